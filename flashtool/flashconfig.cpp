@@ -1,0 +1,40 @@
+#include "flashconfig.h"
+
+#include <QSettings>
+
+namespace flashtool {
+
+namespace {
+
+void takeIfSet(const QSettings &settings, const QString &key, int &member)
+{
+    const int value = settings.value(key).toInt();
+    if (value != 0)
+        member = value;
+}
+
+} // namespace
+
+bool readFlashConfig(const QString &path, FlashConfig &config)
+{
+    const QSettings settings(path, QSettings::IniFormat);
+    // An empty stored path means "never chosen": the dialog then opens in the program's folder.
+    const QString lastPath = settings.value(QStringLiteral("lastpath/path")).toString();
+    if (!lastPath.isEmpty())
+        config.lastPath = lastPath;
+    takeIfSet(settings, QStringLiteral("Baudrate/Baudrate"), config.baudRate);
+    takeIfSet(settings, QStringLiteral("PIDVID/VID"), config.vid);
+    takeIfSet(settings, QStringLiteral("PIDVID/PID"), config.pid);
+    return settings.value(QStringLiteral("PIDVID/PID")).toInt() != 0;
+}
+
+void writeFlashConfig(const QString &path, const FlashConfig &config)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("lastpath/path"), config.lastPath);
+    settings.setValue(QStringLiteral("PIDVID/VID"), config.vid);
+    settings.setValue(QStringLiteral("PIDVID/PID"), config.pid);
+    settings.setValue(QStringLiteral("Baudrate/Baudrate"), config.baudRate);
+}
+
+} // namespace flashtool

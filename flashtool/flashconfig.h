@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace flashtool {
+
+// flashtool's part of config.ini: the instrument's USB identifiers (shared with
+// the main program), the baud rate and the last chosen image file.
+struct FlashConfig
+{
+    QString lastPath;
+    int baudRate = 256000;
+    int vid = 0x5656;
+    int pid = 0x1001;
+};
+
+// Takes every value found in the file into `config` (0 and missing values keep
+// the current ones). Returns false when PIDVID/PID is missing, i.e. the file
+// has not been written by either program yet.
+bool readFlashConfig(const QString &path, FlashConfig &config);
+
+// A file that cannot be written is not reported: the values stay in memory.
+void writeFlashConfig(const QString &path, const FlashConfig &config);
+
+} // namespace flashtool

@@ -1,0 +1,144 @@
+// config.ini: defaults, which stored values are taken, and what is written.
+#include "flashconfig.h"
+#include "portscan.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace flashtool;
+
+Q_DECLARE_METATYPE(QList<PortEntry>)
+
+class TestFlashConfig : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString path;
+
+    void writeText(const QByteArray &text)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    QStringList fileLines()
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void init()
+    {
+        path = dir.filePath("config.ini");
+        QFile::remove(path);
+    }
+
+    void firstStartWritesDefaults()
+    {
+        FlashConfig config;
+        QVERIFY(!readFlashConfig(path, config));
+        QCOMPARE(config.vid, 22102);
+        QCOMPARE(config.pid, 4097);
+        QCOMPARE(config.baudRate, 256000);
+        QVERIFY(config.lastPath.isEmpty());
+        writeFlashConfig(path, config);
+        const QStringList lines = fileLines();
+        for (const char *line :
+            { "[Baudrate]", "Baudrate=256000", "[PIDVID]", "PID=4097", "VID=22102", "[lastpath]", "path=" })
+            QVERIFY2(lines.contains(line), line);
+        QCOMPARE(lines.size(), 7);
+    }
+
+    void storedValuesAreTaken_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("pidFound");
+        QTest::addColumn<QString>("lastPath");
+        QTest::addColumn<int>("baudRate");
+        QTest::addColumn<int>("vid");
+        QTest::addColumn<int>("pid");
+        QTest::newRow("all set") << QByteArray("[lastpath]\npath=/fw/a.bin\n[Baudrate]\nBaudrate=115200\n"
+                                               "[PIDVID]\nVID=1155\nPID=22336\n")
+                                 << true << "/fw/a.bin" << 115200 << 1155 << 22336;
+        QTest::newRow("baud rate 0 keeps 256000")
+            << QByteArray("[Baudrate]\nBaudrate=0\n[PIDVID]\nVID=1\nPID=2\n") << true << "" << 256000 << 1
+            << 2;
+        QTest::newRow("baud rate missing")
+            << QByteArray("[PIDVID]\nPID=2\n") << true << "" << 256000 << 22102 << 2;
+        QTest::newRow("PID 0 counts as missing")
+            << QByteArray("[PIDVID]\nVID=7\nPID=0\n") << false << "" << 256000 << 7 << 4097;
+        QTest::newRow("empty path keeps none")
+            << QByteArray("[lastpath]\npath=\n[PIDVID]\nPID=9\n") << true << "" << 256000 << 22102 << 9;
+        QTest::newRow("not a number") << QByteArray("[Baudrate]\nBaudrate=fast\n[PIDVID]\nPID=x\n") << false
+                                      << "" << 256000 << 22102 << 4097;
+    }
+
+    void storedValuesAreTaken()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, pidFound);
+        QFETCH(QString, lastPath);
+        QFETCH(int, baudRate);
+        QFETCH(int, vid);
+        QFETCH(int, pid);
+        writeText(text);
+        FlashConfig config;
+        QCOMPARE(readFlashConfig(path, config), pidFound);
+        QCOMPARE(config.lastPath, lastPath);
+        QCOMPARE(config.baudRate, baudRate);
+        QCOMPARE(config.vid, vid);
+        QCOMPARE(config.pid, pid);
+    }
+
+    void rewriteKeepsOtherKeys()
+    {
+        // The main program keeps its own keys in the same file.
+        writeText("[PIDVID]\nVID=22102\nPID=4097\n[other]\nkey=kept\n");
+        FlashConfig config;
+        readFlashConfig(path, config);
+        config.lastPath = "/tmp/fw image.bin";
+        writeFlashConfig(path, config);
+        const QStringList lines = fileLines();
+        QVERIFY(lines.contains("key=kept"));
+        QVERIFY(lines.contains("path=/tmp/fw image.bin"));
+        FlashConfig again;
+        readFlashConfig(path, again);
+        QCOMPARE(again.lastPath, QString("/tmp/fw image.bin"));
+    }
+
+    void portMatching_data()
+    {
+        QTest::addColumn<QList<PortEntry>>("ports");
+        QTest::addColumn<QStringList>("matches");
+        const PortEntry instrument { "/dev/ttyACM0", true, 22102, 4097, false };
+        const PortEntry second { "/dev/ttyACM1", true, 22102, 4097, false };
+        const PortEntry busy { "/dev/ttyACM2", true, 22102, 4097, true };
+        const PortEntry other { "/dev/ttyUSB0", true, 1027, 24577, false };
+        const PortEntry noIds { "/dev/ttyS0", false, 0, 0, false };
+        QTest::newRow("none") << QList<PortEntry> { other, noIds } << QStringList {};
+        QTest::newRow("one") << QList<PortEntry> { noIds, instrument, other }
+                             << QStringList { "/dev/ttyACM0" };
+        QTest::newRow("two in list order")
+            << QList<PortEntry> { second, instrument } << QStringList { "/dev/ttyACM1", "/dev/ttyACM0" };
+        QTest::newRow("busy never matches") << QList<PortEntry> { busy } << QStringList {};
+        QTest::newRow("pid swapped") << QList<PortEntry> { { "/dev/x", true, 4097, 22102, false } }
+                                     << QStringList {};
+    }
+
+    void portMatching()
+    {
+        QFETCH(QList<PortEntry>, ports);
+        QFETCH(QStringList, matches);
+        QCOMPARE(matchingPorts(ports, 22102, 4097), matches);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFlashConfig)
+#include "tst_flash_config.moc"
