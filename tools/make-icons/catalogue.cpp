@@ -56,5 +56,7 @@ QVector<Picture> allPictures()
 
         lineIcon("ic_xyb.png", drawChevronRight, glyphGrey),
         lineIcon("ic_xx.png", drawChevronDown, glyphGrey),
+        // Up arrow of the style sheets' spin boxes.
+        lineIcon("ic_xs.png", drawChevronUp, glyphGrey),
     };
 }

@@ -136,3 +136,9 @@ void drawChevronDown(QPainter &p, const QColor &color)
     p.setPen(strokePen(color));
     p.drawPolyline(QPolygonF({ { 6, 10 }, { 12, 16 }, { 18, 10 } }));
 }
+
+void drawChevronUp(QPainter &p, const QColor &color)
+{
+    p.setPen(strokePen(color));
+    p.drawPolyline(QPolygonF({ { 6, 14 }, { 12, 8 }, { 18, 14 } }));
+}

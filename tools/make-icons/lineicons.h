@@ -26,3 +26,4 @@ void drawLineChart(QPainter &p, const QColor &color);
 // Drop-down markers
 void drawChevronRight(QPainter &p, const QColor &color);
 void drawChevronDown(QPainter &p, const QColor &color);
+void drawChevronUp(QPainter &p, const QColor &color);
