@@ -1,1 +1,173 @@
 #include "appsettings.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLocale>
+#include <QSaveFile>
+#include <QtEndian>
+
+namespace {
+
+constexpr int kStreamVersion = 18; // QDataStream::Qt_5_12, the format of existing files
+constexpr quint32 kNullLength = 0xffffffff; // null QString / QByteArray
+// Largest logo accepted when decoding (bytes of the 32-bit image): a few
+// hundred bytes of PNG can claim a picture of gigabytes.
+constexpr qint64 kMaxLogoImageBytes = 256LL * 1024 * 1024;
+
+// Qt grows a string or byte array in 1 MiB steps while it reads, so a forged
+// length costs memory before the stream notices the data is missing. Check
+// the declared length against what is really there first.
+bool declaredLengthIsPresent(QDataStream &in)
+{
+    QIODevice *device = in.device();
+    const QByteArray head = device->peek(sizeof(quint32));
+    if (head.size() < int(sizeof(quint32)))
+        return true; // the read itself fails on the missing length
+    const quint32 length = qFromBigEndian<quint32>(head.constData());
+    return length == kNullLength || length <= device->bytesAvailable() - qint64(sizeof(quint32));
+}
+
+template <typename T> bool readSized(QDataStream &in, T *out)
+{
+    *out = T();
+    if (in.status() != QDataStream::Ok)
+        return false;
+    if (!declaredLengthIsPresent(in)) {
+        in.setStatus(QDataStream::ReadPastEnd);
+        return false;
+    }
+    in >> *out;
+    return in.status() == QDataStream::Ok;
+}
+
+bool readInt(QDataStream &in, int *out)
+{
+    *out = 0;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    qint32 value = 0;
+    in >> value;
+    *out = value;
+    return in.status() == QDataStream::Ok;
+}
+
+// Same layout as Qt's own QPixmap reader (marker, then PNG), but only PNG is
+// accepted (Qt would hand the bytes to every image plugin it finds) and the
+// picture's size is checked before it is decoded.
+bool readPixmap(QDataStream &in, QPixmap *out)
+{
+    *out = QPixmap();
+    if (in.status() != QDataStream::Ok)
+        return false;
+    qint32 marker = 0;
+    in >> marker;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    if (marker == 0)
+        return true;
+
+    QImageReader reader(in.device(), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() * 4 > kMaxLogoImageBytes) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        in.setStatus(QDataStream::ReadPastEnd);
+        return false;
+    }
+    *out = QPixmap::fromImage(image);
+    return true;
+}
+
+} // namespace
+
+QByteArray encodeSettingsBlob(const AppSettings &settings)
+{
+    QByteArray blob;
+    QDataStream out(&blob, QIODevice::WriteOnly);
+    out.setVersion(kStreamVersion);
+    out << settings.pdfLogo << settings.tester << settings.company << settings.dataDir
+        << qint32(settings.pdfChart) << qint32(settings.language) << qint32(settings.pdfPicture);
+    return blob;
+}
+
+bool decodeSettingsBlob(const QByteArray &blob, AppSettings *settings)
+{
+    QDataStream in(blob);
+    in.setVersion(kStreamVersion);
+    // Each reader gives its failure value once the stream has failed, so the
+    // fields after a bad one are not filled from misaligned bytes.
+    readPixmap(in, &settings->pdfLogo);
+    readSized(in, &settings->tester);
+    readSized(in, &settings->company);
+    readSized(in, &settings->dataDir);
+    readInt(in, &settings->pdfChart);
+    readInt(in, &settings->language);
+    readInt(in, &settings->pdfPicture);
+    return in.status() == QDataStream::Ok;
+}
+
+int defaultLanguage(const QLocale &systemLocale)
+{
+    return systemLocale.language() == QLocale::Chinese ? SettingsLanguage::Chinese
+                                                       : SettingsLanguage::English;
+}
+
+AppSettings startupDefaults(const QLocale &systemLocale)
+{
+    AppSettings settings;
+    settings.language = defaultLanguage(systemLocale);
+    return settings;
+}
+
+AppSettings mainWindowDefaults(const QString &programDir, const QLocale &systemLocale)
+{
+    AppSettings settings;
+    settings.tester = QStringLiteral("tester");
+    settings.company = QStringLiteral("company");
+    QString dir = programDir;
+    if (dir.endsWith(QLatin1Char('/')))
+        dir.chop(1); // the root folder
+    settings.dataDir = dir + QStringLiteral("/data/");
+    settings.pdfChart = 3;
+    settings.language = defaultLanguage(systemLocale);
+    settings.pdfPicture = 0;
+    return settings;
+}
+
+bool readConfigFile(const QString &path, AppSettings *settings)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream in(&file);
+    in.setVersion(kStreamVersion);
+    QByteArray blob;
+    if (!readSized(in, &blob) || blob.isEmpty())
+        return false;
+    AppSettings decoded;
+    if (!decodeSettingsBlob(blob, &decoded))
+        return false;
+    *settings = decoded;
+    return true;
+}
+
+bool writeConfigFile(const QString &path, const QByteArray &blob)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setVersion(kStreamVersion);
+    out << blob;
+    if (out.status() != QDataStream::Ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
