@@ -1,0 +1,51 @@
+#pragma once
+
+#include "measuredata.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+// A series of readings taken with one set of instrument settings.
+struct Measurement_T
+{
+    Q_DECLARE_TR_FUNCTIONS(Measurement_T)
+
+public:
+    // Name tr("新建测量"), `time` now.
+    Measurement_T();
+    // Empty name, null time: for decoders, which overwrite every stored field.
+    explicit Measurement_T(Qt::Initialization);
+
+    // Recomputes maxValue, minValue, avgValue, spread and readingCount from
+    // the valid readings, in 32-bit float arithmetic.
+    void updateStatistics();
+    // Ten "label\tvalue" lines for the properties message.
+    QString summaryText() const;
+
+    QList<MeasureData_T> readings;
+    QString name;
+    QDateTime time;
+    QPixmap picture;
+
+    // The five setting codes, always handled in this order; 0 means not set.
+    quint8 material = 0; // strength-material table when unit is 7
+    quint8 scaleKind = 0; // 1 hardness, 2 strength
+    quint8 impactDevice = 0;
+    quint8 impactDirection = 0;
+    quint8 unit = 0;
+
+    double upperLimit = 0.0;
+    double lowerLimit = 0.0;
+
+    // Statistics; never stored, recomputed by updateStatistics().
+    float maxValue = 0.0f;
+    float minValue = 0.0f;
+    float avgValue = 0.0f;
+    float spread = 0.0f; // maxValue - minValue, labelled "S.Dev" in the window
+    int readingCount = 0; // all readings, valid or not
+};
+
+Q_DECLARE_METATYPE(Measurement_T)
