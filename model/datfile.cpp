@@ -1,0 +1,83 @@
+#include "datfile.h"
+
+#include "recordstreams.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <new>
+
+namespace {
+
+bool decodeDatBytes(const char *begin, const char *end, QList<Archive_T> *archives)
+{
+    DateTimeCache cache;
+    RecordReader reader(begin, end, &cache);
+    QList<Archive_T> decoded;
+    if (!RecordStreams::readArchiveList(reader, &decoded) || !reader.atEnd())
+        return false;
+    archives->swap(decoded);
+    return true;
+}
+
+} // namespace
+
+QByteArray encodeDatFile(const QList<Archive_T> &archives)
+{
+    RecordWriter writer(64 * 1024);
+    RecordStreams::writeArchiveList(writer, archives);
+    return writer.take();
+}
+
+bool decodeDatFile(const QByteArray &bytes, QList<Archive_T> *archives)
+{
+    return decodeDatBytes(bytes.constData(), bytes.constData() + bytes.size(), archives);
+}
+
+DatReadResult readDatFile(const QString &path, QList<Archive_T> *archives)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return DatReadResult::CannotOpen;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return DatReadResult::CannotOpen;
+    return decodeDatFile(bytes, archives) ? DatReadResult::Ok : DatReadResult::Corrupt;
+}
+
+bool writeDatFile(const QString &path, const QList<Archive_T> &archives, QString *errorText)
+{
+    auto failed = [errorText](const QString &why) {
+        if (errorText)
+            *errorText = why;
+        return false;
+    };
+    QByteArray bytes;
+    try {
+        bytes = encodeDatFile(archives);
+    } catch (const std::bad_alloc &) {
+        return failed(QStringLiteral("the archives are too large to be saved"));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return failed(why);
+    }
+    if (!file.commit())
+        return failed(file.errorString());
+    return true;
+}
+
+QString proposedDatFileName(const QString &dataDir, const QString &firstArchiveName, const QDateTime &now)
+{
+    QString name = firstArchiveName;
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    QString directory = dataDir;
+    if (!directory.isEmpty() && !directory.endsWith(QLatin1Char('/')))
+        directory += QLatin1Char('/');
+    return directory + name + QLatin1Char('_')
+        + QLocale::c().toString(now, QStringLiteral("yyyy_MM_dd hh_mm_ss_zzz")) + QStringLiteral(".dat");
+}

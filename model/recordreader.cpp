@@ -1,0 +1,165 @@
+#include "recordreader.h"
+
+#include <QLocale>
+#include <QTimeZone>
+#include <QtEndian>
+#include <cstring>
+
+RecordReader::RecordReader(const char *begin, const char *end, DateTimeCache *cache)
+    : m_pos(begin)
+    , m_end(end)
+    , m_cache(cache)
+{ }
+
+void RecordReader::fail()
+{
+    m_ok = false;
+    m_pos = m_end;
+}
+
+bool RecordReader::take(qint64 count, const char **at)
+{
+    if (!m_ok || count < 0 || count > remaining()) {
+        fail();
+        return false;
+    }
+    *at = m_pos;
+    m_pos += count;
+    return true;
+}
+
+void RecordReader::skip(qint64 count)
+{
+    const char *unused;
+    take(count, &unused);
+}
+
+quint8 RecordReader::getUInt8()
+{
+    const char *at;
+    return take(1, &at) ? quint8(*at) : 0;
+}
+
+quint32 RecordReader::getUInt32()
+{
+    const char *at;
+    return take(4, &at) ? qFromBigEndian<quint32>(at) : 0;
+}
+
+qint64 RecordReader::getInt64()
+{
+    const char *at;
+    return take(8, &at) ? qFromBigEndian<qint64>(at) : 0;
+}
+
+double RecordReader::getDouble()
+{
+    const char *at;
+    if (!take(8, &at))
+        return 0.0;
+    const quint64 bits = qFromBigEndian<quint64>(at);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+QString RecordReader::getString()
+{
+    const quint32 byteCount = getUInt32();
+    if (!m_ok || byteCount == 0xFFFFFFFFu)
+        return QString();
+    if (byteCount == 0)
+        return QString(QLatin1String(""));
+    const char *at;
+    if (byteCount % 2 != 0 || !take(byteCount, &at)) {
+        fail();
+        return QString();
+    }
+    const int units = int(byteCount / 2);
+    QString text(units, Qt::Uninitialized);
+    qFromBigEndian<quint16>(at, units, text.data());
+    return text;
+}
+
+QDateTime RecordReader::getDateTime()
+{
+    const qint64 julianDay = getInt64();
+    const quint32 msecs = getUInt32();
+    const quint8 spec = getUInt8();
+    if (!m_ok)
+        return QDateTime();
+    switch (spec) {
+    case Qt::LocalTime:
+    case Qt::UTC:
+        return buildDateTime(julianDay, msecs, spec, 0);
+    case Qt::OffsetFromUTC: {
+        const qint32 offset = getInt32();
+        return m_ok ? buildDateTime(julianDay, msecs, spec, offset) : QDateTime();
+    }
+    case Qt::TimeZone: {
+        const QTimeZone zone = getTimeZone();
+        if (!m_ok)
+            return QDateTime();
+        return QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(int(msecs)), zone);
+    }
+    default:
+        fail();
+        return QDateTime();
+    }
+}
+
+QDateTime RecordReader::buildDateTime(qint64 julianDay, quint32 msecs, quint8 spec, qint32 offset)
+{
+    DateTimeCache &c = *m_cache;
+    if (!c.filled || c.julianDay != julianDay || c.msecs != msecs || c.spec != spec || c.offset != offset) {
+        c.value = QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(int(msecs)),
+            Qt::TimeSpec(spec), offset);
+        c.julianDay = julianDay;
+        c.msecs = msecs;
+        c.spec = spec;
+        c.offset = offset;
+        c.filled = true;
+    }
+    return c.value;
+}
+
+// The zone as QDataStream version 18 reads it: an IANA id, or for a zone
+// made from a bare offset the marker "OffsetFromUtc" and the zone's fields.
+QTimeZone RecordReader::getTimeZone()
+{
+    QString id = getString();
+    if (id != QLatin1String("OffsetFromUtc"))
+        return m_ok ? QTimeZone(id.toUtf8()) : QTimeZone();
+    id = getString();
+    const qint32 offset = getInt32();
+    const QString name = getString();
+    const QString abbreviation = getString();
+    const qint32 country = getInt32();
+    const QString comment = getString();
+    if (!m_ok)
+        return QTimeZone();
+    QTimeZone zone(id.toUtf8());
+    if (!zone.isValid())
+        zone = QTimeZone(id.toUtf8(), offset, name, abbreviation, QLocale::Country(country), comment);
+    return zone;
+}
+
+int RecordReader::getCount(int minElementSize)
+{
+    const quint32 count = getUInt32();
+    if (m_ok && count > quint64(remaining()) / quint64(minElementSize))
+        fail();
+    return m_ok ? int(count) : 0;
+}
+
+RecordReader RecordReader::getBlock()
+{
+    const quint32 length = getUInt32();
+    const char *at = m_pos;
+    if (m_ok && length != 0xFFFFFFFFu)
+        take(length, &at);
+    RecordReader block(at, m_ok ? m_pos : at, m_cache);
+    if (!m_ok)
+        block.fail();
+    return block;
+}

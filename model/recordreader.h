@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class QTimeZone;
+
+// Readings of one measurement usually share their time stamp, and building a
+// local-time QDateTime costs a time-zone conversion: one decode keeps the
+// last one it built.
+struct DateTimeCache
+{
+    qint64 julianDay = 0;
+    quint32 msecs = 0;
+    quint8 spec = 0;
+    qint32 offset = 0;
+    bool filled = false;
+    QDateTime value;
+};
+
+// Reads what RecordWriter writes, strictly: every length is checked against
+// the bytes left before anything is allocated, and the first shortfall or
+// malformed field puts the reader in a failed state in which every getter
+// returns zero or null. Nested blocks are read in place, without copies.
+class RecordReader
+{
+public:
+    RecordReader(const char *begin, const char *end, DateTimeCache *cache);
+
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_ok && m_pos == m_end; }
+    qint64 remaining() const { return m_end - m_pos; }
+    const char *position() const { return m_pos; }
+    DateTimeCache *cache() const { return m_cache; }
+    void fail();
+    void skip(qint64 count);
+
+    quint8 getUInt8();
+    qint8 getInt8() { return qint8(getUInt8()); }
+    bool getBool() { return getUInt8() != 0; } // QDataStream takes any non-zero byte as true
+    quint32 getUInt32();
+    qint32 getInt32() { return qint32(getUInt32()); }
+    qint64 getInt64();
+    double getDouble();
+    QString getString();
+    QDateTime getDateTime();
+
+    // A list's element count; fails when the bytes left cannot hold that many
+    // elements of at least minElementSize bytes each.
+    int getCount(int minElementSize);
+    // A length-prefixed block (a nested record), returned as a sub-reader
+    // sharing this reader's cache; a null block (0xFFFFFFFF) is empty.
+    RecordReader getBlock();
+
+private:
+    bool take(qint64 count, const char **at);
+    QDateTime buildDateTime(qint64 julianDay, quint32 msecs, quint8 spec, qint32 offset);
+    QTimeZone getTimeZone();
+
+    const char *m_pos;
+    const char *m_end;
+    DateTimeCache *m_cache;
+    bool m_ok = true;
+};

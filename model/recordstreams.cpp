@@ -1,0 +1,170 @@
+#include "recordstreams.h"
+
+#include "pngextent.h"
+
+#include <QBitmap>
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <limits>
+
+namespace RecordStreams {
+
+namespace {
+
+// QDataStream's form of a QPixmap: a 32-bit marker, then the PNG bytes of Qt's
+// own writer. A picture the writer cannot encode is stored as no picture, so
+// the record stays readable.
+void writePicture(RecordWriter &writer, const QPixmap &picture)
+{
+    QByteArray png;
+    if (!picture.isNull()) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter imageWriter(&buffer, "png");
+        if (!imageWriter.write(picture.toImage()))
+            png.clear();
+    }
+    writer.putUInt32(png.isEmpty() ? 0 : 1);
+    writer.putRaw(png.constData(), png.size());
+}
+
+bool readPicture(RecordReader &reader, QPixmap *picture)
+{
+    const quint32 marker = reader.getUInt32();
+    if (!reader.ok() || marker > 1)
+        return false;
+    if (marker == 0) {
+        *picture = QPixmap();
+        return true;
+    }
+    const PngExtent extent = pngExtent(reader.position(), reader.remaining());
+    if (extent.length == 0 || extent.length > std::numeric_limits<int>::max())
+        return false;
+    QImage image
+        = QImage::fromData(reinterpret_cast<const uchar *>(reader.position()), int(extent.length), "png");
+    reader.skip(extent.length);
+    if (image.isNull())
+        return false;
+    // As QDataStream does: a one-bit image becomes a QBitmap.
+    if (image.depth() == 1)
+        *picture = QBitmap::fromImage(std::move(image));
+    else
+        *picture = QPixmap::fromImage(std::move(image));
+    return true;
+}
+
+template <typename Record, typename ReadRecord>
+bool readBlockList(RecordReader &reader, int minRecordSize, QList<Record> *list, ReadRecord readRecord)
+{
+    const int count = reader.getCount(BlockPrefix + minRecordSize);
+    if (!reader.ok())
+        return false;
+    list->reserve(count);
+    for (int i = 0; i < count; ++i) {
+        RecordReader block = reader.getBlock();
+        list->append(Record(Qt::Uninitialized));
+        if (!readRecord(block, &list->last()) || !block.atEnd())
+            return false;
+    }
+    return reader.ok();
+}
+
+} // namespace
+
+void writeReading(RecordWriter &writer, const MeasureData_T &reading)
+{
+    writer.putDouble(double(reading.value));
+    writer.putDateTime(reading.time);
+    writer.putBool(reading.valid);
+    writer.putBool(reading.dashFlag);
+    writer.putUInt8(quint8(reading.unit));
+    writer.putString(reading.text);
+}
+
+void writeMeasurement(RecordWriter &writer, const Measurement_T &measurement)
+{
+    writer.putString(measurement.name);
+    writer.putDateTime(measurement.time);
+    writePicture(writer, measurement.picture);
+    writer.putUInt32(quint32(measurement.readings.size()));
+    for (const MeasureData_T &reading : measurement.readings) {
+        const int block = writer.beginBlock();
+        writeReading(writer, reading);
+        writer.endBlock(block);
+    }
+    writer.putUInt8(measurement.material);
+    writer.putUInt8(measurement.scaleKind);
+    writer.putUInt8(measurement.impactDevice);
+    writer.putUInt8(measurement.impactDirection);
+    writer.putUInt8(measurement.unit);
+    writer.putDouble(measurement.upperLimit);
+    writer.putDouble(measurement.lowerLimit);
+}
+
+void writeArchive(RecordWriter &writer, const Archive_T &archive)
+{
+    writer.putString(archive.name);
+    writer.putDateTime(archive.time);
+    writer.putUInt32(quint32(archive.measurements.size()));
+    for (const Measurement_T &measurement : archive.measurements) {
+        const int block = writer.beginBlock();
+        writeMeasurement(writer, measurement);
+        writer.endBlock(block);
+    }
+}
+
+void writeArchiveList(RecordWriter &writer, const QList<Archive_T> &archives)
+{
+    writer.putUInt32(quint32(archives.size()));
+    for (const Archive_T &archive : archives) {
+        const int block = writer.beginBlock();
+        writeArchive(writer, archive);
+        writer.endBlock(block);
+    }
+}
+
+bool readReading(RecordReader &reader, MeasureData_T *reading)
+{
+    reading->value = float(reader.getDouble());
+    reading->time = reader.getDateTime();
+    reading->valid = reader.getBool();
+    reading->dashFlag = reader.getBool();
+    reading->unit = reader.getInt8();
+    reading->text = reader.getString();
+    reading->marked = false;
+    return reader.ok();
+}
+
+bool readMeasurement(RecordReader &reader, Measurement_T *measurement)
+{
+    measurement->name = reader.getString();
+    measurement->time = reader.getDateTime();
+    if (!reader.ok() || !readPicture(reader, &measurement->picture))
+        return false;
+    if (!readBlockList(reader, MinReadingSize, &measurement->readings, readReading))
+        return false;
+    measurement->material = reader.getUInt8();
+    measurement->scaleKind = reader.getUInt8();
+    measurement->impactDevice = reader.getUInt8();
+    measurement->impactDirection = reader.getUInt8();
+    measurement->unit = reader.getUInt8();
+    measurement->upperLimit = reader.getDouble();
+    measurement->lowerLimit = reader.getDouble();
+    measurement->updateStatistics();
+    return reader.ok();
+}
+
+bool readArchive(RecordReader &reader, Archive_T *archive)
+{
+    archive->name = reader.getString();
+    archive->time = reader.getDateTime();
+    return reader.ok() && readBlockList(reader, MinMeasurementSize, &archive->measurements, readMeasurement);
+}
+
+bool readArchiveList(RecordReader &reader, QList<Archive_T> *archives)
+{
+    return readBlockList(reader, MinArchiveSize, archives, readArchive);
+}
+
+} // namespace RecordStreams

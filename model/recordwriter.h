@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+class QTimeZone;
+
+// Writes the field kinds of the record formats big-endian, byte for byte as
+// QDataStream version 18 with double precision does, into one growing buffer.
+// Nested records go into length-prefixed blocks patched in place, so a whole
+// file is built without a stream or a temporary array per record.
+class RecordWriter
+{
+public:
+    explicit RecordWriter(int initialCapacity = 256);
+
+    void putUInt8(quint8 value) { *grow(1) = char(value); }
+    void putBool(bool value) { putUInt8(value ? 1 : 0); }
+    void putUInt32(quint32 value);
+    void putInt32(qint32 value) { putUInt32(quint32(value)); }
+    void putInt64(qint64 value);
+    void putDouble(double value);
+    void putString(const QString &text);
+    void putDateTime(const QDateTime &dateTime);
+    void putRaw(const char *data, int size);
+
+    // Reserves a 32-bit length; endBlock() fills it with the size of what was
+    // written since, as QDataStream writes a QByteArray.
+    int beginBlock();
+    void endBlock(int blockStart);
+
+    int size() const { return m_size; }
+    QByteArray take();
+
+private:
+    char *grow(int count);
+    void putTimeZone(const QTimeZone &zone);
+
+    QByteArray m_buffer;
+    char *m_data = nullptr;
+    int m_size = 0;
+};

@@ -1,0 +1,172 @@
+#include "archive.h"
+
+#include <QtTest>
+
+class TestMeasurement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaults();
+    void statistics_data();
+    void statistics();
+    void statisticsAreFloatArithmetic();
+    void measurementSummary();
+    void summaryOfUnsetCodesAndStrengthUnit();
+    void archiveSummary();
+};
+
+void TestMeasurement::defaults()
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    const MeasureData_T reading;
+    const Measurement_T measurement;
+    const Archive_T archive;
+    const QDateTime after = QDateTime::currentDateTime();
+
+    QCOMPARE(reading.value, 0.0f);
+    QVERIFY(reading.valid);
+    QVERIFY(!reading.dashFlag);
+    QVERIFY(!reading.marked);
+    QCOMPARE(reading.unit, qint8(0));
+    QVERIFY(reading.text.isEmpty());
+    QVERIFY(reading.time >= before && reading.time <= after);
+    QCOMPARE(reading.time.timeSpec(), Qt::LocalTime);
+
+    QCOMPARE(measurement.name, QString("新建测量"));
+    QVERIFY(measurement.time >= before && measurement.time <= after);
+    QVERIFY(measurement.picture.isNull());
+    QVERIFY(measurement.readings.isEmpty());
+    QCOMPARE(measurement.material + measurement.scaleKind + measurement.impactDevice
+            + measurement.impactDirection + measurement.unit,
+        0);
+    QCOMPARE(measurement.upperLimit, 0.0);
+    QCOMPARE(measurement.lowerLimit, 0.0);
+    QCOMPARE(measurement.readingCount, 0);
+
+    QCOMPARE(archive.name, QString("新建档案"));
+    QVERIFY(archive.time >= before && archive.time <= after);
+    QVERIFY(archive.measurements.isEmpty());
+}
+
+static MeasureData_T reading(float value, bool valid = true)
+{
+    MeasureData_T r;
+    r.value = value;
+    r.valid = valid;
+    return r;
+}
+
+struct Expected
+{
+    float maxValue, minValue, avgValue, spread;
+    int count;
+};
+Q_DECLARE_METATYPE(Expected)
+
+void TestMeasurement::statistics_data()
+{
+    QTest::addColumn<QList<MeasureData_T>>("readings");
+    QTest::addColumn<Expected>("expected");
+
+    QTest::newRow("no readings") << QList<MeasureData_T> {} << Expected { 0, 0, 0, 0, 0 };
+    QTest::newRow("only invalid") << QList<MeasureData_T> { reading(50, false), reading(-3, false) }
+                                  << Expected { 0, 0, 0, 0, 2 };
+    QTest::newRow("one valid") << QList<MeasureData_T> { reading(42.5f) }
+                               << Expected { 42.5f, 42.5f, 42.5f, 0, 1 };
+    QTest::newRow("invalid ignored") << QList<MeasureData_T> { reading(1000, false), reading(10), reading(20),
+        reading(-1000, false), reading(30) }
+                                     << Expected { 30, 10, 20, 20, 5 };
+    // Starting from the first valid value, not from 0: all-negative and all-positive series.
+    QTest::newRow("all negative") << QList<MeasureData_T> { reading(-5), reading(-2), reading(-8) }
+                                  << Expected { -2, -8, -5, 6, 3 };
+    QTest::newRow("first invalid then large") << QList<MeasureData_T> { reading(1, false), reading(700),
+        reading(750) } << Expected { 750, 700, 725, 50, 3 };
+}
+
+void TestMeasurement::statistics()
+{
+    QFETCH(QList<MeasureData_T>, readings);
+    QFETCH(Expected, expected);
+
+    Measurement_T measurement;
+    measurement.readings = readings;
+    measurement.maxValue = measurement.minValue = measurement.avgValue = measurement.spread = 99;
+    measurement.updateStatistics();
+    QCOMPARE(measurement.maxValue, expected.maxValue);
+    QCOMPARE(measurement.minValue, expected.minValue);
+    QCOMPARE(measurement.avgValue, expected.avgValue);
+    QCOMPARE(measurement.spread, expected.spread);
+    QCOMPARE(measurement.readingCount, expected.count);
+}
+
+void TestMeasurement::statisticsAreFloatArithmetic()
+{
+    // 16777216 + 1 is 16777216 in float but not in double: ten such readings
+    // average to 16777216 exactly in float.
+    Measurement_T measurement;
+    measurement.readings << reading(16777216.0f);
+    for (int i = 0; i < 9; ++i)
+        measurement.readings << reading(1.0f);
+    measurement.updateStatistics();
+    QCOMPARE(measurement.avgValue, 16777216.0f / 10.0f);
+    QVERIFY(double(measurement.avgValue) != (16777216.0 + 9.0) / 10.0);
+}
+
+void TestMeasurement::measurementSummary()
+{
+    Measurement_T measurement;
+    measurement.name = "Shaft 3";
+    measurement.time = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6));
+    measurement.readings << reading(1) << reading(2, false) << reading(3);
+    measurement.scaleKind = 1;
+    measurement.material = 3;
+    measurement.unit = 2;
+    measurement.impactDevice = 2;
+    measurement.impactDirection = 5;
+    measurement.upperLimit = 68.5;
+    measurement.lowerLimit = 1234567.0;
+
+    QCOMPARE(measurement.summaryText(),
+        QString("测量名称   \tShaft 3\n"
+                "测量时间   \t2024-01-02 03:04:05\n"
+                "数据数量   \t3\n"
+                "硬度/强度制\t硬度制\n"
+                "测量材料   \t不锈钢\n"
+                "测量单位   \tHRC\n"
+                "冲击装置   \tDC型探头\n"
+                "冲击方向   \t上\n"
+                "上限阈值   \t68.5\n"
+                "下限阈值   \t1.23457e+06"));
+}
+
+void TestMeasurement::summaryOfUnsetCodesAndStrengthUnit()
+{
+    Measurement_T measurement;
+    measurement.name = "S";
+    measurement.time = QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 999));
+    measurement.scaleKind = 2;
+    measurement.material = 2;
+    measurement.unit = 7;
+    const QStringList lines = measurement.summaryText().split('\n');
+    QCOMPARE(lines.size(), 10);
+    QCOMPARE(lines.at(1), QString("测量时间   \t2023-12-31 23:59:59"));
+    QCOMPARE(lines.at(2), QString("数据数量   \t0"));
+    QCOMPARE(lines.at(3), QString("硬度/强度制\t强度制"));
+    QCOMPARE(lines.at(4), QString("测量材料   \t铬钢"));
+    QCOMPARE(lines.at(5), QString("测量单位   \tσb"));
+    QCOMPARE(lines.at(6), QString("冲击装置   \t"));
+    QCOMPARE(lines.at(7), QString("冲击方向   \t"));
+    QCOMPARE(lines.at(8), QString("上限阈值   \t0"));
+}
+
+void TestMeasurement::archiveSummary()
+{
+    Archive_T archive;
+    archive.name = "从设备上传2024-01-02";
+    archive.time = QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5, 600));
+    QCOMPARE(archive.summaryText(), QString("档案名称\t从设备上传2024-01-02\n创建时间\t2024-01-02 13:04:05"));
+}
+
+QTEST_MAIN(TestMeasurement)
+#include "tst_measurement.moc"
