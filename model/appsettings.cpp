@@ -140,21 +140,32 @@ AppSettings mainWindowDefaults(const QString &programDir, const QLocale &systemL
     return settings;
 }
 
-bool readConfigFile(const QString &path, AppSettings *settings)
+ConfigFileResult loadConfigFile(const QString &path, AppSettings *settings)
 {
     QFile file(path);
+    if (!file.exists())
+        return ConfigFileResult::NoSettings;
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return ConfigFileResult::Unusable;
+    if (file.size() == 0)
+        return ConfigFileResult::NoSettings;
     QDataStream in(&file);
     in.setVersion(kStreamVersion);
     QByteArray blob;
-    if (!readSized(in, &blob) || blob.isEmpty())
-        return false;
+    if (!readSized(in, &blob))
+        return ConfigFileResult::Unusable;
+    if (blob.isEmpty())
+        return ConfigFileResult::NoSettings;
     AppSettings decoded;
     if (!decodeSettingsBlob(blob, &decoded))
-        return false;
+        return ConfigFileResult::Unusable;
     *settings = decoded;
-    return true;
+    return ConfigFileResult::Applied;
+}
+
+bool readConfigFile(const QString &path, AppSettings *settings)
+{
+    return loadConfigFile(path, settings) == ConfigFileResult::Applied;
 }
 
 bool writeConfigFile(const QString &path, const QByteArray &blob)

@@ -48,9 +48,17 @@ AppSettings mainWindowDefaults(const QString &programDir, const QLocale &systemL
 // 0 for a Chinese system locale, 1 for any other.
 int defaultLanguage(const QLocale &systemLocale);
 
+enum class ConfigFileResult {
+    Applied, // the file's settings replaced *settings
+    NoSettings, // no file, an empty one, or one holding an empty array: nothing to report
+    Unusable, // a file that cannot be opened or holds no complete, well-formed blob
+};
+
 // Reads the settings file (one QByteArray holding the blob). Only a complete,
-// well-formed blob is applied; a missing, unreadable, empty, truncated or
-// malformed file leaves *settings as it was and returns false.
+// well-formed blob is applied; otherwise *settings is left as it was.
+ConfigFileResult loadConfigFile(const QString &path, AppSettings *settings);
+
+// The same, true when the file's settings were applied.
 bool readConfigFile(const QString &path, AppSettings *settings);
 
 // Writes the blob as the settings file, atomically: the new file replaces the

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 Q_DECLARE_METATYPE(AppSettings)
+Q_DECLARE_METATYPE(ConfigFileResult)
 
 namespace {
 
@@ -279,7 +280,7 @@ void TestAppSettings::readConfigFile_valid()
     const QString path = dir.filePath(QStringLiteral("valid.cfg"));
     writeFile(path, QByteArray::fromHex("0000002a") + kWideBlob);
     AppSettings settings = sentinel();
-    QVERIFY(readConfigFile(path, &settings));
+    QVERIFY(loadConfigFile(path, &settings) == ConfigFileResult::Applied);
     compareFields(settings, wideRecord());
 }
 
@@ -287,23 +288,30 @@ void TestAppSettings::readConfigFile_rejected_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << QByteArray() << "missing";
-    QTest::newRow("directory") << QByteArray() << "directory";
-    QTest::newRow("empty file") << QByteArray() << "file";
-    QTest::newRow("empty array") << QByteArray::fromHex("00000000") << "file";
-    QTest::newRow("null array") << QByteArray::fromHex("ffffffff") << "file";
-    QTest::newRow("length cut short") << QByteArray::fromHex("0000") << "file";
-    QTest::newRow("array cut short") << QByteArray::fromHex("0000002a") + kWideBlob.left(30) << "file";
+    QTest::addColumn<ConfigFileResult>("result");
+    const auto none = ConfigFileResult::NoSettings;
+    const auto unusable = ConfigFileResult::Unusable;
+    QTest::newRow("missing") << QByteArray() << "missing" << none;
+    QTest::newRow("empty file") << QByteArray() << "file" << none;
+    QTest::newRow("empty array") << QByteArray::fromHex("00000000") << "file" << none;
+    QTest::newRow("null array") << QByteArray::fromHex("ffffffff") << "file" << none;
+    QTest::newRow("directory") << QByteArray() << "directory" << unusable;
+    QTest::newRow("length cut short") << QByteArray::fromHex("0000") << "file" << unusable;
+    QTest::newRow("array cut short") << QByteArray::fromHex("0000002a") + kWideBlob.left(30) << "file"
+                                     << unusable;
     QTest::newRow("length 2^31 with 10 bytes")
-        << QByteArray::fromHex("80000000") + QByteArray::fromHex("0102030405060708090a") << "file";
-    QTest::newRow("blob inside cut short") << QByteArray::fromHex("00000024") + kWideBlob.left(36) << "file";
-    QTest::newRow("garbage") << QByteArray("[PIDVID]\nvid=22102\npid=4097\n") << "file";
+        << QByteArray::fromHex("80000000") + QByteArray::fromHex("0102030405060708090a") << "file"
+        << unusable;
+    QTest::newRow("blob inside cut short")
+        << QByteArray::fromHex("00000024") + kWideBlob.left(36) << "file" << unusable;
+    QTest::newRow("garbage") << QByteArray("[PIDVID]\nvid=22102\npid=4097\n") << "file" << unusable;
 }
 
 void TestAppSettings::readConfigFile_rejected()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, kind);
+    QFETCH(ConfigFileResult, result);
     const QString path = dir.filePath(QLatin1String(QTest::currentDataTag()));
     if (kind == QLatin1String("file"))
         writeFile(path, content);
@@ -311,6 +319,8 @@ void TestAppSettings::readConfigFile_rejected()
         QVERIFY(QDir().mkpath(path));
 
     AppSettings settings = sentinel();
+    QVERIFY(loadConfigFile(path, &settings) == result);
+    compareFields(settings, sentinel());
     QVERIFY(!readConfigFile(path, &settings));
     compareFields(settings, sentinel());
 }

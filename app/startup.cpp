@@ -1,0 +1,61 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDebug>
+#include <QDir>
+#include <QFont>
+#include <QLocale>
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+        QCoreApplication::translate(
+            "Startup", "使用指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。"),
+        QCoreApplication::translate("Startup", "路径"));
+    parser.addOption(portOption);
+
+    CommandLine result;
+    if (!parser.parse(arguments)) {
+        result.error = parser.errorText();
+    } else if (!parser.positionalArguments().isEmpty()) {
+        result.error = QCoreApplication::translate("Startup", "未知参数：%1")
+                           .arg(parser.positionalArguments().join(QLatin1Char(' ')));
+    }
+    result.helpRequested = parser.isSet(helpOption);
+    result.helpText = parser.helpText();
+    result.portPath = parser.value(portOption);
+    return result;
+}
+
+void setApplicationFont()
+{
+    QApplication::setFont(QFont(QStringLiteral("Consolas"), 12));
+}
+
+AppSettings readStartupSettings(const QString &configPath, const QLocale &systemLocale)
+{
+    AppSettings settings = startupDefaults(systemLocale);
+    if (loadConfigFile(configPath, &settings) == ConfigFileResult::Unusable)
+        qDebug() << "file load fail";
+    return settings;
+}
+
+void loadTranslators(Translators *translators, const QString &dir)
+{
+    translators->english.load(QStringLiteral("EN.qm"), dir);
+    translators->chinese.load(QStringLiteral("ZH.qm"), dir);
+    translators->widgetsChinese.load(QStringLiteral("widgets_zh_cn.qm"), dir);
+}
+
+void installTranslators(Translators *translators, int language)
+{
+    if (language == SettingsLanguage::English) {
+        QCoreApplication::installTranslator(&translators->english);
+    } else if (language == SettingsLanguage::Chinese) {
+        QCoreApplication::installTranslator(&translators->chinese);
+        QCoreApplication::installTranslator(&translators->widgetsChinese);
+    }
+}
