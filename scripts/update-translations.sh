@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Collects the tr() texts of all sources into the translation files.
+#   scripts/update-translations.sh            updates resources/translations/EN.ts and ZH.ts
+#   scripts/update-translations.sh OUT.ts...  writes the texts into other .ts files instead
+# Existing translations are kept; texts no longer in the sources are dropped.
+# ZH.ts needs no translator: the sources are Chinese, so each text is its own translation.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+lupdate=${LUPDATE:-lupdate}
+source_dirs=(model devlink widgets app flashtool tools)
+
+if [ $# -gt 0 ]; then
+  targets=()
+  for ts in "$@"; do targets+=("$(realpath -m "$ts")"); done
+else
+  targets=("$root/resources/translations/EN.ts" "$root/resources/translations/ZH.ts")
+fi
+
+cd "$root"
+"$lupdate" -silent -recursive -no-obsolete -locations none -source-language zh_CN \
+  "${source_dirs[@]}" -ts "${targets[@]}"
+
+for ts in "${targets[@]}"; do
+  if [ "$(basename "$ts")" = ZH.ts ]; then
+    /usr/bin/python3 - "$ts" <<'PY'
+import re
+import sys
+
+path = sys.argv[1]
+text = open(path, encoding="utf-8").read()
+
+def finish(match):
+    source = match.group(1)
+    return "<source>%s</source>\n        <translation>%s</translation>" % (source, source)
+
+text = re.sub(r'<source>(.*?)</source>\n\s*<translation type="unfinished">\s*</translation>',
+              finish, text, flags=re.S)
+open(path, "w", encoding="utf-8").write(text)
+PY
+  fi
+done
