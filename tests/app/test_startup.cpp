@@ -1,0 +1,153 @@
+// The entry point's steps: command line, start-up settings, translators.
+#include "startup.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList debugLines;
+
+void collectDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        debugLines.append(message);
+}
+
+// The --port description as written in the source; the English comes from EN.qm.
+const char *const kPortDescription = "使用指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。";
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void startupSettings_data();
+    void startupSettings();
+    void translators_data();
+    void translators();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestStartup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<bool>("help");
+    QTest::newRow("nothing") << QStringList { "HTZ-710" } << QString() << false << false;
+    QTest::newRow("--port PATH") << QStringList { "HTZ-710", "--port", "/dev/pts/7" } << "/dev/pts/7" << false
+                                 << false;
+    QTest::newRow("--port=PATH") << QStringList { "HTZ-710", "--port=/tmp/sim tty" } << "/tmp/sim tty"
+                                 << false << false;
+    QTest::newRow("--port without a path")
+        << QStringList { "HTZ-710", "--port" } << QString() << true << false;
+    QTest::newRow("unknown option") << QStringList { "HTZ-710", "--bogus" } << QString() << true << false;
+    QTest::newRow("stray argument") << QStringList { "HTZ-710", "file.dat" } << QString() << true << false;
+    QTest::newRow("help") << QStringList { "HTZ-710", "--help" } << QString() << false << true;
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, port);
+    QFETCH(bool, error);
+    QFETCH(bool, help);
+    const CommandLine parsed = parseCommandLine(arguments);
+    QCOMPARE(parsed.portPath, port);
+    QCOMPARE(!parsed.error.isEmpty(), error);
+    QCOMPARE(parsed.helpRequested, help);
+    QVERIFY(parsed.helpText.contains(QLatin1String("--port <")));
+}
+
+void TestStartup::startupSettings_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QByteArray>("fileBytes"); // empty: no file
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("tester");
+    QTest::addColumn<bool>("loadFailLogged");
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    // Null logo; "Li"; null company and folder; charts 0, language 0, picture 1.
+    const QByteArray chineseFile = QByteArray::fromHex("00000020"
+                                                       "00000000"
+                                                       "00000004004c0069"
+                                                       "ffffffff"
+                                                       "ffffffff"
+                                                       "00000000"
+                                                       "00000000"
+                                                       "00000001");
+    QTest::newRow("no file, Chinese system") << chinese << QByteArray() << 0 << QString() << false;
+    QTest::newRow("no file, English system") << english << QByteArray() << 1 << QString() << false;
+    QTest::newRow("file says Chinese, English system") << english << chineseFile << 0 << "Li" << false;
+    QTest::newRow("empty array, English system")
+        << english << QByteArray::fromHex("00000000") << 1 << QString() << false;
+    QTest::newRow("cut short, Chinese system") << chinese << chineseFile.left(30) << 0 << QString() << true;
+    QTest::newRow("garbage, English system") << english << QByteArray("garbage!") << 1 << QString() << true;
+}
+
+void TestStartup::startupSettings()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(int, language);
+    QFETCH(QString, tester);
+    QFETCH(bool, loadFailLogged);
+    const QString path = dir.filePath(QLatin1String(QTest::currentDataTag()));
+    if (!fileBytes.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileBytes);
+    }
+
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectDebug);
+    const AppSettings settings = readStartupSettings(path, locale);
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(settings.language, language);
+    QCOMPARE(settings.tester, tester);
+    QCOMPARE(debugLines.contains(QStringLiteral("file load fail")), loadFailLogged);
+}
+
+void TestStartup::translators_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("ownText");
+    QTest::addColumn<QString>("qtText");
+    const QString chinese = QString::fromUtf8(kPortDescription);
+    QTest::newRow("English")
+        << 1
+        << "Use this serial device (for example the simulator's pseudo-terminal) instead of "
+           "searching for the instrument by its USB identifiers."
+        << "Cancel";
+    QTest::newRow("Chinese") << 0 << chinese << "取消";
+    QTest::newRow("unknown") << 2 << chinese << "Cancel";
+}
+
+// The translation files as the build puts them next to the program.
+void TestStartup::translators()
+{
+    QFETCH(int, language);
+    QFETCH(QString, ownText);
+    QFETCH(QString, qtText);
+    for (const char *name : { "EN.qm", "ZH.qm", "widgets_zh_cn.qm" })
+        QVERIFY2(QFile::exists(QStringLiteral(HTZ_BIN_DIR "/") + QLatin1String(name)), name);
+
+    Translators translators;
+    loadTranslators(&translators, QStringLiteral(HTZ_BIN_DIR));
+    installTranslators(&translators, language);
+    QCOMPARE(QCoreApplication::translate("Startup", kPortDescription), ownText);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), qtText);
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
