@@ -1,0 +1,68 @@
+#pragma once
+
+#include "simdata.h"
+#include "simframes.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+namespace sim {
+
+// What the instrument does with each request: bytes in, frames out. It knows nothing of ports
+// or time apart from the moment bytes arrive, so tests can drive it byte by byte.
+class Instrument
+{
+public:
+    using Frames = QList<QByteArray>;
+    using LogSink = std::function<void(const QString &)>;
+
+    explicit Instrument(InstrumentMemory memory, DeviceSettings settings = {});
+
+    void setLogSink(LogSink sink) { log = std::move(sink); }
+    // Picture bytes per data frame; above 251 the frames become long frames.
+    void setPictureChunkSize(int bytes) { pictureChunk = qMax(1, bytes); }
+
+    Frames receive(const QByteArray &bytes, qint64 nowMs);
+    Frames handle(const RequestFrame &request);
+
+    // Frames the instrument sends on its own.
+    Frames liveReading(const QByteArray &text) const;
+    Frames screenshot(const QString &fileName, const QByteArray &bmp) const;
+
+    const DeviceSettings &settings() const { return current; }
+    const InstrumentMemory &memory() const { return stored; }
+
+private:
+    using Handler = Frames (Instrument::*)(const QByteArray &data);
+
+    Frames settingsRequest(const QByteArray &data);
+    Frames recordRequest(const QByteArray &data);
+    Frames pictureRequest(const QByteArray &data);
+    Frames ignored(const QString &what, const QByteArray &data);
+
+    Frames settingsFrame() const;
+    bool changeSetting(quint8 which, const QByteArray &argument);
+    void setScaleKind(quint8 kind);
+    void setHardnessMaterial(quint8 material);
+    void setUnit(quint8 unit);
+    void resetLimitsForUnit();
+
+    Frames recordsBetween(quint16 first, quint16 last) const;
+    Frames recordRangeReport() const;
+    Frames picturesBetween(quint16 first, quint16 last) const;
+    Frames pictureRangeReport() const;
+    Frames pictureFrames(const StoredPicture &picture) const;
+    Frames dataChunks(quint8 command, const QByteArray &bytes) const;
+
+    void note(const QString &text) const;
+
+    InstrumentMemory stored;
+    DeviceSettings current;
+    RequestReader reader;
+    QHash<quint8, Handler> handlers;
+    int pictureChunk = 512;
+    LogSink log;
+};
+
+} // namespace sim
