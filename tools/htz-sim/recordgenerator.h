@@ -1,0 +1,24 @@
+#pragma once
+
+#include "simdata.h"
+
+#include <QRandomGenerator>
+
+namespace sim {
+
+// Plausible measurement records for a seed: varied materials, units and limits, Leeb readings
+// that fit the material, a few readings the instrument could not evaluate, times spread over days.
+QList<StoredRecord> generateRecords(quint32 seed, int count);
+
+// Single readings for the live display, drawn for the instrument's current settings.
+class LiveReadingSource
+{
+public:
+    explicit LiveReadingSource(quint32 seed);
+    QByteArray next(const DeviceSettings &settings);
+
+private:
+    QRandomGenerator random;
+};
+
+} // namespace sim
