@@ -31,6 +31,7 @@ struct SerialThreadOptions_T
     unsigned pollStepUs = 500; // sleep between two queue checks while a burst arrives
     unsigned passPauseUs = 50; // sleep after every pass that found input
     unsigned quietChecks = 20; // consecutive unchanged checks that end a burst
+    unsigned idleWaitMs = 500; // longest wait for input while idle; input and requests end it at once
     bool logDeletion = true; // write "SerialThread delete" to the debug log when destroyed
 };
 
