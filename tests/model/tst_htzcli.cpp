@@ -1,0 +1,226 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString DataDir = QStringLiteral(HTZ_TEST_DATA_DIR "/model/");
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the built htz-cli without a platform set, as a user's shell would.
+Run htzCli(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), arguments);
+    Run run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject showJson(const QString &fixture)
+{
+    const Run run = htzCli({ "show", DataDir + fixture, "--json" });
+    if (run.exitCode != 0)
+        return {};
+    return QJsonDocument::fromJson(run.out).object();
+}
+
+} // namespace
+
+class TestHtzCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showJsonGivesTheWholeModel();
+    void showJsonOtherTimeFormsAndNames();
+    void showSummary();
+    void mergeConcatenatesArchives();
+    void mergeIntoOneOfItsInputs();
+    void badFilesFailWithOneLine_data();
+    void badFilesFailWithOneLine();
+    void usageErrors();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestHtzCli::showJsonGivesTheWholeModel()
+{
+    const Run run = htzCli({ "show", DataDir + "one.dat", "--json" });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    // The float 12.3 printed as its shortest decimal, not as the double it widens to.
+    QVERIFY(run.out.contains("\"value\": 12.3\n"));
+
+    const QJsonArray archives = QJsonDocument::fromJson(run.out).object().value("archives").toArray();
+    QCOMPARE(archives.size(), 1);
+    const QJsonObject archive = archives.at(0).toObject();
+    QCOMPARE(archive.value("name").toString(), QString("A"));
+    QCOMPARE(archive.value("time").toString(), QString("2024-01-02T03:04:05.006"));
+    const QJsonArray measurements = archive.value("measurements").toArray();
+    QCOMPARE(measurements.size(), 1);
+
+    const QJsonObject m = measurements.at(0).toObject();
+    QCOMPARE(m.value("name").toString(), QString("M1"));
+    QCOMPARE(m.value("time").toString(), QString("2024-01-02T10:00:00.000"));
+    QVERIFY(m.value("picture").isNull());
+    QCOMPARE(m.value("material").toInt(), 1);
+    QCOMPARE(m.value("scaleKind").toInt(), 1);
+    QCOMPARE(m.value("impactDevice").toInt(), 1);
+    QCOMPARE(m.value("impactDirection").toInt(), 3);
+    QCOMPARE(m.value("unit").toInt(), 2);
+    QCOMPARE(m.value("upperLimit").toDouble(), 68.5);
+    QCOMPARE(m.value("lowerLimit").toDouble(), 20.0);
+
+    const QJsonObject statistics = m.value("statistics").toObject();
+    QCOMPARE(statistics.value("maxValue").toDouble(), 12.5);
+    QCOMPARE(statistics.value("minValue").toDouble(), 12.25);
+    QCOMPARE(statistics.value("avgValue").toDouble(), 12.375);
+    QCOMPARE(statistics.value("spread").toDouble(), 0.25);
+    QCOMPARE(statistics.value("readingCount").toInt(), 3);
+
+    const QJsonArray readings = m.value("readings").toArray();
+    QCOMPARE(readings.size(), 3);
+    const QJsonObject second = readings.at(1).toObject();
+    QCOMPARE(second.value("value").toDouble(), 12.3);
+    QCOMPARE(second.value("time").toString(), QString("2024-01-02T03:04:06.000"));
+    QCOMPARE(second.value("valid").toBool(), false);
+    QCOMPARE(second.value("dashFlag").toBool(), true);
+    QCOMPARE(second.value("unit").toInt(), 2);
+    QCOMPARE(second.value("text").toString(), QString("Er-1"));
+    QCOMPARE(readings.at(2).toObject().value("value").toDouble(), 12.25);
+    QCOMPARE(readings.at(0).toObject().value("valid").toBool(), true);
+}
+
+void TestHtzCli::showJsonOtherTimeFormsAndNames()
+{
+    const QJsonArray archives = showJson("two.dat").value("archives").toArray();
+    QCOMPARE(archives.size(), 2);
+    QCOMPARE(archives.at(0).toObject().value("time").toString(), QString("2024-01-03T00:00:00.000Z"));
+    QCOMPARE(archives.at(0).toObject().value("measurements").toArray().size(), 0);
+    const QJsonObject second = archives.at(1).toObject();
+    QCOMPARE(second.value("name").toString(), QString("档案"));
+    const QJsonObject m = second.value("measurements").toArray().at(0).toObject();
+    QVERIFY(m.value("time").isNull());
+    QCOMPARE(m.value("unit").toInt(), 7);
+    QCOMPARE(m.value("upperLimit").toDouble(), 2700.0);
+    QCOMPARE(m.value("readings").toArray().at(0).toObject().value("value").toDouble(), 700.0);
+}
+
+void TestHtzCli::showSummary()
+{
+    const Run run = htzCli({ "show", DataDir + "one.dat" });
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(run.out).split('\n');
+    QVERIFY(lines.size() >= 3);
+    QVERIFY(lines.at(0).endsWith("one.dat: 1 archive(s)"));
+    QCOMPARE(lines.at(1), QString("Archive 1: A  2024-01-02 03:04:05.006  1 measurement(s)"));
+    QCOMPARE(lines.at(2),
+        QString("  Measurement 1: M1  2024-01-02 10:00:00.000  unit HRC  3 readings (2 valid)"
+                "  max 12.5  min 12.25  avg 12.375  spread 0.25"));
+
+    const Run other = htzCli({ "show", DataDir + "two.dat" });
+    QVERIFY(
+        QString::fromUtf8(other.out).contains("Archive 2: 档案  2024-01-02 03:04:05.006  1 measurement(s)"));
+    QVERIFY(QString::fromUtf8(other.out).contains("unit σb"));
+}
+
+void TestHtzCli::mergeConcatenatesArchives()
+{
+    // Five archives: the new count, then the records of the files as they stand.
+    const QByteArray one = fileBytes(DataDir + "one.dat");
+    const QByteArray two = fileBytes(DataDir + "two.dat");
+    QCOMPARE(one.size(), 189);
+    QCOMPARE(two.size(), 142);
+    const QByteArray expected = QByteArray::fromHex("00000005") + one.mid(4) + two.mid(4) + two.mid(4);
+
+    const QString out = m_dir.filePath("merged.dat");
+    const Run run
+        = htzCli({ "merge", DataDir + "one.dat", DataDir + "two.dat", DataDir + "two.dat", "-o", out });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.err.isEmpty());
+    QCOMPARE(fileBytes(out).toHex(), expected.toHex());
+}
+
+void TestHtzCli::mergeIntoOneOfItsInputs()
+{
+    const QString target = m_dir.filePath("target.dat");
+    QVERIFY(QFile::copy(DataDir + "two.dat", target));
+    const Run run = htzCli({ "merge", target, DataDir + "one.dat", "--output", target });
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray two = fileBytes(DataDir + "two.dat");
+    const QByteArray one = fileBytes(DataDir + "one.dat");
+    QCOMPARE(fileBytes(target), QByteArray::fromHex("00000003") + two.mid(4) + one.mid(4));
+}
+
+void TestHtzCli::badFilesFailWithOneLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");
+
+    const QString truncated = DataDir + "truncated.dat";
+    const QString missing = DataDir + "missing.dat";
+    const QString out = m_dir.filePath("never-written.dat");
+    QTest::newRow("show truncated") << QStringList { "show", truncated } << truncated;
+    QTest::newRow("show --json truncated") << QStringList { "show", truncated, "--json" } << truncated;
+    QTest::newRow("show missing") << QStringList { "show", missing } << missing;
+    QTest::newRow("show a directory") << QStringList { "show", DataDir } << DataDir;
+    QTest::newRow("merge with a truncated input")
+        << QStringList { "merge", DataDir + "one.dat", truncated, "-o", out } << truncated;
+    QTest::newRow("merge into a directory")
+        << QStringList { "merge", DataDir + "one.dat", "-o", m_dir.path() } << m_dir.path();
+}
+
+void TestHtzCli::badFilesFailWithOneLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+
+    const Run run = htzCli(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.endsWith('\n') && run.err.count('\n') == 1, run.err.constData());
+    QVERIFY2(run.err.startsWith("htz-cli: ") && run.err.contains(named.toUtf8()), run.err.constData());
+    QVERIFY(!QFile::exists(m_dir.filePath("never-written.dat")));
+}
+
+void TestHtzCli::usageErrors()
+{
+    QCOMPARE(htzCli({}).exitCode, 2);
+    QCOMPARE(htzCli({ "frobnicate" }).exitCode, 2);
+    QCOMPARE(htzCli({ "show" }).exitCode, 2);
+    QCOMPARE(htzCli({ "merge", DataDir + "one.dat" }).exitCode, 2);
+    const Run help = htzCli({ "--help" });
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.contains("show FILE.dat [--json]"));
+    QVERIFY(help.out.contains("merge IN.dat... -o OUT.dat"));
+    QCOMPARE(htzCli({ "show", "--help" }).exitCode, 0);
+}
+
+QTEST_MAIN(TestHtzCli)
+#include "tst_htzcli.moc"

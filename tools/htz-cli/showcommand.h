@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// htz-cli show FILE.dat [--json]
+int runShow(const QStringList &arguments);
