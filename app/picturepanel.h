@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+
+class DataTable;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QWidget;
+struct Measurement_T;
+
+// The current-measurement panel (picture, hint, average, unit, reading count),
+// the instrument picture page, their two picture menus, and the measurement
+// view refresh that brings table, charts, statistics and panel in line.
+class PicturePanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Codes of the picture menu actions, as handlePictureMunuRightClicked() takes them.
+    enum MenuCode {
+        CopyMeasurementPicture = 0,
+        SaveMeasurementPicture = 1,
+        CopyScreenPicture = 2,
+        SaveScreenPicture = 3,
+    };
+
+    struct Widgets
+    {
+        QLabel *picture = nullptr; // "label_8"
+        QLabel *hint = nullptr; // "label_picinfo"; its text now is the hint text
+        QLabel *average = nullptr; // "label_value"
+        QLabel *unit = nullptr; // "label_value2"
+        QLabel *count = nullptr; // "label_test_time"
+        QListWidget *pictureList = nullptr; // "listWidget"
+        QLabel *screenPicture = nullptr; // "label_screen_print"
+    };
+
+    // `table` refills the table and the statistics during a refresh;
+    // `dialogParent` parents the dialogs and the two menus.
+    PicturePanel(const Widgets &widgets, DataTable *table, QWidget *dialogParent, QObject *parent = nullptr);
+
+    // Table, charts (redrawCharts), statistics buttons, picture and labels.
+    void refreshMeasurementView(Measurement_T *measurement);
+
+    // "导入图片": asks for an image file and attaches it; then refreshes.
+    void importPicture(Measurement_T *measurement);
+    // "删除": drops the measurement's picture without asking; then refreshes.
+    void deletePicture(Measurement_T *measurement);
+
+    // A click on an instrument picture number: shows the first picture with
+    // that number from the download buffer (parallel lists, same order).
+    void showInstrumentPicture(
+        QListWidgetItem *item, const QList<QByteArray> &pictures, const QList<int> &numbers);
+
+    // Context menus of "label_8" and "label_screen_print" at a global position.
+    void showMeasurementPictureMenu(const QPoint &globalPos);
+    void showScreenPictureMenu(const QPoint &globalPos);
+    QMenu *measurementPictureMenu() const { return measurementMenu; }
+    QMenu *screenPictureMenu() const { return screenMenu; }
+
+    // Copies or saves a picture; `dataDir` is where the save dialog starts.
+    void handlePictureMunuRightClicked(int code, const QString &dataDir);
+
+    QPixmap placeholderPicture() const { return placeholder; }
+
+signals:
+    // Step of the refresh where the histogram and line chart are redrawn for
+    // a current measurement; the chart views connect here.
+    void redrawCharts(const Measurement_T &measurement);
+    // A picture menu action was chosen: the window runs its
+    // handlePictureMunuRightClicked(code).
+    void pictureMenuTriggered(int code);
+
+private:
+    QMenu *buildMenu(int copyCode, int saveCode);
+    void showPicture(const Measurement_T &measurement);
+    QString blankHint() const;
+    void copyMeasurementPicture();
+    void copyScreenPicture();
+    void savePicture(const QLabel *label, const QString &dataDir);
+
+    Widgets w;
+    DataTable *table;
+    QWidget *dialogParent;
+    QString hintText;
+    QPixmap placeholder;
+    QMenu *measurementMenu = nullptr;
+    QMenu *screenMenu = nullptr;
+};
