@@ -1,0 +1,372 @@
+// The htz-sim program itself, talked to over its pseudo-terminal with plain open/read/write.
+#include "framescan.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+const QString simulatorPath = QStringLiteral(HTZ_BIN_DIR "/htz-sim");
+
+const char *const readSettingsRequest = "AABB04304E01E7";
+const char *const allRecordsRequest = "AABB05310101019D";
+const char *const defaultSettingsFrame = "aabb120200010101050101000025800000 06a402d2";
+const QByteArray recordsEnd = hexBytes("AABB040300016C");
+
+// One running simulator and the test's end of its line.
+class SimRun
+{
+public:
+    ~SimRun()
+    {
+        closeLine();
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(3000))
+                process.kill();
+            process.waitForFinished(1000);
+        }
+    }
+
+    bool start(const QStringList &arguments)
+    {
+        process.start(simulatorPath, arguments);
+        if (!process.waitForStarted(5000))
+            return false;
+        while (!process.canReadLine() && process.waitForReadyRead(5000)) { }
+        path = QString::fromLocal8Bit(process.readLine()).trimmed();
+        return !path.isEmpty();
+    }
+
+    bool openLine()
+    {
+        fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        return fd >= 0;
+    }
+
+    void closeLine()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    bool send(const QByteArray &bytes)
+    {
+        return ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+    }
+
+    // A line typed on the simulator's standard input.
+    void type(const char *line)
+    {
+        process.write(line);
+        process.waitForBytesWritten(3000);
+    }
+
+    // Reads until `done` says so, the line hangs up or timeoutMs pass.
+    QByteArray readUntil(const std::function<bool(const QByteArray &)> &done, int timeoutMs)
+    {
+        QByteArray received;
+        QElapsedTimer clock;
+        clock.start();
+        while (!done(received) && clock.elapsed() < timeoutMs) {
+            pollfd watch { fd, POLLIN, 0 };
+            if (poll(&watch, 1, 50) <= 0)
+                continue;
+            lastEvents = watch.revents;
+            char buffer[65536];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                received.append(buffer, static_cast<int>(n));
+            else if (watch.revents & POLLHUP)
+                break;
+        }
+        return received;
+    }
+
+    QByteArray readFrames(int count, int timeoutMs = 5000)
+    {
+        return readUntil([count](const QByteArray &b) { return scanFrames(b).size() >= count; }, timeoutMs);
+    }
+
+    QByteArray readDownload(int timeoutMs = 10000)
+    {
+        return readUntil([](const QByteArray &b) { return b.endsWith(recordsEnd); }, timeoutMs);
+    }
+
+    QProcess process;
+    QString path;
+    int fd = -1;
+    short lastEvents = 0;
+};
+
+// All records, read up to the end frame, or up to frameCount frames when the end frame may be damaged.
+QByteArray downloadAll(const QStringList &arguments, int frameCount = 0)
+{
+    SimRun sim;
+    if (!sim.start(arguments) || !sim.openLine() || !sim.send(hexBytes(allRecordsRequest)))
+        return {};
+    return frameCount > 0 ? sim.readFrames(frameCount) : sim.readDownload();
+}
+
+long cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+    return fields.value(11).toLong() + fields.value(12).toLong(); // utime and stime
+}
+
+} // namespace
+
+class TestSimProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstLineIsAPortThatAnswers();
+    void recordsDownload();
+    void deliveryOptionsKeepTheBytes_data();
+    void deliveryOptionsKeepTheBytes();
+    void pacedDownloadTakesTheLinkTime();
+    void hangupAfterFrames();
+    void corruptedSums();
+    void consoleCommands();
+    void reopenedLineStartsFresh();
+    void stdinEnd_data();
+    void stdinEnd();
+    void idleCostsNoCpu();
+    void badArguments_data();
+    void badArguments();
+};
+
+void TestSimProcess::firstLineIsAPortThatAnswers()
+{
+    SimRun sim;
+    QVERIFY(sim.start({}));
+    QVERIFY2(sim.path.startsWith("/dev/pts/"), qPrintable(sim.path));
+    QVERIFY2(sim.openLine(), qPrintable(sim.path));
+    QVERIFY(sim.send(hexBytes(readSettingsRequest)));
+    QCOMPARE(sim.readFrames(1).toHex(), hexBytes(defaultSettingsFrame).toHex());
+
+    sim.process.terminate();
+    QVERIFY(sim.process.waitForFinished(3000));
+    QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.process.exitCode(), 0);
+}
+
+void TestSimProcess::recordsDownload()
+{
+    const QByteArray stream = downloadAll({ "--seed", "5", "--records", "12" });
+    int covered = 0;
+    const QList<ScannedFrame> frames = scanFrames(stream, &covered);
+    QCOMPARE(covered, stream.size());
+    QCOMPARE(frames.size(), 25);
+    for (int i = 0; i < 12; ++i) {
+        const ScannedFrame &header = frames.at(2 * i);
+        QVERIFY(header.sumOk && frames.at(2 * i + 1).sumOk);
+        QCOMPARE(header.command, quint8(0x03));
+        QCOMPARE(header.data.toHex().left(14), QByteArray("3d0000000100 0c").replace(' ', ""));
+        QCOMPARE(header.data.mid(7, 2).toHex().toInt(nullptr, 16), i + 1);
+        QCOMPARE(frames.at(2 * i + 1).command, quint8(0x04));
+    }
+    QCOMPARE(frames.last().raw, recordsEnd);
+}
+
+void TestSimProcess::deliveryOptionsKeepTheBytes_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("fragments of 7") << QStringList { "--fragment", "7" };
+    QTest::newRow("fragments of 1") << QStringList { "--fragment", "1" };
+    QTest::newRow("paced") << QStringList { "--pace" };
+}
+
+void TestSimProcess::deliveryOptionsKeepTheBytes()
+{
+    QFETCH(QStringList, options);
+    const QStringList records { "--seed", "8", "--records", "6" };
+    const QByteArray plain = downloadAll(records);
+    QVERIFY(plain.endsWith(recordsEnd));
+    QCOMPARE(downloadAll(records + options).toHex(), plain.toHex());
+}
+
+void TestSimProcess::pacedDownloadTakesTheLinkTime()
+{
+    // 25,600 bytes per second: a download can arrive later, never sooner.
+    SimRun sim;
+    QVERIFY(sim.start({ "--pace", "--seed", "2", "--records", "30" }));
+    QVERIFY(sim.openLine());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+    const QByteArray stream = sim.readDownload();
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(stream.endsWith(recordsEnd));
+    QVERIFY2(elapsed >= stream.size() * 1000 / 25600 - 5,
+        qPrintable(QStringLiteral("%1 bytes in %2 ms").arg(stream.size()).arg(elapsed)));
+}
+
+void TestSimProcess::hangupAfterFrames()
+{
+    SimRun sim;
+    QVERIFY(sim.start({ "--records", "10", "--hangup-after", "5" }));
+    QVERIFY(sim.openLine());
+    QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+    const QByteArray stream = sim.readUntil([](const QByteArray &) { return false; }, 5000);
+    int covered = 0;
+    const QList<ScannedFrame> frames = scanFrames(stream, &covered);
+    QCOMPARE(frames.size(), 5);
+    QCOMPARE(covered, stream.size());
+    QVERIFY(sim.lastEvents & POLLHUP);
+
+    char byte;
+    const ssize_t n = ::read(sim.fd, &byte, 1);
+    QVERIFY2(n == 0 || (n < 0 && errno == EIO), qPrintable(QString::number(n)));
+    QVERIFY(sim.process.waitForFinished(3000));
+    QCOMPARE(sim.process.exitCode(), 0);
+}
+
+void TestSimProcess::corruptedSums()
+{
+    const QList<ScannedFrame> all = scanFrames(downloadAll({ "--records", "3", "--corrupt", "1" }, 7));
+    QCOMPARE(all.size(), 7);
+    for (const ScannedFrame &frame : all)
+        QVERIFY(!frame.sumOk);
+
+    const QList<ScannedFrame> some
+        = scanFrames(downloadAll({ "--records", "30", "--corrupt", "0.3", "--seed", "4" }, 61));
+    QCOMPARE(some.size(), 61);
+    const auto bad = std::count_if(some.begin(), some.end(), [](const ScannedFrame &f) { return !f.sumOk; });
+    QVERIFY2(bad > 0 && bad < some.size(), qPrintable(QString::number(bad)));
+}
+
+void TestSimProcess::consoleCommands()
+{
+    SimRun sim;
+    QVERIFY(sim.start({ "--pictures", "0" }));
+    QVERIFY(sim.openLine());
+    sim.type("live 345.6\n");
+    QCOMPARE(sim.readFrames(1).toHex(' '), hexBytes("AABB0E013D203334352E36202020410372").toHex(' '));
+
+    sim.type("screenshot\n");
+    const QByteArray stream = sim.readUntil(
+        [](const QByteArray &b) {
+            const QList<ScannedFrame> f = scanFrames(b);
+            return !f.isEmpty() && f.last().data.startsWith(hexBytes("1002"));
+        },
+        5000);
+    const QList<ScannedFrame> frames = scanFrames(stream);
+    QVERIFY(frames.size() >= 3);
+    QByteArray image;
+    for (const ScannedFrame &f : frames) {
+        QCOMPARE(f.command, quint8(0x32));
+        QVERIFY(f.sumOk);
+        if (f.data.at(0) == 0x20)
+            image += f.data.mid(1);
+    }
+    const QByteArray start = frames.first().data;
+    QCOMPARE(start.size(), 26);
+    QCOMPARE(start.left(2), hexBytes("1001"));
+    const quint32 announced = qFromBigEndian<quint32>(start.constData() + 22);
+    QCOMPARE(quint32(image.size()), announced);
+    QVERIFY(image.size() >= 4151);
+    QVERIFY(image.startsWith("BM"));
+    QCOMPARE(frames.last().data.mid(2), start.mid(2));
+}
+
+void TestSimProcess::reopenedLineStartsFresh()
+{
+    // Like a cable pulled and plugged again: nothing sent while the line was closed shows up later.
+    SimRun sim;
+    QVERIFY(sim.start({}));
+    QVERIFY(sim.openLine());
+    QVERIFY(sim.send(hexBytes(readSettingsRequest)));
+    QCOMPARE(scanFrames(sim.readFrames(1)).size(), 1);
+    sim.closeLine();
+    QTest::qWait(150);
+    sim.type("live 111.1\n");
+    QTest::qWait(150);
+    QVERIFY(sim.openLine());
+    QVERIFY(sim.send(hexBytes(readSettingsRequest)));
+    QCOMPARE(sim.readFrames(1).toHex(), hexBytes(defaultSettingsFrame).toHex());
+    sim.type("live 222.2\n");
+    const QList<ScannedFrame> live = scanFrames(sim.readFrames(1));
+    QCOMPARE(live.size(), 1);
+    QCOMPARE(live.first().data.mid(1, 6), QByteArray(" 222.2"));
+}
+
+void TestSimProcess::stdinEnd_data()
+{
+    QTest::addColumn<bool>("exitOnEof");
+    QTest::newRow("keeps running") << false;
+    QTest::newRow("--exit-on-eof") << true;
+}
+
+void TestSimProcess::stdinEnd()
+{
+    QFETCH(bool, exitOnEof);
+    SimRun sim;
+    QVERIFY(sim.start(exitOnEof ? QStringList { "--exit-on-eof" } : QStringList {}));
+    QVERIFY(sim.openLine());
+    sim.process.closeWriteChannel();
+    if (exitOnEof) {
+        QVERIFY(sim.process.waitForFinished(3000));
+        QCOMPARE(sim.process.exitCode(), 0);
+        return;
+    }
+    QVERIFY(!sim.process.waitForFinished(300));
+    QVERIFY(sim.send(hexBytes(readSettingsRequest)));
+    QCOMPARE(sim.readFrames(1).toHex(), hexBytes(defaultSettingsFrame).toHex());
+}
+
+void TestSimProcess::idleCostsNoCpu()
+{
+    // Waiting for a program, and waiting for requests with stdin at its end, must not spin.
+    SimRun sim;
+    QVERIFY(sim.start({}));
+    sim.process.closeWriteChannel();
+    const qint64 pid = sim.process.processId();
+    const long before = cpuTicks(pid);
+    QTest::qWait(1000);
+    QVERIFY(sim.openLine());
+    QTest::qWait(1000);
+    const long used = cpuTicks(pid) - before;
+    QVERIFY2(before >= 0 && used < 20, qPrintable(QStringLiteral("%1 ticks in 2 s").arg(used)));
+}
+
+void TestSimProcess::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("fragment 0") << QStringList { "--fragment", "0" } << "--fragment";
+    QTest::newRow("corrupt above 1") << QStringList { "--corrupt", "1.5" } << "--corrupt";
+    QTest::newRow("records not a number") << QStringList { "--records", "many" } << "--records";
+    QTest::newRow("unknown option") << QStringList { "--baud", "9600" } << "baud";
+}
+
+void TestSimProcess::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, complaint);
+    QProcess process;
+    process.start(simulatorPath, arguments);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+    const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(error.contains(complaint), qPrintable(error));
+
+    process.start(simulatorPath, { "--help" });
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardOutput().contains("--hangup-after"));
+}
+
+QTEST_GUILESS_MAIN(TestSimProcess)
+#include "tst_simprocess.moc"

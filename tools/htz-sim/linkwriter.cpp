@@ -1,0 +1,164 @@
+#include "linkwriter.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+namespace sim {
+
+namespace {
+constexpr qint64 nsPerSecond = 1000000000;
+constexpr qint64 nsPerMs = 1000000;
+constexpr int pacedBatch = 32; // bytes written per wake-up when pacing without fragments
+constexpr quint8 sumDamage = 0x5A;
+} // namespace
+
+LinkWriter::LinkWriter(PtyMaster *port, const LinkOptions &options, QObject *parent)
+    : QObject(parent)
+    , port(port)
+    , options(options)
+    , writable(new QSocketNotifier(port->fd(), QSocketNotifier::Write, this))
+    , later(new QTimer(this))
+    , corruptChoice(options.seed ^ 0xBAD5u)
+{
+    writable->setEnabled(false);
+    connect(writable, &QSocketNotifier::activated, this, &LinkWriter::pump);
+    later->setSingleShot(true);
+    later->setTimerType(Qt::PreciseTimer);
+    connect(later, &QTimer::timeout, this, &LinkWriter::pump);
+    clock.start();
+}
+
+void LinkWriter::send(const QList<QByteArray> &frames)
+{
+    if (frames.isEmpty() || limitReached)
+        return; // the line is about to hang up: nothing more goes out
+    if (isIdle()) {
+        paceStartNs = clock.nsecsElapsed();
+        pacedBytes = 0;
+    }
+    for (const QByteArray &frame : frames) {
+        const QByteArray bytes = corrupted(frame);
+        pending.append(bytes);
+        streamQueued += bytes.size();
+        frameEnds.append(streamQueued);
+    }
+    pump();
+}
+
+QByteArray LinkWriter::corrupted(const QByteArray &frame)
+{
+    if (options.corrupt <= 0 || corruptChoice.generateDouble() >= options.corrupt)
+        return frame;
+    QByteArray damaged = frame;
+    damaged[damaged.size() - 1] = static_cast<char>(damaged.at(damaged.size() - 1) ^ sumDamage);
+    if (log)
+        log(QStringLiteral("wrong sum on frame %1").arg(QString::fromLatin1(frame.left(8).toHex(' '))));
+    return damaged;
+}
+
+void LinkWriter::dropPending()
+{
+    if (!isIdle() && log)
+        log(QStringLiteral("nobody listening: %1 byte(s) dropped").arg(queuedBytes()));
+    streamWritten = streamQueued;
+    frameEnds.clear();
+    pending.clear();
+    head = 0;
+    later->stop();
+    writable->setEnabled(false);
+}
+
+void LinkWriter::pump()
+{
+    if (limitReached)
+        return;
+    writable->setEnabled(false);
+    while (!isIdle() && !limitReached) {
+        if (!port->listenerPresent()) {
+            dropPending();
+            emit listenerLost();
+            return;
+        }
+        if (!writeOnce())
+            return;
+    }
+    if (limitReached)
+        emit frameLimitReached();
+}
+
+// Writes one piece; false when the next piece has to wait for the line or the clock.
+bool LinkWriter::writeOnce()
+{
+    const qint64 now = clock.nsecsElapsed();
+    if (now < notBeforeNs) {
+        wakeAfterNs(notBeforeNs - now);
+        return false;
+    }
+    const int piece = pieceLimit();
+    const qint64 wait = paceWaitNs(piece);
+    if (wait > 0) {
+        wakeAfterNs(wait);
+        return false;
+    }
+    int written = 0;
+    const PtyMaster::Io io = port->write(pending.constData() + head, piece, &written);
+    if (io == PtyMaster::Io::NoListener) {
+        dropPending();
+        emit listenerLost();
+        return false;
+    }
+    advance(written);
+    if (options.fragment > 0)
+        notBeforeNs = now + fragmentGapMs * nsPerMs;
+    if (io == PtyMaster::Io::WouldBlock || written < piece) {
+        writable->setEnabled(true);
+        return false;
+    }
+    return true;
+}
+
+int LinkWriter::pieceLimit() const
+{
+    qint64 piece = queuedBytes();
+    // Stop at the end of the frame after which the line hangs up.
+    const int framesToGo = options.hangupAfter - sentFrames;
+    if (options.hangupAfter > 0 && framesToGo <= frameEnds.size())
+        piece = qMin(piece, frameEnds.at(framesToGo - 1) - streamWritten);
+    if (options.fragment > 0)
+        piece = qMin<qint64>(piece, options.fragment);
+    else if (options.pace)
+        piece = qMin<qint64>(piece, pacedBatch);
+    return static_cast<int>(piece);
+}
+
+qint64 LinkWriter::paceWaitNs(int piece) const
+{
+    if (!options.pace)
+        return 0;
+    const qint64 due = paceStartNs + (pacedBytes + piece) * nsPerSecond / bytesPerSecond;
+    return due - clock.nsecsElapsed();
+}
+
+void LinkWriter::advance(int written)
+{
+    head += written;
+    streamWritten += written;
+    pacedBytes += written;
+    while (!frameEnds.isEmpty() && frameEnds.first() <= streamWritten) {
+        frameEnds.removeFirst();
+        ++sentFrames;
+    }
+    if (head > (1 << 16) && head * 2 > pending.size()) {
+        pending.remove(0, head);
+        head = 0;
+    }
+    if (options.hangupAfter > 0 && sentFrames >= options.hangupAfter)
+        limitReached = true;
+}
+
+void LinkWriter::wakeAfterNs(qint64 ns)
+{
+    later->start(static_cast<int>(qMax<qint64>(1, (ns + nsPerMs - 1) / nsPerMs)));
+}
+
+} // namespace sim

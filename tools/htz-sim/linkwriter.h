@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ptymaster.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QRandomGenerator>
+#include <functional>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace sim {
+
+struct LinkOptions
+{
+    bool pace = false; // hold writes to the link's real rate
+    int fragment = 0; // write at most this many bytes at a time, with a short gap (0: off)
+    double corrupt = 0; // share of frames sent with a wrong sum
+    int hangupAfter = 0; // hang up after this many frames (0: never)
+    quint32 seed = 1; // for choosing the frames to corrupt
+};
+
+// Sends frames to the master side of the pseudo-terminal without blocking the event loop: keeps a
+// queue, writes when the line takes bytes, paces and fragments on request, counts whole frames.
+class LinkWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 bytesPerSecond = 25600; // 256000 baud, 10 bits per byte
+    static constexpr int fragmentGapMs = 2;
+
+    LinkWriter(PtyMaster *port, const LinkOptions &options, QObject *parent = nullptr);
+
+    void send(const QList<QByteArray> &frames);
+    void dropPending();
+    int framesSent() const { return sentFrames; }
+    bool isIdle() const { return queuedBytes() == 0; }
+
+    void setLogSink(std::function<void(const QString &)> sink) { log = std::move(sink); }
+
+signals:
+    void frameLimitReached();
+    void listenerLost();
+
+private:
+    void pump();
+    bool writeOnce();
+    int pieceLimit() const;
+    qint64 paceWaitNs(int piece) const;
+    void advance(int written);
+    void wakeAfterNs(qint64 ns);
+    QByteArray corrupted(const QByteArray &frame);
+    qint64 queuedBytes() const { return pending.size() - head; }
+
+    PtyMaster *port;
+    LinkOptions options;
+    QSocketNotifier *writable;
+    QTimer *later;
+    QElapsedTimer clock;
+    QRandomGenerator corruptChoice;
+    std::function<void(const QString &)> log;
+
+    QByteArray pending;
+    int head = 0; // bytes of pending already written
+    qint64 streamWritten = 0; // bytes written since start
+    qint64 streamQueued = 0; // bytes ever queued
+    QList<qint64> frameEnds; // stream offsets where queued frames end
+    int sentFrames = 0;
+    bool limitReached = false;
+    qint64 notBeforeNs = 0;
+    qint64 paceStartNs = 0;
+    qint64 pacedBytes = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,117 @@
+#include "simoptions.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+const QString description = QStringLiteral(
+    "Plays the HTZ-710 hardness tester on a pseudo-terminal. The first line of output is the path of\n"
+    "the serial port to open. Commands on standard input:\n"
+    "  live [TEXT]   send a live reading (TEXT as shown, e.g. 345.6 or -----; random if omitted)\n"
+    "  screenshot    send the current screen\n"
+    "  status        print the settings and what is stored\n"
+    "  quit          end the simulator");
+
+struct IntOption
+{
+    QCommandLineOption option;
+    int smallest;
+    int largest;
+};
+
+bool readInt(const QCommandLineParser &parser, const IntOption &spec, int *value, QString *error)
+{
+    const QString name = spec.option.names().constFirst();
+    if (!parser.isSet(spec.option))
+        return true;
+    bool ok = false;
+    const int parsed = parser.value(spec.option).toInt(&ok);
+    if (!ok || parsed < spec.smallest || parsed > spec.largest) {
+        *error = QStringLiteral("--%1 takes a whole number from %2 to %3")
+                     .arg(name)
+                     .arg(spec.smallest)
+                     .arg(spec.largest);
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+QCommandLineOption valueOption(const QString &name, const QString &help, const QString &valueName)
+{
+    return QCommandLineOption(name, help, valueName);
+}
+} // namespace
+
+OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    const QCommandLineOption help = parser.addHelpOption();
+    const IntOption seed { valueOption("seed",
+                               "Seed for the generated records, pictures and readings (default 1).", "N"),
+        0, 0x7FFFFFFF };
+    const IntOption records { valueOption("records", "Number of generated records (default 20).", "N"), 0,
+        65535 };
+    const IntOption pictures { valueOption("pictures", "Number of generated pictures (default 3).", "N"), 0,
+        1000 };
+    const QCommandLineOption dat(
+        "dat", "Take the stored records and pictures from an archive file instead.", "FILE");
+    const IntOption live { valueOption("live-interval", "Send a live reading every MS milliseconds.", "MS"),
+        1, 3600000 };
+    const IntOption chunk { valueOption("chunk",
+                                "Picture bytes per data frame (default 512; above 251 long frames).", "N"),
+        1, 65000 };
+    const QCommandLineOption pace("pace", "Write no faster than the real link (25,600 bytes/s).");
+    const IntOption fragment { valueOption("fragment", "Write in pieces of N bytes with short gaps.", "N"), 1,
+        65536 };
+    const QCommandLineOption corrupt(
+        "corrupt", "Send this share of frames (0 to 1) with a wrong sum.", "FRACTION");
+    const IntOption hangup { valueOption("hangup-after", "Hang up (close the line) after N frames.", "N"), 1,
+        0x7FFFFFFF };
+    const QCommandLineOption verbose("verbose", "Log every request and event on standard error.");
+    const QCommandLineOption exitOnEof("exit-on-eof", "End when standard input ends.");
+    for (const IntOption *o : { &seed, &records, &pictures, &live, &chunk, &fragment, &hangup })
+        parser.addOption(o->option);
+    parser.addOptions({ dat, pace, corrupt, verbose, exitOnEof });
+
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return OptionsOutcome::Invalid;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return OptionsOutcome::ShowedHelp;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().constFirst());
+        return OptionsOutcome::Invalid;
+    }
+    int seedValue = static_cast<int>(options->seed);
+    if (!readInt(parser, seed, &seedValue, error) || !readInt(parser, records, &options->records, error)
+        || !readInt(parser, pictures, &options->pictures, error)
+        || !readInt(parser, live, &options->liveIntervalMs, error)
+        || !readInt(parser, chunk, &options->pictureChunk, error)
+        || !readInt(parser, fragment, &options->link.fragment, error)
+        || !readInt(parser, hangup, &options->link.hangupAfter, error))
+        return OptionsOutcome::Invalid;
+    options->seed = static_cast<quint32>(seedValue);
+    options->link.seed = options->seed;
+    if (parser.isSet(corrupt)) {
+        bool ok = false;
+        options->link.corrupt = parser.value(corrupt).toDouble(&ok);
+        if (!ok || options->link.corrupt < 0 || options->link.corrupt > 1) {
+            *error = QStringLiteral("--corrupt takes a fraction from 0 to 1");
+            return OptionsOutcome::Invalid;
+        }
+    }
+    options->datFile = parser.value(dat);
+    options->link.pace = parser.isSet(pace);
+    options->verbose = parser.isSet(verbose);
+    options->exitOnEof = parser.isSet(exitOnEof);
+    return OptionsOutcome::Run;
+}
+
+} // namespace sim

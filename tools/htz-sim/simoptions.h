@@ -1,0 +1,27 @@
+#pragma once
+
+#include "linkwriter.h"
+
+#include <QStringList>
+
+namespace sim {
+
+struct SimOptions
+{
+    quint32 seed = 1;
+    int records = 20;
+    int pictures = 3;
+    QString datFile;
+    int liveIntervalMs = 0;
+    int pictureChunk = 512;
+    LinkOptions link;
+    bool verbose = false;
+    bool exitOnEof = false;
+};
+
+enum class OptionsOutcome { Run, ShowedHelp, Invalid };
+
+// Parses the command line; help goes to standard output, mistakes to *error.
+OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, QString *error);
+
+} // namespace sim

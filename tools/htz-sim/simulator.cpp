@@ -1,0 +1,201 @@
+#include "simulator.h"
+
+#include "console.h"
+#include "screenpictures.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+constexpr int listenerWatchMs = 50;
+constexpr int hangupCheckMs = 5;
+constexpr qint64 hangupBlindWaitMs = 200; // when the unread bytes cannot be seen
+constexpr qint64 hangupLongestWaitMs = 2000;
+} // namespace
+
+Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject *parent)
+    : QObject(parent)
+    , options(options)
+    , instrument(std::move(memory))
+    , liveSource(options.seed ^ 0x11FEu)
+    , listenerWatch(new QTimer(this))
+    , liveTimer(new QTimer(this))
+    , console(new Console(this))
+    , hangupCheck(new QTimer(this))
+{
+    instrument.setPictureChunkSize(options.pictureChunk);
+    instrument.setLogSink([this](const QString &text) { note(text); });
+    connect(listenerWatch, &QTimer::timeout, this, &Simulator::watchForListener);
+    connect(hangupCheck, &QTimer::timeout, this, &Simulator::hangUpWhenRead);
+    connect(liveTimer, &QTimer::timeout, this,
+        [this] { sendLiveReading(liveSource.next(instrument.settings())); });
+    connect(console, &Console::command, this, &Simulator::runCommand);
+    connect(console, &Console::endOfInput, this, [this] {
+        if (this->options.exitOnEof)
+            QCoreApplication::exit(0);
+    });
+    clock.start();
+}
+
+Simulator::~Simulator() = default;
+
+bool Simulator::start(QString *error)
+{
+    if (!port.open(error))
+        return false;
+    std::printf("%s\n", qPrintable(port.slavePath()));
+    std::fflush(stdout);
+
+    writer = std::make_unique<LinkWriter>(&port, options.link);
+    writer->setLogSink([this](const QString &text) { note(text); });
+    connect(writer.get(), &LinkWriter::listenerLost, this, &Simulator::listenerGone);
+    connect(writer.get(), &LinkWriter::frameLimitReached, this, &Simulator::hangUp);
+
+    readable = new QSocketNotifier(port.fd(), QSocketNotifier::Read, this);
+    readable->setEnabled(false);
+    connect(readable, &QSocketNotifier::activated, this, &Simulator::readRequests);
+    // Nobody has the line open yet; a closed slave makes the master permanently readable, so it
+    // is watched on a slow timer until a program opens it.
+    listenerWatch->start(listenerWatchMs);
+    if (options.liveIntervalMs > 0)
+        liveTimer->start(options.liveIntervalMs);
+    note(QStringLiteral("%1 records, %2 pictures on %3")
+             .arg(instrument.memory().records.size())
+             .arg(instrument.memory().pictures.size())
+             .arg(port.slavePath()));
+    return true;
+}
+
+void Simulator::watchForListener()
+{
+    if (!port.listenerPresent())
+        return;
+    listenerWatch->stop();
+    readable->setEnabled(true);
+    note(QStringLiteral("line opened"));
+}
+
+void Simulator::readRequests()
+{
+    QByteArray bytes;
+    const PtyMaster::Io io = port.read(&bytes);
+    if (!bytes.isEmpty()) {
+        note(QStringLiteral("received %1").arg(QString::fromLatin1(bytes.toHex(' '))));
+        writer->send(instrument.receive(bytes, clock.elapsed()));
+    }
+    if (io == PtyMaster::Io::NoListener)
+        listenerGone();
+}
+
+void Simulator::listenerGone()
+{
+    if (!readable->isEnabled())
+        return;
+    readable->setEnabled(false);
+    writer->dropPending();
+    listenerWatch->start(listenerWatchMs);
+    note(QStringLiteral("line closed"));
+}
+
+void Simulator::sendLiveReading(const QByteArray &text)
+{
+    lastLiveText = text;
+    if (!port.listenerPresent()) {
+        note(QStringLiteral("live reading %1 not sent: nobody listening")
+                 .arg(QString::fromLatin1(text.trimmed())));
+        return;
+    }
+    note(QStringLiteral("live reading %1").arg(QString::fromLatin1(text.trimmed())));
+    writer->send(instrument.liveReading(text));
+}
+
+void Simulator::sendScreenshot()
+{
+    if (!port.listenerPresent()) {
+        say(QStringLiteral("screenshot not sent: nobody listening"));
+        return;
+    }
+    const QString name = QStringLiteral("SCREEN%1.BMP").arg(++screenshotCount, 2, 10, QLatin1Char('0'));
+    const QByteArray bmp = liveScreenDump(instrument.settings(), lastLiveText, QDateTime::currentDateTime());
+    note(QStringLiteral("screenshot %1, %2 bytes").arg(name).arg(bmp.size()));
+    writer->send(instrument.screenshot(name, bmp));
+}
+
+void Simulator::runCommand(const QString &line)
+{
+    const QString verb = line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    const QString argument = line.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty);
+    if (verb == QLatin1String("live"))
+        sendLiveReading(argument.isEmpty() ? liveSource.next(instrument.settings())
+                                           : fitDisplayText(argument.toLatin1()));
+    else if (verb == QLatin1String("screenshot"))
+        sendScreenshot();
+    else if (verb == QLatin1String("status"))
+        printStatus();
+    else if (verb == QLatin1String("quit"))
+        QCoreApplication::exit(0);
+    else
+        say(QStringLiteral("unknown command \"%1\"; commands: live [TEXT], screenshot, status, quit")
+                .arg(line));
+}
+
+void Simulator::printStatus() const
+{
+    const DeviceSettings &s = instrument.settings();
+    say(QStringLiteral(
+        "kind %1, material %2, device %3, direction %4, impacts %5, unit %6, limits %7/%8 (wire); "
+        "%9 records, %10 pictures; line %11, %12 frames sent")
+            .arg(s.scaleKind)
+            .arg(s.material)
+            .arg(s.impactDevice)
+            .arg(s.impactDirection)
+            .arg(s.impacts)
+            .arg(s.unit)
+            .arg(s.upperLimit)
+            .arg(s.lowerLimit)
+            .arg(instrument.memory().records.size())
+            .arg(instrument.memory().pictures.size())
+            .arg(port.listenerPresent() ? QStringLiteral("open") : QStringLiteral("not open"))
+            .arg(writer ? writer->framesSent() : 0));
+}
+
+void Simulator::hangUp()
+{
+    note(QStringLiteral("hanging up after %1 frames").arg(writer->framesSent()));
+    readable->setEnabled(false);
+    listenerWatch->stop();
+    liveTimer->stop();
+    sinceLastFrame.start();
+    hangupCheck->start(hangupCheckMs);
+}
+
+void Simulator::hangUpWhenRead()
+{
+    const int unread = port.unreadBySlave();
+    const qint64 waited = sinceLastFrame.elapsed();
+    if (unread > 0 && waited < hangupLongestWaitMs)
+        return;
+    if (unread < 0 && waited < hangupBlindWaitMs)
+        return;
+    hangupCheck->stop();
+    port.close();
+    note(QStringLiteral("hung up"));
+    QCoreApplication::exit(0);
+}
+
+void Simulator::note(const QString &text) const
+{
+    if (options.verbose)
+        say(text);
+}
+
+void Simulator::say(const QString &text) const
+{
+    std::fprintf(stderr, "htz-sim: %s\n", qPrintable(text));
+}
+
+} // namespace sim

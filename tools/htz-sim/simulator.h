@@ -1,0 +1,62 @@
+#pragma once
+
+#include "instrument.h"
+#include "linkwriter.h"
+#include "ptymaster.h"
+#include "recordgenerator.h"
+#include "simoptions.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <memory>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace sim {
+
+class Console;
+
+// The running simulator: connects the instrument to the pseudo-terminal, the console and the
+// timers, and waits for a program to open the line.
+class Simulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    Simulator(const SimOptions &options, InstrumentMemory memory, QObject *parent = nullptr);
+    ~Simulator() override;
+
+    // Opens the line and prints its path as the first line of standard output.
+    bool start(QString *error);
+
+private:
+    void readRequests();
+    void watchForListener();
+    void listenerGone();
+    void sendLiveReading(const QByteArray &text);
+    void sendScreenshot();
+    void runCommand(const QString &line);
+    void printStatus() const;
+    void hangUp();
+    void hangUpWhenRead();
+    void note(const QString &text) const;
+    void say(const QString &text) const;
+
+    SimOptions options;
+    PtyMaster port;
+    Instrument instrument;
+    LiveReadingSource liveSource;
+    std::unique_ptr<LinkWriter> writer;
+    QSocketNotifier *readable = nullptr;
+    QTimer *listenerWatch;
+    QTimer *liveTimer;
+    Console *console;
+    QElapsedTimer clock;
+    QTimer *hangupCheck;
+    QElapsedTimer sinceLastFrame;
+    QByteArray lastLiveText;
+    int screenshotCount = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+namespace sim {
+
+// Turns SIGTERM and SIGINT into a Qt signal delivered by the event loop (self-pipe), so the
+// simulator can shut down in order instead of dying inside a system call.
+class StopSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StopSignals(QObject *parent = nullptr);
+
+signals:
+    void stopRequested(int signalNumber);
+};
+
+} // namespace sim
