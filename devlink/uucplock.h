@@ -18,7 +18,8 @@ public:
     // Empty when no lock directory can be used.
     static std::string lockFilePath(const std::string &devicePath);
 
-    // Takes the lock for this process; a lock file whose process is gone is taken over.
+    // Takes the lock for this process; a lock file whose process is gone (or that names
+    // no process at all) is taken over.
     // False when a live process holds it. Where no lock file can be written at all the
     // port is still usable, so that case counts as success without a file.
     bool acquire(const std::string &devicePath);
