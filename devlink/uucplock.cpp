@@ -62,7 +62,8 @@ std::string programName()
         return std::string();
     std::string name(path, static_cast<size_t>(length));
     const std::string deleted = " (deleted)";
-    if (name.size() > deleted.size() && name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
+    if (name.size() > deleted.size()
+        && name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
         name.resize(name.size() - deleted.size());
     return name.substr(name.rfind('/') + 1);
 }
