@@ -4,6 +4,7 @@
 #include <QPoint>
 
 struct Measurement_T;
+class CodeTables;
 class NavButton;
 class QAction;
 class QLabel;
@@ -85,7 +86,7 @@ signals:
 private:
     void setUpTable();
     void buildMenu();
-    void showCells(const MeasureData_T &reading, int row);
+    void showCells(const MeasureData_T &reading, int row, const CodeTables &codes);
     QList<int> selectedReadingRows(const Measurement_T &measurement) const;
     QString copyText(const Measurement_T &measurement) const;
     void deleteSelected(Measurement_T &measurement);

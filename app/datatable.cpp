@@ -1,0 +1,242 @@
+#include "datatable.h"
+
+#include "codetables.h"
+#include "measurement.h"
+#include "navbutton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// Empty rows after the readings, so the table never looks cut off.
+constexpr int trailingRows = 64;
+constexpr int filledRowHeight = 24;
+constexpr int emptyRowHeight = 25;
+const char timeFormat[] = "yyyy-MM-dd hh:mm:ss";
+
+QString valueText(const MeasureData_T &reading)
+{
+    return reading.valid ? QString::number(reading.value, 'g', 6) : reading.text;
+}
+
+} // namespace
+
+DataTable::DataTable(
+    QTableWidget *table, const StatisticsButtons &buttons, const ReadingLabels &labels, QObject *parent)
+    : QObject(parent)
+    , table(table)
+    , buttons(buttons)
+    , labels(labels)
+{
+    setUpTable();
+    buildMenu();
+}
+
+void DataTable::setUpTable()
+{
+    const int width = table->width();
+    table->setColumnCount(3);
+    table->setColumnWidth(0, width / 4);
+    table->setColumnWidth(1, width / 3);
+    table->setColumnWidth(2, width / 4);
+    table->verticalHeader()->setDefaultSectionSize(emptyRowHeight);
+    table->setHorizontalHeaderLabels({ tr("编号"), tr("日期时间"), tr("数据") });
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setRowCount(trailingRows);
+}
+
+void DataTable::buildMenu()
+{
+    tableMenu = new QMenu(table);
+    const QStringList texts = { tr("复制"), tr("删除"), tr("标记误差大数据"), tr("标记其他测量类型数据"),
+        tr("标记"), tr("撤销标记"), tr("撤销全部标记"), tr("删除被标记的数据") };
+    for (int index = 0; index < texts.size(); ++index) {
+        auto *action = new QAction(texts.at(index), tableMenu);
+        connect(action, &QAction::triggered, this, [this, index] { emit menuActionTriggered(index); });
+        actions.append(action);
+        if (index == MarkLargeError || index == MarkOtherType) {
+            action->setEnabled(false);
+            continue;
+        }
+        tableMenu->addAction(action);
+        if (index == DeleteRows)
+            tableMenu->addSeparator();
+    }
+}
+
+QAction *DataTable::action(int index) const
+{
+    return actions.value(index, nullptr);
+}
+
+void DataTable::showMenu(const QPoint &globalPos)
+{
+    tableMenu->popup(globalPos);
+}
+
+void DataTable::fillTable(Measurement_T *measurement)
+{
+    // One repaint and no per-row signals: a download can bring 100,000 readings.
+    table->setUpdatesEnabled(false);
+    const bool signalsWereBlocked = table->blockSignals(true);
+
+    table->clearContents();
+    table->setRowCount(0);
+    table->setHorizontalHeaderLabels({ tr("编号"), tr("日期时间"), tr("数据") });
+    const int readings = measurement ? measurement->readings.size() : 0;
+    // Filled rows take the default height; only the few empty rows are
+    // resized one by one, since a resize per row costs time per row.
+    table->verticalHeader()->setDefaultSectionSize(filledRowHeight);
+    table->setRowCount(readings + trailingRows);
+    for (int row = readings; row < readings + trailingRows; ++row)
+        table->setRowHeight(row, emptyRowHeight);
+    const CodeTables codes;
+    for (int row = 0; row < readings; ++row)
+        showCells(measurement->readings.at(row), row, codes);
+
+    table->blockSignals(signalsWereBlocked);
+    table->setUpdatesEnabled(true);
+}
+
+void DataTable::showCells(const MeasureData_T &reading, int row, const CodeTables &codes)
+{
+    const QString texts[3] = { QString::number(row + 1), reading.time.toString(timeFormat),
+        valueText(reading) + codes.unitName(static_cast<quint8>(reading.unit)) };
+    for (int column = 0; column < 3; ++column) {
+        auto *item = new QTableWidgetItem(texts[column]);
+        if (reading.marked)
+            item->setForeground(QBrush(Qt::blue));
+        table->setItem(row, column, item);
+    }
+}
+
+void DataTable::updateStatisticsButtons(Measurement_T *measurement)
+{
+    if (!measurement)
+        return;
+    measurement->updateStatistics();
+    if (measurement->readingCount == 0)
+        return;
+    buttons.max->setText(QString::number(measurement->maxValue, 'g', 6) + "\n" + tr("最大值"));
+    buttons.min->setText(QString::number(measurement->minValue, 'g', 6) + "\n" + tr("最小值"));
+    buttons.avg->setText(QString::number(measurement->avgValue, 'f', 1) + "\n" + tr("平均值"));
+    buttons.dev->setText(QString::number(measurement->spread, 'g', 6) + "\n" + tr("S.Dev"));
+}
+
+void DataTable::showReading(const Measurement_T *measurement, int row)
+{
+    if (row < 0)
+        return;
+    if (measurement && row < measurement->readings.size()) {
+        const MeasureData_T &reading = measurement->readings.at(row);
+        labels.value->setText(valueText(reading));
+        labels.unit->setText(CodeTables().unitName(static_cast<quint8>(reading.unit)));
+        labels.position->setText(QString("%1/%2").arg(row + 1).arg(measurement->readings.size()));
+        return;
+    }
+    labels.value->setText("---");
+    labels.unit->setText("--");
+    labels.position->setText("-/-");
+}
+
+void DataTable::handleTableMenu(Measurement_T *measurement, int index)
+{
+    if (!measurement)
+        return;
+    try {
+        runMenuAction(*measurement, index);
+    } catch (...) {
+        qDebug() << "catch error";
+    }
+}
+
+void DataTable::runMenuAction(Measurement_T &measurement, int index)
+{
+    switch (index) {
+    case CopyRows:
+        QGuiApplication::clipboard()->setText(copyText(measurement));
+        break;
+    case DeleteRows:
+        deleteSelected(measurement);
+        break;
+    case MarkRows:
+    case UnmarkRows:
+        setMarks(measurement, index == MarkRows);
+        break;
+    case UnmarkAll:
+        for (MeasureData_T &reading : measurement.readings)
+            reading.marked = false;
+        break;
+    case DeleteMarked:
+        measurement.readings.erase(std::remove_if(measurement.readings.begin(), measurement.readings.end(),
+                                       [](const MeasureData_T &reading) { return reading.marked; }),
+            measurement.readings.end());
+        break;
+    default:
+        return;
+    }
+    fillTable(&measurement);
+    if (index == DeleteRows || index == DeleteMarked)
+        emit readingsRemoved();
+}
+
+QString DataTable::copyText(const Measurement_T &measurement) const
+{
+    const CodeTables codes;
+    QString text;
+    // Range by range in the order the table reports them, so two separate
+    // selections arrive on the clipboard in the order they were made.
+    for (const QTableWidgetSelectionRange &range : table->selectedRanges()) {
+        const int last = std::min(range.bottomRow(), measurement.readings.size() - 1);
+        for (int row = range.topRow(); row <= last; ++row) {
+            const MeasureData_T &reading = measurement.readings.at(row);
+            text += QString::number(row + 1) + '\t' + reading.time.toString(timeFormat) + '\t'
+                + QString::number(reading.value, 'g', 6) + codes.unitName(static_cast<quint8>(reading.unit))
+                + '\n';
+        }
+    }
+    return text;
+}
+
+QList<int> DataTable::selectedReadingRows(const Measurement_T &measurement) const
+{
+    QList<int> rows;
+    for (const QTableWidgetSelectionRange &range : table->selectedRanges()) {
+        const int last = std::min(range.bottomRow(), measurement.readings.size() - 1);
+        for (int row = range.topRow(); row <= last; ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void DataTable::deleteSelected(Measurement_T &measurement)
+{
+    // From the bottom up, so the rows still to go keep their positions
+    // whatever order the ranges were selected in.
+    const QList<int> rows = selectedReadingRows(measurement);
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        measurement.readings.removeAt(*row);
+}
+
+void DataTable::setMarks(Measurement_T &measurement, bool marked)
+{
+    for (int row : selectedReadingRows(measurement))
+        measurement.readings[row].marked = marked;
+}
