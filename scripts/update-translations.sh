@@ -29,12 +29,12 @@ import sys
 path = sys.argv[1]
 text = open(path, encoding="utf-8").read()
 
+# lupdate leaves new texts unfinished, some with a guess copied from another context.
 def finish(match):
-    source = match.group(1)
-    return "<source>%s</source>\n        <translation>%s</translation>" % (source, source)
+    return "%s<translation>%s</translation>" % (match.group(1), match.group(2))
 
-text = re.sub(r'<source>(.*?)</source>\n\s*<translation type="unfinished">\s*</translation>',
-              finish, text, flags=re.S)
+text = re.sub(r'(<source>([^<]*)</source>(?:\s*<(?:comment|extracomment|translatorcomment)>[^<]*</\w+>)*\s*)'
+              r'<translation type="unfinished">[^<]*</translation>', finish, text)
 open(path, "w", encoding="utf-8").write(text)
 PY
   fi

@@ -171,6 +171,129 @@
     </message>
 </context>
 <context>
+    <name>DataTable</name>
+    <message>
+        <source>编号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>标记误差大数据</source>
+        <translation>Mark as large error</translation>
+    </message>
+    <message>
+        <source>标记其他测量类型数据</source>
+        <translation>Mark as other measurement type</translation>
+    </message>
+    <message>
+        <source>标记</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>撤销标记</source>
+        <translation>Unmark</translation>
+    </message>
+    <message>
+        <source>撤销全部标记</source>
+        <translation>Unmark all</translation>
+    </message>
+    <message>
+        <source>删除被标记的数据</source>
+        <translation>Delete marked readings</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>S.Dev</source>
+        <translation>S.Dev</translation>
+    </message>
+</context>
+<context>
+    <name>FormExport</name>
+    <message>
+        <source>导出数据</source>
+        <translation>Export data</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FormNewTable</name>
+    <message>
+        <source>新建档案</source>
+        <translation>New archive</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FormReadDevData</name>
+    <message>
+        <source>读取数据</source>
+        <translation>Read data</translation>
+    </message>
+    <message>
+        <source>从以下编号开始和结束读取</source>
+        <translation>Read from the start number to the end number below</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FormRename</name>
+    <message>
+        <source>重命名</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>Measurement_T</name>
     <message>
         <source>新建测量</source>
@@ -222,6 +345,37 @@
     <message>
         <source>菜单按钮</source>
         <translation>Menu button</translation>
+    </message>
+</context>
+<context>
+    <name>PicturePanel</name>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save picture</translation>
+    </message>
+    <message>
+        <source>打开图像文件.</source>
+        <translation>Open image file.</translation>
+    </message>
+    <message>
+        <source>Image Files</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>保存到图像文件</source>
+        <translation>Save to image file</translation>
+    </message>
+    <message>
+        <source>Image File</source>
+        <translation>Image File</translation>
+    </message>
+    <message>
+        <source>无法创建文件，请使用管理员权限运行程序。</source>
+        <translation>Cannot create the file. Please run the program with administrator rights.</translation>
     </message>
 </context>
 <context>
@@ -278,6 +432,17 @@
     <message>
         <source>未知的异常COM可能已经打开</source>
         <translation>Unknown error, the COM port may already be open</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPanel</name>
+    <message>
+        <source>请选择</source>
+        <translation>Please choose</translation>
+    </message>
+    <message>
+        <source>    次</source>
+        <translation>    impacts</translation>
     </message>
 </context>
 <context>

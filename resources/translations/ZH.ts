@@ -171,6 +171,129 @@
     </message>
 </context>
 <context>
+    <name>DataTable</name>
+    <message>
+        <source>编号</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>日期时间</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>数据</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>标记误差大数据</source>
+        <translation>标记误差大数据</translation>
+    </message>
+    <message>
+        <source>标记其他测量类型数据</source>
+        <translation>标记其他测量类型数据</translation>
+    </message>
+    <message>
+        <source>标记</source>
+        <translation>标记</translation>
+    </message>
+    <message>
+        <source>撤销标记</source>
+        <translation>撤销标记</translation>
+    </message>
+    <message>
+        <source>撤销全部标记</source>
+        <translation>撤销全部标记</translation>
+    </message>
+    <message>
+        <source>删除被标记的数据</source>
+        <translation>删除被标记的数据</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>平均值</translation>
+    </message>
+    <message>
+        <source>S.Dev</source>
+        <translation>S.Dev</translation>
+    </message>
+</context>
+<context>
+    <name>FormExport</name>
+    <message>
+        <source>导出数据</source>
+        <translation>导出数据</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FormNewTable</name>
+    <message>
+        <source>新建档案</source>
+        <translation>新建档案</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>FormReadDevData</name>
+    <message>
+        <source>读取数据</source>
+        <translation>读取数据</translation>
+    </message>
+    <message>
+        <source>从以下编号开始和结束读取</source>
+        <translation>从以下编号开始和结束读取</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FormRename</name>
+    <message>
+        <source>重命名</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>Measurement_T</name>
     <message>
         <source>新建测量</source>
@@ -222,6 +345,37 @@
     <message>
         <source>菜单按钮</source>
         <translation>菜单按钮</translation>
+    </message>
+</context>
+<context>
+    <name>PicturePanel</name>
+    <message>
+        <source>复制</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>保存图片</translation>
+    </message>
+    <message>
+        <source>打开图像文件.</source>
+        <translation>打开图像文件.</translation>
+    </message>
+    <message>
+        <source>Image Files</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>保存到图像文件</source>
+        <translation>保存到图像文件</translation>
+    </message>
+    <message>
+        <source>Image File</source>
+        <translation>Image File</translation>
+    </message>
+    <message>
+        <source>无法创建文件，请使用管理员权限运行程序。</source>
+        <translation>无法创建文件，请使用管理员权限运行程序。</translation>
     </message>
 </context>
 <context>
@@ -278,6 +432,17 @@
     <message>
         <source>未知的异常COM可能已经打开</source>
         <translation>未知的异常COM可能已经打开</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPanel</name>
+    <message>
+        <source>请选择</source>
+        <translation>请选择</translation>
+    </message>
+    <message>
+        <source>    次</source>
+        <translation>    次</translation>
     </message>
 </context>
 <context>
