@@ -17,7 +17,9 @@ QString upperHex(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
-void logFailure(FrameCheck check, const QByteArray &slice)
+} // namespace
+
+void logCheckFailure(FrameCheck check, const QByteArray &slice)
 {
     switch (check) {
     case FrameCheck::BadHeader:
@@ -34,8 +36,6 @@ void logFailure(FrameCheck check, const QByteArray &slice)
         break;
     }
 }
-
-} // namespace
 
 quint16 byteSum(const char *bytes, int count)
 {
@@ -108,7 +108,7 @@ std::optional<Frame> parseFrame(const QByteArray &slice, const FrameRules &rules
     const FrameCheck check = checkFrame(slice, rules);
     if (check != FrameCheck::Ok) {
         if (rules.logFailures)
-            logFailure(check, slice);
+            logCheckFailure(check, slice);
         return std::nullopt;
     }
     const int commandAt = byteAt(slice, 1) == kLongMarker ? 4 : 3;

@@ -59,6 +59,9 @@ bool isMarker(quint8 byte, const FrameRules &rules = {});
 // The header, length, sum and content checks of one candidate slice.
 FrameCheck checkFrame(const QByteArray &slice, const FrameRules &rules = {});
 
+// Writes the log line of a failed check: its message and the slice as upper-case hex.
+void logCheckFailure(FrameCheck check, const QByteArray &slice);
+
 // Checks a slice; on failure writes the matching log line (when the rules ask for it)
 // and returns nothing, otherwise the command byte and response data.
 std::optional<Frame> parseFrame(const QByteArray &slice, const FrameRules &rules = {});

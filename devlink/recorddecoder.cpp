@@ -1,0 +1,185 @@
+#include "recorddecoder.h"
+
+#include "codetables.h"
+#include "recordcodec.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTime>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr int kValueTextSize = 6;
+
+quint8 byteAt(const QByteArray &data, int i)
+{
+    return static_cast<quint8>(data.at(i));
+}
+
+quint16 wordAt(const QByteArray &data, int i)
+{
+    return static_cast<quint16>(byteAt(data, i) * 256 + byteAt(data, i + 1));
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SerialHandle", text);
+}
+
+// The instrument's usual texts (" 450.0", "-12.5 ") without the general parser: at most
+// six digits make an exact mantissa, and one correctly rounded division by an exact
+// power of ten gives the same double as QByteArray::toDouble, hence the same float.
+std::optional<float> parsePlainDecimal(const char *text, int count)
+{
+    int i = 0;
+    while (i < count && text[i] == ' ')
+        ++i;
+    const bool negative = i < count && text[i] == '-';
+    if (negative)
+        ++i;
+    qint64 mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; i < count && text[i] != ' '; ++i) {
+        if (text[i] == '.' && !point) {
+            point = true;
+        } else if (text[i] >= '0' && text[i] <= '9') {
+            mantissa = mantissa * 10 + (text[i] - '0');
+            ++digits;
+            decimals += point ? 1 : 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    while (i < count && text[i] == ' ')
+        ++i;
+    if (i != count || digits == 0)
+        return std::nullopt;
+    static constexpr double kPowersOfTen[] = { 1, 10, 100, 1000, 10000, 100000, 1000000 };
+    const double magnitude = double(mantissa) / kPowersOfTen[decimals];
+    return static_cast<float>(negative ? -magnitude : magnitude);
+}
+
+} // namespace
+
+ValueText_T decodeValueText(const char *bytes, int count)
+{
+    char kept[kValueTextSize];
+    int keptCount = 0;
+    for (int i = 0; i < count && keptCount < kValueTextSize; ++i) {
+        const auto byte = static_cast<quint8>(bytes[i]);
+        if (byte >= 0x20 && byte <= 0x7D)
+            kept[keptCount++] = bytes[i];
+    }
+    ValueText_T decoded;
+    decoded.text = QString::fromLatin1(kept, keptCount);
+    if (const auto plain = parsePlainDecimal(kept, keptCount)) {
+        decoded.value = *plain;
+        decoded.valid = true;
+        return decoded;
+    }
+    bool ok = false;
+    const float value = QByteArray(kept, keptCount).toFloat(&ok);
+    // "nan" and "inf" parse, but are no readings.
+    decoded.valid = ok && std::isfinite(value);
+    decoded.value = decoded.valid ? value : 0.0f;
+    return decoded;
+}
+
+MeasureData_T decodeLiveReading(const QByteArray &data)
+{
+    MeasureData_T reading;
+    const ValueText_T decoded = decodeValueText(data.constData() + 1, kValueTextSize);
+    reading.value = decoded.value;
+    reading.valid = decoded.valid;
+    if (!decoded.valid) {
+        reading.text = decoded.text;
+        if (decoded.text.size() > 3)
+            reading.dashFlag = decoded.text.at(2) == QLatin1Char('-');
+    }
+    reading.unit = static_cast<qint8>(byteAt(data, 10) - 64);
+    return reading;
+}
+
+RecordDecoder::RecordDecoder()
+    : m_current(Qt::Uninitialized)
+{ }
+
+void RecordDecoder::clear()
+{
+    m_archive = Archive_T();
+    m_current = Measurement_T(Qt::Uninitialized);
+}
+
+const RecordHeader_T &RecordDecoder::acceptHeader(const QByteArray &data)
+{
+    m_header.unused = wordAt(data, 1);
+    m_header.startNumber = wordAt(data, 3);
+    m_header.endNumber = wordAt(data, 5);
+    m_header.recordNumber = wordAt(data, 7);
+    const QDate date(2000 + byteAt(data, 9), byteAt(data, 10), byteAt(data, 11));
+    m_header.time = QDateTime(date, QTime(byteAt(data, 12), byteAt(data, 13), 0));
+    m_header.material = byteAt(data, 14);
+    m_header.impactDevice = byteAt(data, 15);
+    m_header.impactDirection = byteAt(data, 16);
+    m_header.unit = byteAt(data, 18);
+    m_current.readings.clear();
+    return m_header;
+}
+
+QString RecordDecoder::acceptValues(const QByteArray &data)
+{
+    const int groups = data.size() / kValueTextSize;
+    QList<MeasureData_T> &readings = m_current.readings;
+    const int firstNew = readings.size();
+    readings.reserve(firstNew + groups);
+    for (int g = 0; g < groups; ++g) {
+        const int from = 1 + g * kValueTextSize;
+        ValueText_T value
+            = decodeValueText(data.constData() + from, qMin(kValueTextSize, data.size() - from));
+        readings.append(MeasureData_T(Qt::Uninitialized));
+        MeasureData_T &reading = readings.last();
+        reading.value = value.value;
+        reading.valid = value.valid;
+        reading.text = std::move(value.text);
+        reading.time = m_header.time;
+        reading.unit = static_cast<qint8>(m_header.unit);
+    }
+    // After the readings the instrument sends the upper limit, the lower limit and one
+    // more field.
+    double upper = 0.0;
+    double lower = 0.0;
+    if (groups >= 3) {
+        readings.removeLast();
+        lower = readings.takeLast().value;
+        upper = readings.takeLast().value;
+    }
+
+    m_current.name = QString::number(m_header.recordNumber);
+    m_current.time = m_header.time;
+    m_current.material = m_header.material;
+    m_current.impactDevice = m_header.impactDevice;
+    m_current.impactDirection = m_header.impactDirection;
+    m_current.unit = m_header.unit;
+    m_current.scaleKind = CodeTables::scaleKindForUnit(m_header.unit);
+    m_current.upperLimit = upper;
+    m_current.lowerLimit = lower;
+    m_archive.measurements.append(m_current);
+
+    if (m_header.recordNumber == m_header.startNumber) {
+        m_archive.time = m_header.time;
+        m_archive.name = tr("从设备上传") + m_header.time.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (m_header.recordNumber == m_header.endNumber)
+        return QString();
+    return tr("正在读取第") + QString::number(m_header.recordNumber) + QLatin1Char('/')
+        + QString::number(m_header.endNumber) + tr("条数据");
+}
+
+QByteArray RecordDecoder::serialisedArchive() const
+{
+    return encodeArchive(m_archive);
+}

@@ -1,0 +1,101 @@
+#include "settingsmessages.h"
+
+#include "codetables.h"
+
+#include <cmath>
+
+namespace {
+
+quint8 byteAt(const QByteArray &data, int i)
+{
+    return static_cast<quint8>(data.at(i));
+}
+
+quint16 wordAt(const QByteArray &data, int i)
+{
+    return static_cast<quint16>(byteAt(data, i) * 256 + byteAt(data, i + 1));
+}
+
+QByteArray payload(const char *hexCode, std::initializer_list<quint8> arguments)
+{
+    QByteArray bytes = QByteArray::fromHex(hexCode);
+    for (quint8 argument : arguments)
+        bytes.append(static_cast<char>(argument));
+    return bytes;
+}
+
+QByteArray limitPayload(const char *hexCode, double value, int scaleKind)
+{
+    const quint16 wire = limitToWire(value, scaleKind);
+    return payload(hexCode, { 0, 0, static_cast<quint8>(wire >> 8), static_cast<quint8>(wire & 0xFF) });
+}
+
+quint8 clampedByte(int value)
+{
+    return static_cast<quint8>(qBound(0, value, 255));
+}
+
+} // namespace
+
+std::optional<DeviceSettings_T> parseSettingsBlock(const QByteArray &block)
+{
+    if (block.size() < 15)
+        return std::nullopt;
+    DeviceSettings_T settings;
+    settings.material = byteAt(block, 1);
+    settings.impactDevice = byteAt(block, 2);
+    settings.impactDirection = byteAt(block, 3);
+    settings.impactCount = byteAt(block, 4);
+    settings.unit = byteAt(block, 5);
+    settings.scaleKind = byteAt(block, 6);
+    // Only the low 16 bits of each 32-bit limit carry a value.
+    settings.upperLimit = limitFromWire(wordAt(block, 9), settings.unit);
+    settings.lowerLimit = limitFromWire(wordAt(block, 13), settings.unit);
+    return settings;
+}
+
+double limitFromWire(quint16 wire, quint8 unit)
+{
+    if (unit < CodeTables::StrengthUnit)
+        return wire / 10.0;
+    if (unit == CodeTables::StrengthUnit)
+        return wire;
+    return 0.0;
+}
+
+quint16 limitToWire(double value, int scaleKind)
+{
+    double scaled = 0.0;
+    if (scaleKind == CodeTables::HardnessScale)
+        scaled = value * 10.0;
+    else if (scaleKind == CodeTables::StrengthScale)
+        scaled = value;
+    if (!(scaled > 0.0))
+        return 0;
+    if (scaled >= 65535.0)
+        return 65535;
+    return static_cast<quint16>(std::trunc(scaled));
+}
+
+QList<SettingsWrite_T> settingsWritePayloads(const SettingsPanel_T &panel)
+{
+    QList<SettingsWrite_T> writes;
+    const bool hardness = panel.scaleKind == CodeTables::HardnessScale;
+    const bool strength = panel.scaleKind == CodeTables::StrengthScale;
+    if (hardness)
+        writes.append({ payload("3006", { 1 }), QStringLiteral("硬度") });
+    if (strength)
+        writes.append({ payload("3006", { 2 }), QStringLiteral("强度") });
+    if ((hardness || strength) && panel.materialIndex >= 0)
+        writes.append({ payload(hardness ? "3001" : "3002", { clampedByte(panel.materialIndex + 1) }),
+            QStringLiteral("材料") });
+    if (panel.directionIndex >= 0)
+        writes.append(
+            { payload("3003", { clampedByte(panel.directionIndex + 1) }), QStringLiteral("测试方向") });
+    writes.append({ payload("3004", { clampedByte(panel.impactCount) }), QStringLiteral("测试次数") });
+    if (panel.unitIndex >= 0)
+        writes.append({ payload("3005", { clampedByte(panel.unitIndex + 1) }), QStringLiteral("单位") });
+    writes.append({ limitPayload("3007", panel.upperLimit, panel.scaleKind), QStringLiteral("上限") });
+    writes.append({ limitPayload("3008", panel.lowerLimit, panel.scaleKind), QStringLiteral("下限") });
+    return writes;
+}
