@@ -1,0 +1,48 @@
+#include "portdiscovery.h"
+
+#include <QSerialPortInfo>
+#include <QSettings>
+
+QList<SerialPortEntry_T> systemSerialPorts()
+{
+    QList<SerialPortEntry_T> ports;
+    const auto infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos) {
+        SerialPortEntry_T entry;
+        entry.portName = info.portName();
+        entry.hasIdentifiers = info.hasVendorIdentifier() && info.hasProductIdentifier();
+        entry.vendorId = info.vendorIdentifier();
+        entry.productId = info.productIdentifier();
+        entry.busy = info.isBusy();
+        ports.append(entry);
+    }
+    return ports;
+}
+
+QStringList matchingPortNames(const QList<SerialPortEntry_T> &ports, int vendorId, int productId)
+{
+    QStringList names;
+    for (const SerialPortEntry_T &port : ports) {
+        if (port.hasIdentifiers && port.vendorId == vendorId && port.productId == productId && !port.busy)
+            names.append(port.portName);
+    }
+    return names;
+}
+
+DeviceIds_T readDeviceIds(const QString &iniPath)
+{
+    QSettings ini(iniPath.isEmpty() ? QStringLiteral("config.ini") : iniPath, QSettings::IniFormat);
+    DeviceIds_T ids;
+    if (const int vendorId = ini.value(QStringLiteral("PIDVID/VID")).toInt())
+        ids.vendorId = vendorId;
+    if (const int productId = ini.value(QStringLiteral("PIDVID/PID")).toInt()) {
+        ids.productId = productId;
+        return ids;
+    }
+    ini.beginGroup(QStringLiteral("PIDVID"));
+    ini.setValue(QStringLiteral("VID"), ids.vendorId);
+    ini.setValue(QStringLiteral("PID"), DeviceIds_T::kDefaultProductId);
+    ini.endGroup();
+    ini.sync();
+    return ids;
+}
