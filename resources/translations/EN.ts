@@ -294,6 +294,173 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>HTZ-710 里氏硬度计</source>
+        <translation>HTZ-710 Leeb Hardness Tester</translation>
+    </message>
+    <message>
+        <source> 打开</source>
+        <translation> Open</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>存储</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>读取数据</source>
+        <translation>Read data</translation>
+    </message>
+    <message>
+        <source>读取图片</source>
+        <translation>Read pictures</translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>设定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>固件升级</source>
+        <translation>Firmware upgrade</translation>
+    </message>
+    <message>
+        <source>硬度/强度</source>
+        <translation>Hardness/Strength</translation>
+    </message>
+    <message>
+        <source> 请选择</source>
+        <translation> Please choose</translation>
+    </message>
+    <message>
+        <source>测量材料</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Please choose</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>冲击装置</source>
+        <translation>Impact device</translation>
+    </message>
+    <message>
+        <source>冲击方向</source>
+        <translation>Impact direction</translation>
+    </message>
+    <message>
+        <source>冲击次数</source>
+        <translation>Impact count</translation>
+    </message>
+    <message>
+        <source>    次</source>
+        <translation>    impacts</translation>
+    </message>
+    <message>
+        <source>阈值上限</source>
+        <translation>Upper limit</translation>
+    </message>
+    <message>
+        <source>阈值下限</source>
+        <translation>Lower limit</translation>
+    </message>
+    <message>
+        <source>记录一些备注信息....</source>
+        <translation>Write some remarks here....</translation>
+    </message>
+    <message>
+        <source>读取设置</source>
+        <translation>Read settings</translation>
+    </message>
+    <message>
+        <source>写入设备</source>
+        <translation>Write to device</translation>
+    </message>
+    <message>
+        <source>移动</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>未连接设备</source>
+        <translation>Device not connected</translation>
+    </message>
+    <message>
+        <source> 数据</source>
+        <translation> Data</translation>
+    </message>
+    <message>
+        <source>直方图</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source> 折线图</source>
+        <translation> Line chart</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>折线图</source>
+        <translation>Line chart</translation>
+    </message>
+    <message>
+        <source>页</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>测量图片</source>
+        <translation>Measurement picture</translation>
+    </message>
+    <message>
+        <source>暂无图片显示，快去导入图片吧</source>
+        <translation>No picture yet. Import one!</translation>
+    </message>
+    <message>
+        <source>导入图片</source>
+        <translation>Import picture</translation>
+    </message>
+    <message>
+        <source> 测量值：</source>
+        <translation> Value: </translation>
+    </message>
+    <message>
+        <source> 测量次数：</source>
+        <translation> Readings: </translation>
+    </message>
+    <message>
+        <source>-/-</source>
+        <translation>-/-</translation>
+    </message>
+</context>
+<context>
     <name>Measurement_T</name>
     <message>
         <source>新建测量</source>

@@ -294,6 +294,173 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>HTZ-710 里氏硬度计</source>
+        <translation>HTZ-710 里氏硬度计</translation>
+    </message>
+    <message>
+        <source> 打开</source>
+        <translation> 打开</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>存储</source>
+        <translation>存储</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>读取数据</source>
+        <translation>读取数据</translation>
+    </message>
+    <message>
+        <source>读取图片</source>
+        <translation>读取图片</translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>设定</source>
+        <translation>设定</translation>
+    </message>
+    <message>
+        <source>固件升级</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>硬度/强度</source>
+        <translation>硬度/强度</translation>
+    </message>
+    <message>
+        <source> 请选择</source>
+        <translation> 请选择</translation>
+    </message>
+    <message>
+        <source>测量材料</source>
+        <translation>测量材料</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>请选择</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>单位</translation>
+    </message>
+    <message>
+        <source>冲击装置</source>
+        <translation>冲击装置</translation>
+    </message>
+    <message>
+        <source>冲击方向</source>
+        <translation>冲击方向</translation>
+    </message>
+    <message>
+        <source>冲击次数</source>
+        <translation>冲击次数</translation>
+    </message>
+    <message>
+        <source>    次</source>
+        <translation>    次</translation>
+    </message>
+    <message>
+        <source>阈值上限</source>
+        <translation>阈值上限</translation>
+    </message>
+    <message>
+        <source>阈值下限</source>
+        <translation>阈值下限</translation>
+    </message>
+    <message>
+        <source>记录一些备注信息....</source>
+        <translation>记录一些备注信息....</translation>
+    </message>
+    <message>
+        <source>读取设置</source>
+        <translation>读取设置</translation>
+    </message>
+    <message>
+        <source>写入设备</source>
+        <translation>写入设备</translation>
+    </message>
+    <message>
+        <source>移动</source>
+        <translation>移动</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>未连接设备</source>
+        <translation>未连接设备</translation>
+    </message>
+    <message>
+        <source> 数据</source>
+        <translation> 数据</translation>
+    </message>
+    <message>
+        <source>直方图</source>
+        <translation>直方图</translation>
+    </message>
+    <message>
+        <source> 折线图</source>
+        <translation> 折线图</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>表格</translation>
+    </message>
+    <message>
+        <source>折线图</source>
+        <translation>折线图</translation>
+    </message>
+    <message>
+        <source>页</source>
+        <translation>页</translation>
+    </message>
+    <message>
+        <source>测量图片</source>
+        <translation>测量图片</translation>
+    </message>
+    <message>
+        <source>暂无图片显示，快去导入图片吧</source>
+        <translation>暂无图片显示，快去导入图片吧</translation>
+    </message>
+    <message>
+        <source>导入图片</source>
+        <translation>导入图片</translation>
+    </message>
+    <message>
+        <source> 测量值：</source>
+        <translation> 测量值：</translation>
+    </message>
+    <message>
+        <source> 测量次数：</source>
+        <translation> 测量次数：</translation>
+    </message>
+    <message>
+        <source>-/-</source>
+        <translation>-/-</translation>
+    </message>
+</context>
+<context>
     <name>Measurement_T</name>
     <message>
         <source>新建测量</source>
