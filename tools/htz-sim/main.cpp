@@ -1,28 +1,55 @@
+#include "datimport.h"
 #include "recordgenerator.h"
 #include "screenpictures.h"
 #include "simoptions.h"
 #include "simulator.h"
 #include "stopsignals.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 constexpr int exitBadArguments = 2;
 constexpr int exitNoLine = 1;
 
-sim::InstrumentMemory generatedMemory(const sim::SimOptions &options)
+// Pictures in an archive file are pixmaps, which exist only in a GUI application; the simulator
+// shows no window, so it takes the offscreen platform.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
 {
-    sim::InstrumentMemory memory;
-    memory.records = sim::generateRecords(options.seed, options.records);
-    memory.pictures = sim::generatePictures(options.seed, options.pictures, memory.records);
-    return memory;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--dat", 5) == 0) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QGuiApplication>(argc, argv);
+        }
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+bool loadMemory(const sim::SimOptions &options, sim::InstrumentMemory *memory)
+{
+    if (options.datFile.isEmpty()) {
+        memory->records = sim::generateRecords(options.seed, options.records);
+        memory->pictures = sim::generatePictures(options.seed, options.pictures, memory->records);
+        return true;
+    }
+    QString error;
+    QStringList skipped;
+    if (!sim::memoryFromDatFile(options.datFile, memory, &error, &skipped)) {
+        std::fprintf(stderr, "htz-sim: %s\n", qPrintable(error));
+        return false;
+    }
+    if (!skipped.isEmpty())
+        std::fprintf(stderr, "htz-sim: no record number left for %lld measurement(s), left out\n",
+            static_cast<long long>(skipped.size()));
+    return true;
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("htz-sim"));
 
     sim::SimOptions options;
@@ -36,13 +63,16 @@ int main(int argc, char *argv[])
     case sim::OptionsOutcome::Run:
         break;
     }
+    sim::InstrumentMemory memory;
+    if (!loadMemory(options, &memory))
+        return exitBadArguments;
 
-    sim::Simulator simulator(options, generatedMemory(options));
+    sim::Simulator simulator(options, std::move(memory));
     sim::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &sim::StopSignals::stopRequested, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&stopSignals, &sim::StopSignals::stopRequested, [] { QCoreApplication::exit(0); });
     if (!simulator.start(&error)) {
         std::fprintf(stderr, "htz-sim: cannot open a pseudo-terminal: %s\n", qPrintable(error));
         return exitNoLine;
     }
-    return app.exec();
+    return QCoreApplication::exec();
 }

@@ -58,7 +58,7 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     const IntOption pictures { valueOption("pictures", "Number of generated pictures (default 3).", "N"), 0,
         1000 };
     const QCommandLineOption dat(
-        "dat", "Take the stored records and pictures from an archive file instead.", "FILE");
+        "dat", "Take the stored records and attached pictures from an archive file (.dat) instead.", "FILE");
     const IntOption live { valueOption("live-interval", "Send a live reading every MS milliseconds.", "MS"),
         1, 3600000 };
     const IntOption chunk { valueOption("chunk",
