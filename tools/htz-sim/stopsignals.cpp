@@ -37,6 +37,10 @@ StopSignals::StopSignals(QObject *parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // Run in the background, the simulator must not die when whoever read its output goes away,
+    // nor stop when it looks at a terminal it does not own (reads then fail and end the console).
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTTIN, SIG_IGN);
 }
 
 } // namespace sim

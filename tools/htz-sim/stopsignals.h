@@ -5,7 +5,7 @@
 namespace sim {
 
 // Turns SIGTERM and SIGINT into a Qt signal delivered by the event loop (self-pipe), so the
-// simulator can shut down in order instead of dying inside a system call.
+// simulator can shut down in order instead of dying inside a system call; ignores SIGPIPE and SIGTTIN.
 class StopSignals : public QObject
 {
     Q_OBJECT
