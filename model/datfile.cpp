@@ -22,9 +22,24 @@ bool decodeDatBytes(const char *begin, const char *end, QList<Archive_T> *archiv
 
 } // namespace
 
+// Room for the usual file in one allocation: readings without text and
+// names of a few characters. Pictures and longer texts grow the buffer.
+static qint64 typicalDatSize(const QList<Archive_T> &archives)
+{
+    using namespace RecordStreams;
+    qint64 size = 4;
+    for (const Archive_T &archive : archives) {
+        size += BlockPrefix + MinArchiveSize + 2 * archive.name.size();
+        for (const Measurement_T &measurement : archive.measurements)
+            size += BlockPrefix + MinMeasurementSize + 2 * measurement.name.size()
+                + qint64(measurement.readings.size()) * (BlockPrefix + MinReadingSize);
+    }
+    return size;
+}
+
 QByteArray encodeDatFile(const QList<Archive_T> &archives)
 {
-    RecordWriter writer(64 * 1024);
+    RecordWriter writer(int(qMin(typicalDatSize(archives) + 1024, qint64(1) << 30)));
     RecordStreams::writeArchiveList(writer, archives);
     return writer.take();
 }

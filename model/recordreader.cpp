@@ -17,50 +17,10 @@ void RecordReader::fail()
     m_pos = m_end;
 }
 
-bool RecordReader::take(qint64 count, const char **at)
-{
-    if (!m_ok || count < 0 || count > remaining()) {
-        fail();
-        return false;
-    }
-    *at = m_pos;
-    m_pos += count;
-    return true;
-}
-
 void RecordReader::skip(qint64 count)
 {
     const char *unused;
     take(count, &unused);
-}
-
-quint8 RecordReader::getUInt8()
-{
-    const char *at;
-    return take(1, &at) ? quint8(*at) : 0;
-}
-
-quint32 RecordReader::getUInt32()
-{
-    const char *at;
-    return take(4, &at) ? qFromBigEndian<quint32>(at) : 0;
-}
-
-qint64 RecordReader::getInt64()
-{
-    const char *at;
-    return take(8, &at) ? qFromBigEndian<qint64>(at) : 0;
-}
-
-double RecordReader::getDouble()
-{
-    const char *at;
-    if (!take(8, &at))
-        return 0.0;
-    const quint64 bits = qFromBigEndian<quint64>(at);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 QString RecordReader::getString()

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QtEndian>
+#include <cstring>
 
 class QTimeZone;
 
@@ -35,13 +37,31 @@ public:
     void fail();
     void skip(qint64 count);
 
-    quint8 getUInt8();
+    quint8 getUInt8()
+    {
+        const char *at;
+        return take(1, &at) ? quint8(*at) : 0;
+    }
     qint8 getInt8() { return qint8(getUInt8()); }
     bool getBool() { return getUInt8() != 0; } // QDataStream takes any non-zero byte as true
-    quint32 getUInt32();
+    quint32 getUInt32()
+    {
+        const char *at;
+        return take(4, &at) ? qFromBigEndian<quint32>(at) : 0;
+    }
     qint32 getInt32() { return qint32(getUInt32()); }
-    qint64 getInt64();
-    double getDouble();
+    qint64 getInt64()
+    {
+        const char *at;
+        return take(8, &at) ? qFromBigEndian<qint64>(at) : 0;
+    }
+    double getDouble()
+    {
+        const quint64 bits = quint64(getInt64());
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     QString getString();
     QDateTime getDateTime();
 
@@ -53,7 +73,16 @@ public:
     RecordReader getBlock();
 
 private:
-    bool take(qint64 count, const char **at);
+    bool take(qint64 count, const char **at)
+    {
+        if (Q_UNLIKELY(!m_ok || count < 0 || count > m_end - m_pos)) {
+            fail();
+            return false;
+        }
+        *at = m_pos;
+        m_pos += count;
+        return true;
+    }
     QDateTime buildDateTime(qint64 julianDay, quint32 msecs, quint8 spec, qint32 offset);
     QTimeZone getTimeZone();
 

@@ -9,40 +9,19 @@
 RecordWriter::RecordWriter(int initialCapacity)
     : m_buffer(qMax(initialCapacity, 16), Qt::Uninitialized)
     , m_data(m_buffer.data())
+    , m_capacity(m_buffer.size())
 { }
 
-char *RecordWriter::grow(int count)
+void RecordWriter::reserveMore(int count)
 {
-    const int capacity = m_buffer.size();
-    if (count > capacity - m_size) {
-        const qint64 needed = qint64(m_size) + count;
-        qint64 newCapacity = qMax(needed, qint64(capacity) * 2);
-        newCapacity = qMin(newCapacity, qint64(std::numeric_limits<int>::max() - 64));
-        if (newCapacity < needed)
-            qBadAlloc();
-        m_buffer.resize(int(newCapacity));
-        m_data = m_buffer.data();
-    }
-    char *at = m_data + m_size;
-    m_size += count;
-    return at;
-}
-
-void RecordWriter::putUInt32(quint32 value)
-{
-    qToBigEndian(value, grow(4));
-}
-
-void RecordWriter::putInt64(qint64 value)
-{
-    qToBigEndian(value, grow(8));
-}
-
-void RecordWriter::putDouble(double value)
-{
-    quint64 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    qToBigEndian(bits, grow(8));
+    const qint64 needed = qint64(m_size) + count;
+    qint64 newCapacity = qMax(needed, qint64(m_capacity) * 2);
+    newCapacity = qMin(newCapacity, qint64(std::numeric_limits<int>::max() - 64));
+    if (newCapacity < needed)
+        qBadAlloc();
+    m_buffer.resize(int(newCapacity));
+    m_data = m_buffer.data();
+    m_capacity = m_buffer.size();
 }
 
 void RecordWriter::putString(const QString &text)
@@ -109,6 +88,6 @@ QByteArray RecordWriter::take()
 {
     m_buffer.resize(m_size);
     m_data = nullptr;
-    m_size = 0;
+    m_size = m_capacity = 0;
     return std::move(m_buffer);
 }

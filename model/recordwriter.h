@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QtEndian>
+#include <cstring>
 
 class QTimeZone;
 
@@ -17,10 +19,15 @@ public:
 
     void putUInt8(quint8 value) { *grow(1) = char(value); }
     void putBool(bool value) { putUInt8(value ? 1 : 0); }
-    void putUInt32(quint32 value);
+    void putUInt32(quint32 value) { qToBigEndian(value, grow(4)); }
     void putInt32(qint32 value) { putUInt32(quint32(value)); }
-    void putInt64(qint64 value);
-    void putDouble(double value);
+    void putInt64(qint64 value) { qToBigEndian(value, grow(8)); }
+    void putDouble(double value)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        qToBigEndian(bits, grow(8));
+    }
     void putString(const QString &text);
     void putDateTime(const QDateTime &dateTime);
     void putRaw(const char *data, int size);
@@ -34,10 +41,19 @@ public:
     QByteArray take();
 
 private:
-    char *grow(int count);
+    char *grow(int count)
+    {
+        if (Q_UNLIKELY(count > m_capacity - m_size))
+            reserveMore(count);
+        char *at = m_data + m_size;
+        m_size += count;
+        return at;
+    }
+    void reserveMore(int count);
     void putTimeZone(const QTimeZone &zone);
 
     QByteArray m_buffer;
     char *m_data = nullptr;
     int m_size = 0;
+    int m_capacity = 0;
 };
