@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to every decoder of the record formats. Besides not
+// crashing, hanging or over-allocating, whatever decodes must come out of a
+// second encode/decode cycle unchanged.
+
+#include "datfile.h"
+#include "recordcodec.h"
+
+#include <QGuiApplication>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+template<typename Record>
+static void checkStable(const QByteArray &bytes, bool (*decode)(const QByteArray &, Record *),
+    QByteArray (*encode)(const Record &))
+{
+    Record first(Qt::Uninitialized);
+    if (!decode(bytes, &first))
+        return;
+    const QByteArray once = encode(first);
+    Record second(Qt::Uninitialized);
+    if (!decode(once, &second) || encode(second) != once)
+        std::abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    checkStable<MeasureData_T>(bytes, decodeReading, encodeReading);
+    checkStable<Measurement_T>(bytes, decodeMeasurement, encodeMeasurement);
+    checkStable<Archive_T>(bytes, decodeArchive, encodeArchive);
+
+    QList<Archive_T> archives;
+    if (decodeDatFile(bytes, &archives)) {
+        const QByteArray once = encodeDatFile(archives);
+        QList<Archive_T> again;
+        if (!decodeDatFile(once, &again) || encodeDatFile(again) != once)
+            std::abort();
+    }
+    return 0;
+}
