@@ -8,11 +8,20 @@
 #include <QTimer>
 #include <limits>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
 namespace flashtool {
 
 namespace {
 
+// The port state is checked every 2 ms while it may change (after open,
+// close and port errors) and for 100 ms after; once steady, every 50 ms:
+// a 2 ms timer alone costs a few percent of a core on an idle machine.
 constexpr int statusIntervalMs = 2;
+constexpr int steadyStatusIntervalMs = 50;
+constexpr int ticksBeforeSteady = 50;
 
 // An upgrade wants every block request answered at once: check the queue
 // every 2 µs and take a burst as soon as two checks agree.
@@ -30,6 +39,21 @@ SerialThreadOptions_T upgradeTimings()
 int toPercent(qint64 progress)
 {
     return int(std::min<qint64>(progress, std::numeric_limits<int>::max()));
+}
+
+// The worker's 2 µs sleeps last at least the thread's timer slack (50 µs by
+// default on Linux), which would add a tenth of a millisecond to every block
+// reply. A new thread takes the slack of the thread that starts it.
+void startWithFineTimerSlack(QThread *thread)
+{
+#ifdef Q_OS_LINUX
+    const int previous = prctl(PR_GET_TIMERSLACK);
+    prctl(PR_SET_TIMERSLACK, 1000UL);
+    thread->start(QThread::InheritPriority);
+    prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previous));
+#else
+    thread->start(QThread::InheritPriority);
+#endif
 }
 
 } // namespace
@@ -55,7 +79,8 @@ bool SerialHandle::openPort(const QString &portName, int baudRate)
     settings.baudrate = baudRate;
     const bool opened = worker->open(settings);
     if (opened && !worker->isRunning())
-        worker->start(QThread::InheritPriority);
+        startWithFineTimerSlack(worker);
+    watchStateClosely();
     return opened;
 }
 
@@ -63,6 +88,7 @@ void SerialHandle::closePort()
 {
     if (worker->isOpen())
         worker->requestClose();
+    watchStateClosely();
 }
 
 bool SerialHandle::sendFrame(const QByteArray &payload)
@@ -92,11 +118,27 @@ void SerialHandle::handleRead_RX(QByteArray s, QDateTime)
 void SerialHandle::handleErrorinfo(QByteArray s)
 {
     qDebug() << QString::fromUtf8(s);
+    // After a read error the worker closes the port on its own.
+    watchStateClosely();
 }
 
 void SerialHandle::handleTimeOut_RX()
 {
-    emit updateCOMInfo(worker->isOpen() ? 1 : 0);
+    const bool open = worker->isOpen();
+    emit updateCOMInfo(open ? 1 : 0);
+    if (open != reportedOpen) {
+        reportedOpen = open;
+        watchStateClosely();
+    } else if (++steadyTicks == ticksBeforeSteady) {
+        statusTimer->setInterval(steadyStatusIntervalMs);
+    }
+}
+
+void SerialHandle::watchStateClosely()
+{
+    steadyTicks = 0;
+    if (statusTimer->interval() != statusIntervalMs)
+        statusTimer->start(statusIntervalMs);
 }
 
 void SerialHandle::handleWrite_Rx(QByteArray s)

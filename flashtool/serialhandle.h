@@ -18,7 +18,8 @@ namespace flashtool {
 // block requests from its own copy of the image and reports the port state
 // every 2 ms. Its own namespace keeps it apart from the main program's
 // connection object of the same name. Derives from QThread only to be a
-// QObject; it is never started and lives in the GUI thread.
+// QObject; it is never started and lives in the GUI thread. The port state is
+// reported on every tick of the status timer (2 ms while it may change).
 class SerialHandle : public QThread
 {
     Q_OBJECT
@@ -52,10 +53,13 @@ private:
     void splitFrames(const QByteArray &s);
     void parseFrame(const QByteArray &frame);
     void answerBlockRequest(quint16 number, quint16 length);
+    void watchStateClosely();
 
     SerialThread *worker;
     QString name;
     QTimer *statusTimer;
+    bool reportedOpen = false;
+    int steadyTicks = 0;
     QByteArray firmwareData;
     FrameAssembler assembler;
 };

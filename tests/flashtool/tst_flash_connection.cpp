@@ -145,6 +145,19 @@ private slots:
         QTRY_VERIFY(report.last().at(0).toInt() == 0);
         QVERIFY(!handle.sendFrame(hex("3712")));
     }
+
+    void unpluggedInstrumentIsReportedClosed()
+    {
+        auto instrument = std::make_unique<PtyInstrument>();
+        SerialHandle handle("port_name_1");
+        QSignalSpy report(&handle, &SerialHandle::updateCOMInfo);
+        QVERIFY(handle.openPort(instrument->portPath(), 256000));
+        QTRY_VERIFY(!report.isEmpty() && report.last().at(0).toInt() == 1);
+        // Closing the master hangs the port up, as pulling the USB cable does.
+        instrument.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(report.last().at(0).toInt() == 0, 2000);
+        QVERIFY(!handle.isPortOpen());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFlashConnection)
