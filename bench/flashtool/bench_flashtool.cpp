@@ -1,0 +1,237 @@
+// flashtool's two speed figures, each next to a baseline from the same run:
+//  - reply latency: from the last byte of a block request written on the
+//    instrument's end of a pseudo-terminal to the first byte of the reply,
+//    against a bare C responder thread on the same kind of pty (the floor the
+//    kernel and the scheduler set); target p99 under 2 ms;
+//  - idle CPU: the flashtool program connected to a pty and left alone for
+//    10 s, against an idle Qt window process; target under 1 % of one core.
+#include "ptyinstrument.h"
+#include "serialhandle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int latencyRounds = 2000;
+constexpr quint16 blockLength = 256;
+constexpr int replySize = 266;
+constexpr int idleSeconds = 10;
+
+QByteArray blockRequest(quint16 number)
+{
+    return instrumentFrame(QByteArray::fromHex("3731") + char(number & 0xFF) + char(number >> 8)
+        + char(blockLength & 0xFF) + char(blockLength >> 8));
+}
+
+qint64 nowNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+struct Percentiles
+{
+    double p50 = 0;
+    double p99 = 0;
+    double max = 0;
+};
+
+Percentiles percentilesUs(std::vector<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    auto at = [&ns](double q) { return ns[size_t(q * double(ns.size() - 1))] / 1000.0; };
+    return { at(0.50), at(0.99), ns.back() / 1000.0 };
+}
+
+// Writes each request, waits for the first byte back, then reads the rest.
+std::vector<qint64> measureRoundTrips(int master)
+{
+    std::vector<qint64> samples;
+    char buffer[4096];
+    for (int i = 0; i < latencyRounds; ++i) {
+        const QByteArray request = blockRequest(quint16(i % 1024));
+        if (::write(master, request.constData(), size_t(request.size())) != request.size())
+            break;
+        const qint64 sent = nowNs();
+        pollfd p { master, POLLIN, 0 };
+        if (poll(&p, 1, 2000) <= 0)
+            break;
+        samples.push_back(nowNs() - sent);
+        int got = 0;
+        while (got < replySize) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                got += int(n);
+            else
+                poll(&p, 1, 100);
+        }
+    }
+    return samples;
+}
+
+// The floor: a thread blocked in poll() on the port answers each request at once.
+std::vector<qint64> baselineLatency()
+{
+    PtyInstrument pty;
+    const int slave = ::open(qPrintable(pty.portPath()), O_RDWR | O_NOCTTY);
+    std::atomic<bool> stop { false };
+    std::thread responder([&] {
+        const QByteArray reply(replySize, '\x5A');
+        char buffer[64];
+        int pending = 0;
+        while (!stop) {
+            pollfd p { slave, POLLIN, 0 };
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::read(slave, buffer, sizeof buffer);
+            pending += int(std::max<ssize_t>(n, 0));
+            if (pending >= 11) {
+                pending -= 11;
+                if (::write(slave, reply.constData(), size_t(reply.size())) != reply.size())
+                    break;
+            }
+        }
+    });
+    const std::vector<qint64> samples = measureRoundTrips(pty.masterFd());
+    stop = true;
+    responder.join();
+    ::close(slave);
+    return samples;
+}
+
+std::vector<qint64> flashtoolLatency()
+{
+    PtyInstrument pty;
+    flashtool::SerialHandle handle(QStringLiteral("port_name_1"));
+    handle.setFirmwareData(QByteArray(256 * 1024, '\x11'));
+    if (!handle.openPort(pty.portPath(), 256000))
+        return {};
+    std::vector<qint64> samples;
+    std::atomic<bool> done { false };
+    std::thread instrument([&] {
+        samples = measureRoundTrips(pty.masterFd());
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    instrument.join();
+    return samples;
+}
+
+// CPU seconds (user + system, all threads) a process has used so far.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // Fields after the command name start at field 3 (state); utime and stime are 14 and 15.
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// Percent of one core the process uses while idle over idleSeconds.
+double idleCpuPercent(QProcess &process, PtyInstrument *pty)
+{
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500) {
+        if (pty)
+            pty->drain(100, false);
+        else
+            QThread::msleep(100);
+    }
+    const double before = cpuSeconds(process.processId());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < idleSeconds * 1000) {
+        if (pty)
+            pty->drain(200, false);
+        else
+            QThread::msleep(200);
+    }
+    const double used = cpuSeconds(process.processId()) - before;
+    const double percent = 100.0 * used / (clock.elapsed() / 1000.0);
+    process.kill();
+    process.waitForFinished(3000);
+    return percent;
+}
+
+bool startIdle(QProcess &process, const QString &program, const QStringList &args, const QString &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, args);
+    return process.waitForStarted(5000);
+}
+
+int runIdleBaselineWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(330, 195);
+    window.show();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--idle-baseline") == 0)
+        return runIdleBaselineWindow(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const Percentiles floor = percentilesUs(baselineLatency());
+    const std::vector<qint64> samples = flashtoolLatency();
+    if (samples.size() != size_t(latencyRounds)) {
+        std::printf("flashtool answered %zu of %d block requests\n", samples.size(), latencyRounds);
+        return 1;
+    }
+    const Percentiles reply = percentilesUs(samples);
+    std::printf("block reply latency over a pty, %d requests of 256 bytes (µs):\n", latencyRounds);
+    std::printf("  baseline responder  p50 %8.1f  p99 %8.1f  max %8.1f\n", floor.p50, floor.p99, floor.max);
+    std::printf(
+        "  flashtool           p50 %8.1f  p99 %8.1f  max %8.1f   (p99 %.1fx baseline; target p99 < 2000)\n",
+        reply.p50, reply.p99, reply.max, reply.p99 / floor.p99);
+
+    QTemporaryDir dir;
+    QProcess baseline;
+    if (!startIdle(baseline, QCoreApplication::applicationFilePath(), { "--idle-baseline" }, dir.path()))
+        return 1;
+    const double baselineCpu = idleCpuPercent(baseline, nullptr);
+
+    PtyInstrument pty;
+    QProcess flashtool;
+    if (!startIdle(
+            flashtool, QStringLiteral(HTZ_BIN_DIR "/flashtool"), { "--port", pty.portPath() }, dir.path()))
+        return 1;
+    const double flashtoolCpu = idleCpuPercent(flashtool, &pty);
+    std::printf("idle CPU over %d s, percent of one core:\n", idleSeconds);
+    std::printf("  baseline idle Qt window      %6.2f %%\n", baselineCpu);
+    std::printf("  flashtool, connected, idle   %6.2f %%   (target < 1 %%)\n", flashtoolCpu);
+    return 0;
+}
