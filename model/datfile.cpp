@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <limits>
 #include <new>
 
 namespace {
+
+constexpr qint64 MaxDatFileSize = std::numeric_limits<int>::max() - 1024;
 
 bool decodeDatBytes(const char *begin, const char *end, QList<Archive_T> *archives)
 {
@@ -54,6 +57,9 @@ DatReadResult readDatFile(const QString &path, QList<Archive_T> *archives)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return DatReadResult::CannotOpen;
+    // Nothing this program writes comes near that; a byte array could not hold it.
+    if (file.size() > MaxDatFileSize)
+        return DatReadResult::Corrupt;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return DatReadResult::CannotOpen;

@@ -6,18 +6,21 @@
 #include "recordcodec.h"
 
 #include <QGuiApplication>
-
 #include <cstdint>
 #include <cstdlib>
 
+// libpng's complaints about broken pictures would only slow the run down.
+static void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    qInstallMessageHandler(dropMessages);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
     return 0;
 }
 
-template<typename Record>
+template <typename Record>
 static void checkStable(const QByteArray &bytes, bool (*decode)(const QByteArray &, Record *),
     QByteArray (*encode)(const Record &))
 {
