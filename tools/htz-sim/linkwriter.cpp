@@ -148,7 +148,7 @@ void LinkWriter::advance(int written)
         frameEnds.removeFirst();
         ++sentFrames;
     }
-    if (head > (1 << 16) && head * 2 > pending.size()) {
+    if (head == pending.size() || (head > (1 << 16) && head * 2 > pending.size())) {
         pending.remove(0, head);
         head = 0;
     }

@@ -21,27 +21,22 @@ struct IntOption
     int largest;
 };
 
-bool readInt(const QCommandLineParser &parser, const IntOption &spec, int *value, QString *error)
+bool readInt(const QCommandLineParser &parser, const IntOption &wanted, int *value, QString *error)
 {
-    const QString name = spec.option.names().constFirst();
-    if (!parser.isSet(spec.option))
+    const QString name = wanted.option.names().constFirst();
+    if (!parser.isSet(wanted.option))
         return true;
     bool ok = false;
-    const int parsed = parser.value(spec.option).toInt(&ok);
-    if (!ok || parsed < spec.smallest || parsed > spec.largest) {
+    const int parsed = parser.value(wanted.option).toInt(&ok);
+    if (!ok || parsed < wanted.smallest || parsed > wanted.largest) {
         *error = QStringLiteral("--%1 takes a whole number from %2 to %3")
                      .arg(name)
-                     .arg(spec.smallest)
-                     .arg(spec.largest);
+                     .arg(wanted.smallest)
+                     .arg(wanted.largest);
         return false;
     }
     *value = parsed;
     return true;
-}
-
-QCommandLineOption valueOption(const QString &name, const QString &help, const QString &valueName)
-{
-    return QCommandLineOption(name, help, valueName);
 }
 } // namespace
 
@@ -50,38 +45,42 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
     const QCommandLineOption help = parser.addHelpOption();
-    const IntOption seed { valueOption("seed",
+    const IntOption seed { QCommandLineOption("seed",
                                "Seed for the generated records, pictures and readings (default 1).", "N"),
         0, 0x7FFFFFFF };
-    const IntOption records { valueOption("records", "Number of generated records (default 20).", "N"), 0,
-        65535 };
-    const IntOption pictures { valueOption("pictures", "Number of generated pictures (default 3).", "N"), 0,
-        1000 };
+    const IntOption records { QCommandLineOption("records", "Number of generated records (default 20).", "N"),
+        0, 65535 };
+    const IntOption pictures {
+        QCommandLineOption("pictures", "Number of generated pictures (default 3).", "N"), 0, 1000
+    };
     const QCommandLineOption dat(
         "dat", "Take the stored records and attached pictures from an archive file (.dat) instead.", "FILE");
-    const IntOption live { valueOption("live-interval", "Send a live reading every MS milliseconds.", "MS"),
-        1, 3600000 };
-    const IntOption chunk { valueOption("chunk",
+    const IntOption live {
+        QCommandLineOption("live-interval", "Send a live reading every MS milliseconds.", "MS"), 1, 3600000
+    };
+    const IntOption chunk { QCommandLineOption("chunk",
                                 "Picture bytes per data frame (default 512; above 251 long frames).", "N"),
         1, 65000 };
     const QCommandLineOption pace("pace", "Write no faster than the real link (25,600 bytes/s).");
-    const IntOption fragment { valueOption("fragment", "Write in pieces of N bytes with short gaps.", "N"), 1,
-        65536 };
+    const IntOption fragment {
+        QCommandLineOption("fragment", "Write in pieces of N bytes with short gaps.", "N"), 1, 65536
+    };
     const QCommandLineOption corrupt(
         "corrupt", "Send this share of frames (0 to 1) with a wrong sum.", "FRACTION");
-    const IntOption hangup { valueOption("hangup-after", "Hang up (close the line) after N frames.", "N"), 1,
-        0x7FFFFFFF };
+    const IntOption hangup {
+        QCommandLineOption("hangup-after", "Hang up (close the line) after N frames.", "N"), 1, 0x7FFFFFFF
+    };
     const QCommandLineOption verbose("verbose", "Log every request and event on standard error.");
     const QCommandLineOption exitOnEof("exit-on-eof", "End when standard input ends.");
-    for (const IntOption *o : { &seed, &records, &pictures, &live, &chunk, &fragment, &hangup })
-        parser.addOption(o->option);
-    parser.addOptions({ dat, pace, corrupt, verbose, exitOnEof });
+    for (const QCommandLineOption &o : { seed.option, records.option, pictures.option, dat, live.option,
+             chunk.option, pace, fragment.option, corrupt, hangup.option, verbose, exitOnEof })
+        parser.addOption(o);
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return OptionsOutcome::Invalid;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return OptionsOutcome::ShowedHelp;
     }
