@@ -24,6 +24,33 @@ constexpr int filledRowHeight = 24;
 constexpr int emptyRowHeight = 25;
 const char timeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
+// Equal to time.toString("yyyy-MM-dd hh:mm:ss"), at a fraction of its cost:
+// formatting the time stamps was a third of filling a large table.
+QString timeText(const QDateTime &time)
+{
+    const QDate date = time.date();
+    if (!time.isValid() || date.year() < 1000 || date.year() > 9999)
+        return time.toString(timeFormat);
+    const QTime clock = time.time();
+    QChar text[19];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = QChar('0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    text[10] = ' ';
+    put(11, clock.hour(), 2);
+    text[13] = ':';
+    put(14, clock.minute(), 2);
+    text[16] = ':';
+    put(17, clock.second(), 2);
+    return QString(text, 19);
+}
+
 QString valueText(const MeasureData_T &reading)
 {
     return reading.valid ? QString::number(reading.value, 'g', 6) : reading.text;
@@ -91,9 +118,11 @@ void DataTable::showMenu(const QPoint &globalPos)
 
 void DataTable::fillTable(Measurement_T *measurement)
 {
-    // One repaint and no per-row signals: a download can bring 100,000 readings.
+    // A download can bring 100,000 readings: one repaint at the end, no
+    // signal per row from the table, and none per cell from its model (each
+    // would only ask for a repaint of that cell).
     table->setUpdatesEnabled(false);
-    const bool signalsWereBlocked = table->blockSignals(true);
+    const bool tableSignalsBlocked = table->blockSignals(true);
 
     table->clearContents();
     table->setRowCount(0);
@@ -105,17 +134,21 @@ void DataTable::fillTable(Measurement_T *measurement)
     table->setRowCount(readings + trailingRows);
     for (int row = readings; row < readings + trailingRows; ++row)
         table->setRowHeight(row, emptyRowHeight);
+
+    const bool modelSignalsBlocked = table->model()->blockSignals(true);
     const CodeTables codes;
     for (int row = 0; row < readings; ++row)
         showCells(measurement->readings.at(row), row, codes);
+    table->model()->blockSignals(modelSignalsBlocked);
 
-    table->blockSignals(signalsWereBlocked);
+    table->blockSignals(tableSignalsBlocked);
     table->setUpdatesEnabled(true);
+    table->viewport()->update();
 }
 
 void DataTable::showCells(const MeasureData_T &reading, int row, const CodeTables &codes)
 {
-    const QString texts[3] = { QString::number(row + 1), reading.time.toString(timeFormat),
+    const QString texts[3] = { QString::number(row + 1), timeText(reading.time),
         valueText(reading) + codes.unitName(static_cast<quint8>(reading.unit)) };
     for (int column = 0; column < 3; ++column) {
         auto *item = new QTableWidgetItem(texts[column]);
@@ -205,7 +238,7 @@ QString DataTable::copyText(const Measurement_T &measurement) const
         const int last = std::min(range.bottomRow(), measurement.readings.size() - 1);
         for (int row = range.topRow(); row <= last; ++row) {
             const MeasureData_T &reading = measurement.readings.at(row);
-            text += QString::number(row + 1) + '\t' + reading.time.toString(timeFormat) + '\t'
+            text += QString::number(row + 1) + '\t' + timeText(reading.time) + '\t'
                 + QString::number(reading.value, 'g', 6) + codes.unitName(static_cast<quint8>(reading.unit))
                 + '\n';
         }

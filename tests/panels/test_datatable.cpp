@@ -106,6 +106,8 @@ private slots:
 
     void startsWithEmptyRows();
     void fillShowsReadingsAndTrailingRows();
+    void timeTexts_data();
+    void timeTexts();
     void markedRowsAreBlue();
     void withoutMeasurementTableIsEmpty();
     void readingLabels_data();
@@ -175,6 +177,32 @@ void TestDataTable::fillShowsReadingsAndTrailingRows()
     QCOMPARE(f.table->rowCount(), 65);
     QVERIFY(!f.table->item(1, 0));
     QCOMPARE(f.table->rowHeight(1), 25);
+}
+
+void TestDataTable::timeTexts_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("end of year") << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))
+                                 << "2024-12-31 23:59:59";
+    QTest::newRow("single digits") << QDateTime(QDate(1999, 1, 2), QTime(3, 4, 5)) << "1999-01-02 03:04:05";
+    QTest::newRow("leap day midnight") << QDateTime(QDate(2000, 2, 29), QTime(0, 0)) << "2000-02-29 00:00:00";
+    QTest::newRow("no time") << QDateTime() << "";
+}
+
+void TestDataTable::timeTexts()
+{
+    QFETCH(QDateTime, time);
+    TableFixture f;
+    Measurement_T m;
+    m.readings = { reading(100) };
+    m.readings[0].time = time;
+    f.dataTable->fillTable(&m);
+    QTEST(f.cell(0, 1), "text");
+    f.select(0, 0);
+    f.dataTable->handleTableMenu(&m, DataTable::CopyRows);
+    QCOMPARE(QGuiApplication::clipboard()->text().section('\t', 1, 1), f.cell(0, 1));
 }
 
 void TestDataTable::markedRowsAreBlue()
