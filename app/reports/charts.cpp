@@ -1,0 +1,197 @@
+#include "charts.h"
+
+#include "measurement.h"
+#include "reportfont.h"
+
+#include <QAreaSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLayout>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QPen>
+#include <QScatterSeries>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+using namespace QtCharts;
+
+namespace {
+
+// Axis labels of the report charts stay legible after the image is scaled
+// down onto the page.
+constexpr int kReportAxisPointSize = 36;
+
+QAbstractAxis *firstAxis(QChart *chart, Qt::Orientation orientation)
+{
+    const QList<QAbstractAxis *> axes = chart->axes(orientation);
+    return axes.isEmpty() ? nullptr : axes.first();
+}
+
+// 0 to 30 above the largest valid reading; never below 0 to 30, so negative
+// readings and an empty series still give a usable scale.
+void setValueRange(QChart *chart, float max)
+{
+    if (QAbstractAxis *axis = firstAxis(chart, Qt::Vertical))
+        axis->setRange(0, max + 30.0f);
+}
+
+void applyReportFont(QChart *chart)
+{
+    const QFont font = reportFont(kReportAxisPointSize, QFont::Black);
+    for (Qt::Orientation orientation : { Qt::Vertical, Qt::Horizontal }) {
+        if (QAbstractAxis *axis = firstAxis(chart, orientation))
+            axis->setLabelsFont(font);
+    }
+}
+
+// Largest valid value, starting from 0 (so all-negative readings give 0).
+void trackMax(float value, float *max)
+{
+    if (value >= *max)
+        *max = value;
+}
+
+} // namespace
+
+void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forReport)
+{
+    if (!view)
+        return;
+    QChart *chart = view->chart();
+    chart->removeAllSeries();
+
+    auto *normal = new QBarSet(QStringLiteral("nomal"));
+    auto *high = new QBarSet(QStringLiteral("hi"));
+    auto *low = new QBarSet(QStringLiteral("low"));
+    float max = 0.0f;
+    for (const MeasureData_T &reading : measurement.readings) {
+        if (!reading.valid)
+            continue;
+        const float v = reading.value;
+        // The lower limit wins: a reading on both limits counts as low.
+        if (measurement.lowerLimit >= v) {
+            *normal << 0;
+            *high << 0;
+            *low << v;
+        } else if (v >= measurement.upperLimit) {
+            *normal << 0;
+            *high << v;
+            *low << 0;
+        } else {
+            *normal << v;
+            *high << 0;
+            *low << 0;
+        }
+        trackMax(v, &max);
+    }
+    normal->setColor(QColor(QStringLiteral("#ff6a14")));
+    high->setColor(QColor(QStringLiteral("#fc4715")));
+    low->setColor(QColor(QStringLiteral("#1473e6")));
+
+    auto *series = new QStackedBarSeries();
+    series->append(normal);
+    series->append(high);
+    series->append(low);
+    chart->addSeries(series);
+    chart->createDefaultAxes();
+
+    chart->legend()->hide();
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    setValueRange(chart, max);
+    if (forReport)
+        applyReportFont(chart);
+}
+
+void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forReport)
+{
+    if (!view)
+        return;
+    QChart *chart = view->chart();
+    chart->removeAllSeries();
+
+    // Invalid readings leave no gap: positions count valid readings only.
+    QList<QPointF> points;
+    float max = 0.0f;
+    int n = 1;
+    for (const MeasureData_T &reading : measurement.readings) {
+        if (!reading.valid)
+            continue;
+        points.append(QPointF(n++, reading.value));
+        trackMax(reading.value, &max);
+    }
+
+    QPen pen(QColor(QStringLiteral("#f3a841")));
+    pen.setWidth(3);
+    auto *line = new QLineSeries();
+    line->setPen(pen);
+    line->append(points);
+
+    auto *area = new QAreaSeries(line);
+    QLinearGradient gradient(QPointF(0, 1), QPointF(0, 0));
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    QColor bottom(QStringLiteral("#ffffff"));
+    QColor top(QStringLiteral("#ffe4d3"));
+    bottom.setAlpha(150);
+    top.setAlpha(150);
+    gradient.setColorAt(0.0, bottom);
+    gradient.setColorAt(1.0, top);
+    area->setBrush(gradient);
+
+    auto *scatter = new QScatterSeries();
+    scatter->append(points);
+    scatter->setMarkerSize(6.0);
+    pen.setColor(QColor(QStringLiteral("#fb7f1e")));
+    scatter->setPen(pen);
+
+    chart->legend()->hide();
+    chart->addSeries(area);
+    chart->addSeries(line);
+    chart->addSeries(scatter);
+    chart->createDefaultAxes();
+
+    setValueRange(chart, max);
+    if (QAbstractAxis *axis = firstAxis(chart, Qt::Horizontal)) {
+        axis->setVisible(true);
+        if (auto *valueAxis = qobject_cast<QValueAxis *>(axis))
+            valueAxis->setLabelFormat(QStringLiteral("%d"));
+    }
+    if (forReport)
+        applyReportFont(chart);
+}
+
+namespace {
+
+QChartView *newChartView(QWidget *parent)
+{
+    auto *chart = new QChart();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    auto *view = new QChartView(chart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+// Never shown: rendered with QWidget::grab for the PDF report, always at the
+// same size whatever the window's tabs measure.
+QChartView *newReportView(QWidget *window)
+{
+    QChartView *view = newChartView(window);
+    view->hide();
+    view->resize(kReportChartWidth, kReportChartHeight);
+    return view;
+}
+
+} // namespace
+
+ChartViews createChartViews(QWidget *window, QLayout *histogramTabLayout, QLayout *lineChartTabLayout)
+{
+    ChartViews views;
+    views.histogramView = newChartView(window);
+    histogramTabLayout->addWidget(views.histogramView);
+    views.histogramReportView = newReportView(window);
+    views.lineChartView = newChartView(window);
+    lineChartTabLayout->addWidget(views.lineChartView);
+    views.lineChartReportView = newReportView(window);
+    return views;
+}

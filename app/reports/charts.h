@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFont>
+
+class QLayout;
+class QWidget;
+struct Measurement_T;
+
+namespace QtCharts {
+class QChartView;
+}
+
+// The bar chart ("直方图", one bar per valid reading coloured by the limits)
+// and the line chart ("折线图") of a measurement's readings. The window shows
+// both in its tabs; larger hidden copies are rendered into the PDF report.
+
+// Redraws the bar chart of `view`: series "nomal", "hi" and "low" stacked, so
+// each valid reading is one bar in the colour of its range. `forReport`
+// switches the axes to the report's large label font. A null view is ignored.
+void drawHistogram(const Measurement_T &measurement, QtCharts::QChartView *view, bool forReport);
+
+// Redraws the line chart of `view`: the valid readings at positions 1, 2, 3 …
+// as a line over a gradient area, with a marker on each point.
+void drawLineChart(const Measurement_T &measurement, QtCharts::QChartView *view, bool forReport);
+
+// Size at which the report copies of the charts are rendered.
+constexpr int kReportChartWidth = 1365;
+constexpr int kReportChartHeight = 1024;
+
+struct ChartViews
+{
+    QtCharts::QChartView *histogramView = nullptr;
+    QtCharts::QChartView *histogramReportView = nullptr;
+    QtCharts::QChartView *lineChartView = nullptr;
+    QtCharts::QChartView *lineChartReportView = nullptr;
+};
+
+// Creates the window's four chart views, each over its own chart without
+// animation and drawn antialiased: the visible ones added to the layouts of
+// the histogram and line chart tabs, the report ones as hidden children of
+// `window` at the report size. They live as long as the window.
+ChartViews createChartViews(QWidget *window, QLayout *histogramTabLayout, QLayout *lineChartTabLayout);

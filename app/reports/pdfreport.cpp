@@ -1,0 +1,400 @@
+#include "pdfreport.h"
+
+#include "appsettings.h"
+#include "charts.h"
+#include "codetables.h"
+#include "fileviewer.h"
+#include "prompt.h"
+#include "reportfont.h"
+
+#include <QChartView>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextStream>
+#include <algorithm>
+
+using QtCharts::QChartView;
+
+namespace {
+
+constexpr int kResolution = 300;
+constexpr qreal kMarginPoints = 30;
+constexpr int kTitlePixelSize = 100;
+constexpr int kHeaderValueX = 600; // company and tester names
+constexpr int kNoteLineAdvance = 80;
+constexpr int kPictureBox = 1000;
+const QSize kSingleChartBox(1024, 768);
+
+QString formatted(const QDateTime &time, const QString &format)
+{
+    return QLocale::c().toString(time, format);
+}
+
+QString number(double value, char format = 'g', int precision = 6)
+{
+    return QString::number(value, format, precision);
+}
+
+using DrawChart = void (*)(const Measurement_T &, QChartView *, bool);
+
+// Draws a chart into its hidden report view and takes the view's image.
+QPixmap renderReportChart(DrawChart draw, const Measurement_T &measurement, QChartView *view)
+{
+    if (!view)
+        return QPixmap();
+    draw(measurement, view, true);
+    return view->grab(QRect(QPoint(0, 0), QSize(-1, -1)));
+}
+
+} // namespace
+
+// Paints one report page after page, keeping the row cursor `y` (device
+// pixels from the top of the printable area) and the layout quantities of
+// the body font.
+class PdfReportPainter
+{
+    Q_DECLARE_TR_FUNCTIONS(PdfReport)
+
+public:
+    PdfReportPainter(QPdfWriter *writer, QPainter *painter, const PdfReportContent &content);
+
+    void paint();
+
+private:
+    void drawHeader();
+    void drawNameRow(const QString &label, const QString &name);
+    void drawSettingsBlock();
+    void drawCharts();
+    void drawChart(const QString &caption, const QPixmap &image);
+    void drawBothCharts();
+    void drawNotes();
+    void drawPicture();
+    void drawReadings();
+    QString readingText(const MeasureData_T &reading) const;
+
+    // Left-aligned text in the rectangle (x, y, W, h).
+    void text(int x, int top, const QString &s);
+    // A row of the two-column block: label and value at `x`, `x` + L.
+    void pair(int x, const QString &label, const QString &value);
+    void line(int x1, int y1, int x2, int y2);
+    void fullWidthLine(int top) { line(0, top, W, top); }
+    int textWidth(const QString &s) const;
+    void newPage();
+
+    QPdfWriter *writer;
+    QPainter *painter;
+    const PdfReportContent &content;
+    Measurement_T measurement; // its statistics are recomputed here
+    const CodeTables codes;
+
+    int W = 0, H = 0; // printable area
+    int W2 = 0, W3 = 0;
+    int h = 0; // body font height
+    int g = 0; // row pitch
+    int G = 0; // larger gap
+    int L = 0; // value offset in the two-column block
+    int y = 0;
+};
+
+PdfReportPainter::PdfReportPainter(QPdfWriter *writer, QPainter *painter, const PdfReportContent &content)
+    : writer(writer)
+    , painter(painter)
+    , content(content)
+    , measurement(content.measurement)
+{
+    W = painter->viewport().width();
+    H = painter->viewport().height();
+    W2 = W / 2;
+    W3 = W / 3;
+}
+
+void PdfReportPainter::paint()
+{
+    drawHeader();
+    drawSettingsBlock();
+    drawCharts();
+    drawNotes();
+    drawPicture();
+    drawReadings();
+}
+
+void PdfReportPainter::drawHeader()
+{
+    painter->setPen(Qt::black);
+    QFont title = reportFont(20, QFont::Black);
+    title.setPixelSize(kTitlePixelSize);
+    painter->setFont(title);
+    painter->drawText(QRect(0, 0, W, kTitlePixelSize), Qt::AlignHCenter, tr("Test Report"));
+
+    painter->setFont(reportFont(14, QFont::Normal));
+    h = painter->fontMetrics().height();
+    g = (h / 10) * 11;
+    G = (h / 10) * 22;
+    L = textWidth(tr("测量材料:")) + 50;
+
+    text(0, 150, tr("project"));
+    painter->drawPixmap(W - 200, 0, content.logo);
+    painter->setPen(
+        QPen(QBrush(QColor(0, 0, 0, 255), Qt::SolidPattern), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    line(0, 150 + g, textWidth(tr("project")), 150 + g);
+    y = 160 + g;
+
+    drawNameRow(tr("Company name: "), content.company);
+    drawNameRow(tr("Testing User: "), content.tester);
+    text(0, y,
+        tr("First Reading date: ") + QLatin1Char('\t') + formatted(measurement.time, "yyyy-MM-dd hh:mm"));
+    y += G;
+    text(0, y, measurement.name);
+    y += g;
+    fullWidthLine(y);
+    y += 10;
+}
+
+// Label, then the name on a line that runs 100 pixels past it where the
+// page allows.
+void PdfReportPainter::drawNameRow(const QString &label, const QString &name)
+{
+    text(0, y, label);
+    text(kHeaderValueX, y, name);
+    int underline = textWidth(name) + 100;
+    if (underline >= W)
+        underline = textWidth(name);
+    line(kHeaderValueX, y + g, kHeaderValueX + underline, y + g);
+    y += g + 10;
+}
+
+void PdfReportPainter::drawSettingsBlock()
+{
+    const quint8 unit = measurement.unit;
+    pair(0, tr("测量次数"), QString::number(measurement.readings.size()));
+    pair(W2, tr("测量日期"), formatted(measurement.time, "yyyy-MM-dd"));
+    y += g;
+    pair(0, tr("测量材料:"), codes.materialName(measurement.material, unit));
+    y += g;
+    pair(0, tr("单位:"), codes.unitName(unit));
+    pair(W2, tr("硬度制:"), codes.scaleKindName(measurement.scaleKind));
+    y += g;
+    pair(0, tr("冲击装置:"), codes.impactDeviceName(measurement.impactDevice));
+    pair(W2, tr("冲击方向:"), codes.directionName(measurement.impactDirection));
+    y += g;
+
+    measurement.updateStatistics();
+    pair(0, tr("最大值:"), number(measurement.maxValue));
+    pair(W2, tr("最小值:"), number(measurement.minValue));
+    y += g;
+    pair(0, tr("平均值:"), number(measurement.avgValue, 'f', 1));
+    pair(W2, tr("S.Dev:"), number(measurement.spread));
+    y += g;
+    pair(0, tr("上限阈值:"), number(measurement.upperLimit));
+    pair(W2, tr("下限阈值:"), number(measurement.lowerLimit));
+    y += g;
+    fullWidthLine(y);
+    y += 30;
+}
+
+void PdfReportPainter::drawCharts()
+{
+    switch (content.chartChoice) {
+    case 1:
+        drawChart(tr("直方图"), content.histogram);
+        break;
+    case 2:
+        drawChart(tr("折线图"), content.lineChart);
+        break;
+    case 3:
+        drawBothCharts();
+        break;
+    default:
+        break;
+    }
+}
+
+void PdfReportPainter::drawChart(const QString &caption, const QPixmap &image)
+{
+    painter->drawText(QRect(0, y, W, h), Qt::AlignCenter, caption);
+    y += g;
+    const QPixmap scaled = image.isNull()
+        ? image
+        : image.scaled(kSingleChartBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter->drawPixmap((W - scaled.width()) / 2, y, scaled);
+    y += scaled.height() + 30;
+    fullWidthLine(y);
+    y += 10;
+}
+
+void PdfReportPainter::drawBothCharts()
+{
+    painter->drawText(QRect(0, y, W2, h), Qt::AlignCenter, tr("直方图"));
+    painter->drawText(QRect(W2, y, W2, h), Qt::AlignCenter, tr("折线图"));
+    y += g;
+    const auto fit = [](const QPixmap &image) {
+        return image.isNull()
+            ? image
+            : image.scaled(kSingleChartBox, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QPixmap histogram = fit(content.histogram);
+    const QPixmap lineChart = fit(content.lineChart);
+    painter->drawPixmap((W2 - histogram.width()) / 2, y, histogram);
+    painter->drawPixmap((W2 - lineChart.width()) / 2 + W2, y, lineChart);
+    y += std::max(histogram.height(), lineChart.height()) + 30;
+    fullWidthLine(y);
+    y += 10;
+}
+
+// One paragraph per line, wrapped to the page width; a paragraph moves to
+// the next page whole when it does not fit.
+void PdfReportPainter::drawNotes()
+{
+    text(0, y, tr("Notes"));
+    y += g;
+    line(0, y, textWidth(tr("Notes")), y);
+    y += 10;
+
+    QString notes = content.notes;
+    QTextStream stream(&notes, QIODevice::ReadOnly);
+    const int flags = Qt::AlignLeft | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    while (!stream.atEnd()) {
+        const QString paragraph = stream.readLine(1000);
+        // Measured as laid out, so the rectangle never clips a wrapped line.
+        const QRect needed = painter->boundingRect(QRect(0, 0, W, 0), flags, paragraph);
+        const int lines = std::max(textWidth(paragraph) / W + 1, (needed.height() + h - 1) / h);
+        if (y + kNoteLineAdvance * lines > H)
+            newPage();
+        painter->drawText(QRect(0, y, W, lines * h), flags, paragraph);
+        y += kNoteLineAdvance * lines;
+    }
+}
+
+void PdfReportPainter::drawPicture()
+{
+    QPixmap picture = measurement.picture;
+    if (picture.isNull())
+        return;
+    if (picture.width() > kPictureBox || picture.height() > kPictureBox)
+        picture = picture.scaled(kPictureBox, kPictureBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (y + picture.height() > H)
+        newPage();
+    painter->drawPixmap(W2 - picture.width() / 2, y, picture);
+    y += picture.height();
+    if (y > H)
+        newPage();
+}
+
+// Every reading, valid or not, numbered from 1. Rows never cross the bottom
+// margin, and the header row never stays alone at the foot of a page.
+void PdfReportPainter::drawReadings()
+{
+    if (y + g + h > H)
+        newPage();
+    text(0, y, tr("编号"));
+    text(W3, y, tr("时间"));
+    text(2 * W3, y, tr("数据"));
+    y += g;
+    int number = 1;
+    for (const MeasureData_T &reading : qAsConst(measurement.readings)) {
+        if (y + h > H)
+            newPage();
+        text(0, y, QString::number(number++));
+        text(W3 - 100, y, formatted(reading.time, "yyyy-MM-dd hh:mm:ss"));
+        text(2 * W3 + 100, y, readingText(reading));
+        y += g;
+    }
+}
+
+QString PdfReportPainter::readingText(const MeasureData_T &reading) const
+{
+    const QString value = reading.valid ? number(reading.value) : reading.text;
+    return value + codes.unitName(static_cast<quint8>(reading.unit));
+}
+
+void PdfReportPainter::text(int x, int top, const QString &s)
+{
+    painter->drawText(QRect(x, top, W, h), Qt::AlignLeft, s);
+}
+
+void PdfReportPainter::pair(int x, const QString &label, const QString &value)
+{
+    text(x, y, label);
+    text(x + L, y, value);
+}
+
+void PdfReportPainter::line(int x1, int y1, int x2, int y2)
+{
+    painter->drawLine(x1, y1, x2, y2);
+}
+
+int PdfReportPainter::textWidth(const QString &s) const
+{
+    return painter->fontMetrics().horizontalAdvance(s);
+}
+
+void PdfReportPainter::newPage()
+{
+    writer->newPage();
+    y = 0;
+}
+
+bool writePdfReport(const QString &fileName, const PdfReportContent &content)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool painted = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(kResolution);
+        writer.setTitle(PdfReportPainter::tr("Test Report"));
+        writer.setCreator(QStringLiteral("Tool by QUORVEX"));
+        writer.setPageMargins(
+            QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints), QPageLayout::Point);
+        QPainter painter;
+        if (painter.begin(&writer)) {
+            PdfReportPainter(&writer, &painter, content).paint();
+            painted = painter.end();
+        }
+    }
+    file.close();
+    if (painted && file.error() == QFileDevice::NoError)
+        return true;
+    file.remove();
+    return false;
+}
+
+QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const AppSettings &settings,
+    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString dir = settings.dataDir;
+    if (!QDir().exists(dir))
+        QDir().mkpath(dir);
+    // The data folder is kept with a trailing "/".
+    const QString fileName = dir + formatted(now, "yyyy_MM_dd hh_mm_ss_zzz") + QStringLiteral(".pdf");
+
+    PdfReportContent content;
+    content.measurement = measurement;
+    if (!settings.pdfLogo.isNull())
+        content.logo
+            = settings.pdfLogo.scaled(50, 50, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    content.company = settings.company;
+    content.tester = settings.tester;
+    content.chartChoice = settings.pdfChart;
+    content.histogram = renderReportChart(drawHistogram, measurement, histogramReportView);
+    content.lineChart = renderReportChart(drawLineChart, measurement, lineChartReportView);
+    content.notes = notes;
+
+    if (!writePdfReport(fileName, content)) {
+        prompt().information(
+            parent, QString(), PdfReportPainter::tr("无法创建文件，请使用管理员权限运行程序。"));
+        return QString();
+    }
+    openInViewer(fileName);
+    return fileName;
+}

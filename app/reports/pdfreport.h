@@ -1,0 +1,42 @@
+#pragma once
+
+#include "measurement.h"
+
+#include <QPixmap>
+#include <QString>
+
+struct AppSettings;
+class QWidget;
+
+namespace QtCharts {
+class QChartView;
+}
+
+// Everything one PDF test report shows.
+struct PdfReportContent
+{
+    Measurement_T measurement;
+    QPixmap logo; // drawn as given, top right
+    QString company;
+    QString tester;
+    int chartChoice = 0; // 1 histogram, 2 line chart, 3 both, anything else none
+    QPixmap histogram;
+    QPixmap lineChart;
+    QString notes; // plain text, one paragraph per line
+};
+
+// Paints the report on A4 pages at 300 dpi into `fileName`: header with
+// title, logo, company and tester; settings and statistics in two columns;
+// the chosen charts; the notes; the measurement's picture; a table of every
+// reading. Returns false, leaving no file behind, when the file could not be
+// written.
+bool writePdfReport(const QString &fileName, const PdfReportContent &content);
+
+// The window's PDF export of a measurement: draws both charts into the hidden
+// report views, writes the report as "<dataDir>yyyy_MM_dd hh_mm_ss_zzz.pdf"
+// (creating the folder) and opens it in the desktop's viewer (see
+// fileviewer.h). Returns the file written, or an empty string after telling
+// the user in an information box that the file could not be created.
+QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const AppSettings &settings,
+    const QString &notes, QtCharts::QChartView *histogramReportView,
+    QtCharts::QChartView *lineChartReportView);
