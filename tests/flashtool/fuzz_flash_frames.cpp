@@ -71,8 +71,11 @@ void roundTrip(const QByteArray &input)
     bool ambiguous = false;
     for (int pos = 1 + cutCount; pos < input.size();) {
         const int length = 1 + quint8(input[pos]) % 20;
-        QByteArray payload = QByteArray(1, char(0x37)) + input.mid(pos + 1, length);
+        const QByteArray payload = QByteArray(1, char(0x37)) + input.mid(pos + 1, length);
         pos += 1 + length;
+        // A frame needs a data byte after the command; the input may have run out.
+        if (payload.size() < 2)
+            break;
         const QByteArray frame = frames::buildFrame(payload);
         ambiguous = ambiguous || holdsInnerFrame(frame);
         sent << frame;
