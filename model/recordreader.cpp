@@ -41,34 +41,37 @@ QString RecordReader::getString()
     return text;
 }
 
-QDateTime RecordReader::getDateTime()
+void RecordReader::readDateTimeFully(QDateTime *target)
 {
     const qint64 julianDay = getInt64();
     const quint32 msecs = getUInt32();
     const quint8 spec = getUInt8();
     if (!m_ok)
-        return QDateTime();
+        return;
     switch (spec) {
     case Qt::LocalTime:
     case Qt::UTC:
-        return buildDateTime(julianDay, msecs, spec, 0);
+        *target = cachedDateTime(julianDay, msecs, spec, 0);
+        return;
     case Qt::OffsetFromUTC: {
         const qint32 offset = getInt32();
-        return m_ok ? buildDateTime(julianDay, msecs, spec, offset) : QDateTime();
+        if (m_ok)
+            *target = cachedDateTime(julianDay, msecs, spec, offset);
+        return;
     }
     case Qt::TimeZone: {
         const QTimeZone zone = getTimeZone();
-        if (!m_ok)
-            return QDateTime();
-        return QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(int(msecs)), zone);
+        if (m_ok)
+            *target = QDateTime(
+                QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(int(msecs)), zone);
+        return;
     }
     default:
         fail();
-        return QDateTime();
     }
 }
 
-QDateTime RecordReader::buildDateTime(qint64 julianDay, quint32 msecs, quint8 spec, qint32 offset)
+const QDateTime &RecordReader::cachedDateTime(qint64 julianDay, quint32 msecs, quint8 spec, qint32 offset)
 {
     DateTimeCache &c = *m_cache;
     if (!c.filled || c.julianDay != julianDay || c.msecs != msecs || c.spec != spec || c.offset != offset) {
@@ -110,16 +113,4 @@ int RecordReader::getCount(int minElementSize)
     if (m_ok && count > quint64(remaining()) / quint64(minElementSize))
         fail();
     return m_ok ? int(count) : 0;
-}
-
-RecordReader RecordReader::getBlock()
-{
-    const quint32 length = getUInt32();
-    const char *at = m_pos;
-    if (m_ok && length != 0xFFFFFFFFu)
-        take(length, &at);
-    RecordReader block(at, m_ok ? m_pos : at, m_cache);
-    if (!m_ok)
-        block.fail();
-    return block;
 }

@@ -63,14 +63,40 @@ public:
         return value;
     }
     QString getString();
-    QDateTime getDateTime();
+    // Leaves *target as it was when the reader fails.
+    void readDateTime(QDateTime *target)
+    {
+        // The common case, inline: local or UTC time equal to the last one built.
+        constexpr qint64 Size = 8 + 4 + 1;
+        if (Q_LIKELY(m_ok && m_end - m_pos >= Size && m_cache->filled)) {
+            const quint8 spec = quint8(m_pos[12]);
+            if ((spec == Qt::LocalTime || spec == Qt::UTC) && spec == m_cache->spec
+                && qFromBigEndian<qint64>(m_pos) == m_cache->julianDay
+                && qFromBigEndian<quint32>(m_pos + 8) == m_cache->msecs) {
+                m_pos += Size;
+                *target = m_cache->value;
+                return;
+            }
+        }
+        readDateTimeFully(target);
+    }
 
     // A list's element count; fails when the bytes left cannot hold that many
     // elements of at least minElementSize bytes each.
     int getCount(int minElementSize);
     // A length-prefixed block (a nested record), returned as a sub-reader
     // sharing this reader's cache; a null block (0xFFFFFFFF) is empty.
-    RecordReader getBlock();
+    RecordReader getBlock()
+    {
+        const quint32 length = getUInt32();
+        const char *at = m_pos;
+        if (m_ok && length != 0xFFFFFFFFu)
+            take(length, &at);
+        RecordReader block(at, m_ok ? m_pos : at, m_cache);
+        if (!m_ok)
+            block.fail();
+        return block;
+    }
 
 private:
     bool take(qint64 count, const char **at)
@@ -83,7 +109,8 @@ private:
         m_pos += count;
         return true;
     }
-    QDateTime buildDateTime(qint64 julianDay, quint32 msecs, quint8 spec, qint32 offset);
+    void readDateTimeFully(QDateTime *target);
+    const QDateTime &cachedDateTime(qint64 julianDay, quint32 msecs, quint8 spec, qint32 offset);
     QTimeZone getTimeZone();
 
     const char *m_pos;

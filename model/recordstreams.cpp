@@ -54,6 +54,8 @@ bool readPicture(RecordReader &reader, QPixmap *picture)
     return true;
 }
 
+// Measurements and archives are decoded in place in their list: they are
+// few, and copying one would copy its lists.
 template <typename Record, typename ReadRecord>
 bool readBlockList(RecordReader &reader, int minRecordSize, QList<Record> *list, ReadRecord readRecord)
 {
@@ -66,6 +68,24 @@ bool readBlockList(RecordReader &reader, int minRecordSize, QList<Record> *list,
         list->append(Record(Qt::Uninitialized));
         if (!readRecord(block, &list->last()) || !block.atEnd())
             return false;
+    }
+    return reader.ok();
+}
+
+// Readings are the bulk of a file: each is decoded into one scratch reading
+// and copied into its list node once.
+bool readReadingList(RecordReader &reader, QList<MeasureData_T> *readings)
+{
+    const int count = reader.getCount(BlockPrefix + MinReadingSize);
+    if (!reader.ok())
+        return false;
+    readings->reserve(count);
+    MeasureData_T scratch(Qt::Uninitialized);
+    for (int i = 0; i < count; ++i) {
+        RecordReader block = reader.getBlock();
+        if (!readReading(block, &scratch) || !block.atEnd())
+            return false;
+        readings->append(scratch);
     }
     return reader.ok();
 }
@@ -127,7 +147,7 @@ void writeArchiveList(RecordWriter &writer, const QList<Archive_T> &archives)
 bool readReading(RecordReader &reader, MeasureData_T *reading)
 {
     reading->value = float(reader.getDouble());
-    reading->time = reader.getDateTime();
+    reader.readDateTime(&reading->time);
     reading->valid = reader.getBool();
     reading->dashFlag = reader.getBool();
     reading->unit = reader.getInt8();
@@ -139,10 +159,10 @@ bool readReading(RecordReader &reader, MeasureData_T *reading)
 bool readMeasurement(RecordReader &reader, Measurement_T *measurement)
 {
     measurement->name = reader.getString();
-    measurement->time = reader.getDateTime();
+    reader.readDateTime(&measurement->time);
     if (!reader.ok() || !readPicture(reader, &measurement->picture))
         return false;
-    if (!readBlockList(reader, MinReadingSize, &measurement->readings, readReading))
+    if (!readReadingList(reader, &measurement->readings))
         return false;
     measurement->material = reader.getUInt8();
     measurement->scaleKind = reader.getUInt8();
@@ -158,7 +178,7 @@ bool readMeasurement(RecordReader &reader, Measurement_T *measurement)
 bool readArchive(RecordReader &reader, Archive_T *archive)
 {
     archive->name = reader.getString();
-    archive->time = reader.getDateTime();
+    reader.readDateTime(&archive->time);
     return reader.ok() && readBlockList(reader, MinMeasurementSize, &archive->measurements, readMeasurement);
 }
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int Archives = 100;
 constexpr int MeasurementsEach = 100;
 constexpr int ReadingsEach = 100;
 constexpr int Readings = Archives * MeasurementsEach * ReadingsEach;
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
 
 QList<Archive_T> buildModel()
 {
@@ -140,7 +141,12 @@ int main(int argc, char *argv[])
 
     // Freeing the loaded model is left out of the timing, as it is for the floor.
     QList<Archive_T> loaded;
-    const auto freeLoaded = [&] { loaded.clear(); };
+    // Freed memory goes back to the system before each round, so no round
+    // pays for consolidating the previous round's million small blocks.
+    const auto freeLoaded = [&] {
+        loaded.clear();
+        malloc_trim(0);
+    };
     const double readSeconds = bestSeconds(
         [&] {
             if (readDatFile(path, &loaded) != DatReadResult::Ok || loaded.size() != Archives)
