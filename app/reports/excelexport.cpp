@@ -1,0 +1,404 @@
+#include "excelexport.h"
+
+#include "codetables.h"
+#include "fileviewer.h"
+#include "prompt.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QtEndian>
+#include <charconv>
+#include <cmath>
+#include <xlsxwriter.h>
+
+namespace {
+
+struct ExcelExport
+{
+    Q_DECLARE_TR_FUNCTIONS(ExcelExport)
+};
+
+constexpr int kMaxSheetNameLength = 31; // UTF-16 units, as spreadsheet programs count
+constexpr int kMaxCellTextLength = 32767;
+constexpr lxw_col_t kBlockColumns = 12; // A to L carry the block and its border
+constexpr lxw_col_t kPictureColumn = 13; // N
+constexpr lxw_row_t kPictureBlockRows = 13;
+
+// Columns of a block, counted from 0.
+enum Column : lxw_col_t {
+    NameColumn = 0,
+    NumberColumn,
+    DateColumn,
+    ValueColumn,
+    UnitColumn,
+    CreatedColumn,
+    ScaleColumn,
+    MaterialColumn,
+    DeviceColumn,
+    DirectionColumn,
+    UpperColumn,
+    LowerColumn,
+};
+
+struct Formats
+{
+    lxw_format *border;
+    lxw_format *date;
+};
+
+Formats addFormats(lxw_workbook *workbook)
+{
+    Formats formats;
+    formats.border = workbook_add_format(workbook);
+    format_set_border(formats.border, LXW_BORDER_THIN);
+    formats.date = workbook_add_format(workbook);
+    format_set_align(formats.date, LXW_ALIGN_LEFT);
+    format_set_border(formats.date, LXW_BORDER_THIN);
+    format_set_num_format(formats.date, "yyyy-mm-dd hh:mm");
+    return formats;
+}
+
+// The float's shortest decimal form as a double, so that a reading of 300.1
+// shows as 300.1 and not as 300.100006103516.
+double shortestDecimal(float value)
+{
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    double result = value;
+    std::from_chars(digits, written.ptr, result);
+    return result;
+}
+
+// libxlsxwriter sizes a picture by the resolution in its PNG (pHYs chunk).
+// Qt always writes one, 3780 dots per metre, which is 96.012 dpi and makes
+// the picture a little smaller than its pixels. Without the chunk the
+// library assumes 96 dpi: one image pixel on one screen pixel.
+QByteArray withoutResolution(const QByteArray &png)
+{
+    constexpr int kSignatureLength = 8;
+    constexpr int kChunkOverhead = 12; // length, type, CRC
+    QByteArray out = png.left(kSignatureLength);
+    for (int at = kSignatureLength; at + kChunkOverhead <= png.size();) {
+        const int length = int(qFromBigEndian<quint32>(png.constData() + at));
+        if (length < 0 || length > png.size() - at - kChunkOverhead)
+            return png;
+        const int chunkLength = length + kChunkOverhead;
+        if (png.mid(at + 4, 4) != "pHYs")
+            out.append(png.constData() + at, chunkLength);
+        at += chunkLength;
+    }
+    return out;
+}
+
+QByteArray pictureAsPng(const QPixmap &picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.toImage().save(&buffer, "PNG");
+    return withoutResolution(png);
+}
+
+// Writes the cells of one worksheet, remembering the first failure.
+class SheetWriter
+{
+public:
+    SheetWriter(lxw_worksheet *sheet, const Formats &formats)
+        : sheet(sheet)
+        , formats(formats)
+    {
+        for (const QString &unit : codes.units())
+            unitNames.append(unit.toUtf8());
+        headerTexts = { QByteArray(), ExcelExport::tr("编号").toUtf8(), ExcelExport::tr("日期").toUtf8(),
+            ExcelExport::tr("数据").toUtf8(), ExcelExport::tr("单位").toUtf8(),
+            ExcelExport::tr("创建时间").toUtf8(), ExcelExport::tr("硬度/强度").toUtf8(),
+            ExcelExport::tr("测量材料").toUtf8(), ExcelExport::tr("冲击装置").toUtf8(),
+            ExcelExport::tr("冲击方向").toUtf8(), ExcelExport::tr("上限阈值").toUtf8(),
+            ExcelExport::tr("下限阈值").toUtf8() };
+    }
+
+    void setColumnWidths()
+    {
+        keep(worksheet_set_column(sheet, DateColumn, DateColumn, 20, nullptr));
+        keep(worksheet_set_column(sheet, CreatedColumn, CreatedColumn, 20, nullptr));
+        keep(worksheet_set_column(sheet, ScaleColumn, LowerColumn, 15, nullptr));
+    }
+
+    // Writes the measurement's block from row `top` and returns the row the
+    // next block starts in. Rows are written top to bottom, each completely.
+    lxw_row_t writeBlock(const Measurement_T &measurement, lxw_row_t top)
+    {
+        const QList<MeasureData_T> &readings = measurement.readings;
+        writeHeaderRow(top, measurement.name);
+
+        const lxw_row_t settingsRow = top + 1;
+        blank(settingsRow, NameColumn, NameColumn);
+        if (readings.isEmpty())
+            blank(settingsRow, NumberColumn, UnitColumn);
+        else
+            writeReading(settingsRow, 0, readings.first());
+        writeSettings(settingsRow, measurement);
+
+        for (int i = 1; i < readings.size(); ++i) {
+            const lxw_row_t row = settingsRow + lxw_row_t(i);
+            blank(row, NameColumn, NameColumn);
+            writeReading(row, i, readings.at(i));
+            blank(row, CreatedColumn, LowerColumn);
+        }
+
+        lxw_row_t next = top + lxw_row_t(readings.size()) + 2;
+        if (!measurement.picture.isNull()) {
+            const QByteArray png = pictureAsPng(measurement.picture);
+            keep(worksheet_insert_image_buffer(sheet, top, kPictureColumn,
+                reinterpret_cast<const unsigned char *>(png.constData()), size_t(png.size())));
+            next = qMax(next, top + kPictureBlockRows);
+        }
+        return next;
+    }
+
+    lxw_error firstError() const { return error; }
+
+private:
+    void writeHeaderRow(lxw_row_t row, const QString &measurementName)
+    {
+        text(row, NameColumn, measurementName.left(kMaxCellTextLength).toUtf8());
+        for (lxw_col_t column = NumberColumn; column < kBlockColumns; ++column)
+            text(row, column, headerTexts.at(int(column)));
+    }
+
+    void writeSettings(lxw_row_t row, const Measurement_T &m)
+    {
+        dateTime(row, CreatedColumn, m.time);
+        text(row, ScaleColumn, codes.scaleKindName(m.scaleKind).toUtf8());
+        text(row, MaterialColumn, codes.materialName(m.material, m.unit).toUtf8());
+        text(row, DeviceColumn, codes.impactDeviceName(m.impactDevice).toUtf8());
+        text(row, DirectionColumn, codes.directionName(m.impactDirection).toUtf8());
+        number(row, UpperColumn, m.upperLimit);
+        number(row, LowerColumn, m.lowerLimit);
+    }
+
+    void writeReading(lxw_row_t row, int index, const MeasureData_T &reading)
+    {
+        number(row, NumberColumn, index + 1);
+        dateTime(row, DateColumn, reading.time);
+        if (reading.valid && std::isfinite(reading.value))
+            number(row, ValueColumn, shortestDecimal(reading.value));
+        else if (reading.valid)
+            text(row, ValueColumn, QString::number(reading.value).toUtf8());
+        else
+            text(row, ValueColumn, reading.text.left(kMaxCellTextLength).toUtf8());
+        const int unitIndex = int(quint8(reading.unit)) - 1;
+        if (unitIndex >= 0 && unitIndex < unitNames.size())
+            text(row, UnitColumn, unitNames.at(unitIndex));
+        else
+            blank(row, UnitColumn, UnitColumn);
+    }
+
+    void text(lxw_row_t row, lxw_col_t column, const QByteArray &utf8)
+    {
+        if (utf8.isEmpty())
+            keep(worksheet_write_blank(sheet, row, column, formats.border));
+        else
+            keep(worksheet_write_string(sheet, row, column, utf8.constData(), formats.border));
+    }
+
+    void number(lxw_row_t row, lxw_col_t column, double value)
+    {
+        if (std::isfinite(value))
+            keep(worksheet_write_number(sheet, row, column, value, formats.border));
+        else
+            keep(worksheet_write_blank(sheet, row, column, formats.border));
+    }
+
+    // Dates outside the spreadsheet's calendar (before 1900) go in as text.
+    void dateTime(lxw_row_t row, lxw_col_t column, const QDateTime &time)
+    {
+        if (!time.isValid()) {
+            keep(worksheet_write_blank(sheet, row, column, formats.date));
+            return;
+        }
+        const QDate date = time.date();
+        const QTime clock = time.time();
+        if (date.year() < 1900 || date.year() > 9999) {
+            const QByteArray shown = time.toString(QStringLiteral("yyyy-MM-dd hh:mm")).toUtf8();
+            keep(worksheet_write_string(sheet, row, column, shown.constData(), formats.date));
+            return;
+        }
+        lxw_datetime cell = { date.year(), date.month(), date.day(), clock.hour(), clock.minute(),
+            clock.second() + clock.msec() / 1000.0 };
+        keep(worksheet_write_datetime(sheet, row, column, &cell, formats.date));
+    }
+
+    void blank(lxw_row_t row, lxw_col_t first, lxw_col_t last)
+    {
+        for (lxw_col_t column = first; column <= last; ++column)
+            keep(worksheet_write_blank(sheet, row, column, formats.border));
+    }
+
+    void keep(lxw_error result)
+    {
+        if (error == LXW_NO_ERROR)
+            error = result;
+    }
+
+    lxw_worksheet *sheet;
+    Formats formats;
+    const CodeTables codes;
+    QList<QByteArray> unitNames;
+    QList<QByteArray> headerTexts;
+    lxw_error error = LXW_NO_ERROR;
+};
+
+lxw_error writeArchiveSheet(lxw_worksheet *sheet, const Archive_T &archive, const Formats &formats)
+{
+    if (archive.measurements.isEmpty())
+        return LXW_NO_ERROR;
+    SheetWriter writer(sheet, formats);
+    writer.setColumnWidths();
+    lxw_row_t top = 0;
+    for (const Measurement_T &measurement : archive.measurements) {
+        top = writer.writeBlock(measurement, top);
+        if (writer.firstError() != LXW_NO_ERROR)
+            break;
+    }
+    return writer.firstError();
+}
+
+bool isForbiddenInSheetName(QChar c)
+{
+    switch (c.unicode()) {
+    case '[':
+    case ']':
+    case ':':
+    case '*':
+    case '?':
+    case '/':
+    case '\\':
+        return true;
+    default:
+        return c.unicode() < 0x20;
+    }
+}
+
+// `base` cut so that base + tail fits; a cut never splits a surrogate pair,
+// and a name must not end with an apostrophe.
+QString fittedName(const QString &base, const QString &tail)
+{
+    QString head = base.left(qMax(0, kMaxSheetNameLength - tail.size()));
+    if (!head.isEmpty() && head.at(head.size() - 1).isHighSurrogate())
+        head.chop(1);
+    if (tail.isEmpty()) {
+        while (head.endsWith(QLatin1Char('\'')))
+            head.chop(1);
+    }
+    return head + tail;
+}
+
+} // namespace
+
+QString validSheetName(const QString &name)
+{
+    QString valid = name;
+    for (int i = 0; i < valid.size(); ++i) {
+        const QChar c = valid.at(i);
+        const bool pairedHigh
+            = c.isHighSurrogate() && i + 1 < valid.size() && valid.at(i + 1).isLowSurrogate();
+        if (pairedHigh)
+            ++i;
+        else if (isForbiddenInSheetName(c) || c.isSurrogate())
+            valid[i] = QLatin1Char('_');
+    }
+    while (valid.startsWith(QLatin1Char('\'')))
+        valid.remove(0, 1);
+    while (valid.endsWith(QLatin1Char('\'')))
+        valid.chop(1);
+    if (valid.isEmpty() || valid.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
+        valid += QLatin1Char('_');
+    return valid;
+}
+
+QString SheetNamer::nameFor(const QString &archiveName)
+{
+    const QString base = validSheetName(archiveName);
+    const QString suffix = QStringLiteral("(%1)").arg(archiveCounter);
+    ++archiveCounter;
+
+    QString tail;
+    QString name = fittedName(base, tail);
+    while (isTaken(name) && tail.size() + suffix.size() <= kMaxSheetNameLength) {
+        tail += suffix;
+        name = fittedName(base, tail);
+    }
+    // Names made to collide with every repetition of the suffix: number on.
+    for (int extra = 2; isTaken(name); ++extra)
+        name = fittedName(base, suffix + QStringLiteral("(%1)").arg(extra));
+
+    takenFolded.insert(name.toCaseFolded());
+    return name;
+}
+
+bool SheetNamer::isTaken(const QString &name) const
+{
+    return takenFolded.contains(name.toCaseFolded());
+}
+
+bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error)
+{
+    qDebug() << "exportXls";
+    const bool existedBefore = QFileInfo::exists(path);
+    lxw_workbook_options options = {};
+    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!workbook) {
+        if (error)
+            *error = QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+        return false;
+    }
+
+    const Formats formats = addFormats(workbook);
+    SheetNamer namer;
+    lxw_error failure = LXW_NO_ERROR;
+    for (const Archive_T &archive : archives) {
+        const QByteArray name = namer.nameFor(archive.name).toUtf8();
+        lxw_worksheet *sheet = workbook_add_worksheet(workbook, name.constData());
+        failure = sheet ? writeArchiveSheet(sheet, archive, formats) : LXW_ERROR_SHEETNAME_ALREADY_USED;
+        if (failure != LXW_NO_ERROR)
+            break;
+    }
+    const lxw_error closed = workbook_close(workbook);
+    if (failure == LXW_NO_ERROR)
+        failure = closed;
+    if (failure == LXW_NO_ERROR)
+        return true;
+
+    // An incomplete workbook is no use to anyone.
+    if (!existedBefore)
+        QFile::remove(path);
+    if (error)
+        *error = QString::fromUtf8(lxw_strerror(failure));
+    return false;
+}
+
+QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const AppSettings &settings)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString &dir = settings.dataDir;
+    if (!QDir().exists(dir))
+        QDir().mkpath(dir);
+    const QString path
+        = dir + now.toString(QStringLiteral("yyyy_MM_dd hh_mm_ss_zzz")) + QStringLiteral(".xlsx");
+
+    QString error;
+    if (!writeExcelWorkbook(path, archives, &error)) {
+        qWarning() << "workbook not written:" << path << error;
+        prompt().information(parent, QString(), ExcelExport::tr("无法创建文件，请使用管理员权限运行程序。"));
+        return QString();
+    }
+    openInViewer(path);
+    return path;
+}

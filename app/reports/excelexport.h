@@ -1,0 +1,43 @@
+#pragma once
+
+#include "appsettings.h"
+#include "archive.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class QWidget;
+
+// Exports all archives to a time-stamped workbook in the data directory and
+// opens it in the desktop's viewer. A workbook that cannot be written is
+// reported to the user and nothing is opened. Returns the path written, or
+// an empty string on failure.
+QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const AppSettings &settings);
+
+// Writes the workbook: one worksheet per archive, one block per measurement
+// (header row, settings row, one row per reading, the picture beside it).
+// Returns false, with the library's reason in *error, when the file could
+// not be written.
+bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error = nullptr);
+
+// A name spreadsheet programs accept: [ ] : * ? / \ and control characters
+// become "_", leading and trailing apostrophes are dropped, and an empty
+// name or the reserved "History" gets a "_" appended. Not yet cut to length.
+QString validSheetName(const QString &name);
+
+// Hands out the worksheet names of one workbook in archive order. The k-th
+// archive (from 1) whose name is taken gets "(k)" appended, again while it
+// still collides; names are compared case-insensitively over all of Unicode
+// and cut so that name and suffixes stay within 31 UTF-16 units.
+class SheetNamer
+{
+public:
+    QString nameFor(const QString &archiveName);
+
+private:
+    bool isTaken(const QString &name) const;
+
+    QSet<QString> takenFolded;
+    int archiveCounter = 1;
+};

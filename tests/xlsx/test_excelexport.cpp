@@ -1,0 +1,469 @@
+// The workbook is read back with openpyxl (and the drawing parts with Python's
+// own zip and XML readers), so every check sees what a spreadsheet program
+// would see, not what the writer meant to write.
+
+#include "excelexport.h"
+#include "fileviewer.h"
+#include "scriptedprompt.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+constexpr int kEmuPerPixel = 9525;
+
+MeasureData_T reading(float value, qint8 unit, const QDateTime &time)
+{
+    MeasureData_T r;
+    r.value = value;
+    r.unit = unit;
+    r.time = time;
+    return r;
+}
+
+MeasureData_T invalidReading(const QString &text, qint8 unit, const QDateTime &time)
+{
+    MeasureData_T r = reading(0.0f, unit, time);
+    r.valid = false;
+    r.text = text;
+    return r;
+}
+
+QPixmap picture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return QPixmap::fromImage(image);
+}
+
+Measurement_T measurement(const QString &name, const QDateTime &time)
+{
+    Measurement_T m;
+    m.name = name;
+    m.time = time;
+    return m;
+}
+
+// One archive whose blocks cover every layout rule: readings with an invalid
+// one, no readings, a picture beside a short block and beside a long one.
+Archive_T layoutArchive()
+{
+    const QDateTime day1(QDate(2024, 3, 1), QTime(8, 30));
+    Archive_T archive;
+    archive.name = QStringLiteral("检测");
+
+    Measurement_T m1 = measurement(QStringLiteral("No.1"), day1);
+    m1.material = 3;
+    m1.scaleKind = 1;
+    m1.impactDevice = 1;
+    m1.impactDirection = 3;
+    m1.unit = 2;
+    m1.upperLimit = 68.5;
+    m1.lowerLimit = 19.8;
+    m1.readings = { reading(45.3f, 2, day1.addSecs(75)), reading(47.1f, 2, day1.addSecs(120)),
+        invalidReading(QStringLiteral("E--1"), 1, day1.addSecs(180)) };
+
+    Measurement_T m2 = measurement(QStringLiteral("No.2"), QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
+    m2.material = 2;
+    m2.scaleKind = 2;
+    m2.impactDevice = 5;
+    m2.impactDirection = 5;
+    m2.unit = 7;
+    m2.upperLimit = 2700;
+    m2.lowerLimit = 700;
+
+    Measurement_T m3 = measurement(QStringLiteral("No.3"), day1);
+    m3.picture = picture(120, 90);
+    m3.readings = { reading(512, 1, day1), reading(498, 1, day1) };
+
+    Measurement_T m4 = measurement(QStringLiteral("No.4"), day1);
+    m4.picture = picture(64, 40);
+    for (int i = 0; i < 12; ++i)
+        m4.readings.append(reading(300 + i, 1, day1));
+
+    Measurement_T m5 = measurement(QStringLiteral("No.5"), day1);
+    m5.readings = { reading(700.5f, 5, day1) };
+
+    archive.measurements = { m1, m2, m3, m4, m5 };
+    return archive;
+}
+
+Archive_T namedArchive(const QString &name, int measurements = 0)
+{
+    Archive_T archive;
+    archive.name = name;
+    for (int i = 0; i < measurements; ++i)
+        archive.measurements.append(
+            measurement(QStringLiteral("M%1").arg(i + 1), QDateTime::currentDateTime()));
+    return archive;
+}
+
+bool readWorkbook(const QString &path, QJsonArray *sheets)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(XLSX_READER), path });
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
+        qWarning().noquote() << QString::fromUtf8(reader.readAllStandardError());
+        return false;
+    }
+    *sheets = QJsonDocument::fromJson(reader.readAllStandardOutput()).object().value("sheets").toArray();
+    return true;
+}
+
+QStringList sheetNames(const QJsonArray &sheets)
+{
+    QStringList names;
+    for (const QJsonValue &sheet : sheets)
+        names << sheet.toObject().value("name").toString();
+    return names;
+}
+
+} // namespace
+
+class TestExcelExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void sheetNames_data();
+    void sheetNames();
+
+    void blocksStartWhereTheirRulesSay();
+    void headerRow();
+    void settingsRow_data();
+    void settingsRow();
+    void readingRows_data();
+    void readingRows();
+    void everyBlockCellHasAThinBorder();
+    void columnWidths();
+    void picturesAtHeaderRowInColumnN();
+    void archiveWithoutMeasurementsGivesAnEmptySheet();
+
+    void exportWritesIntoTheDataDirectoryAndOpensIt();
+    void unwritableWorkbookIsReportedAndNotOpened();
+
+private:
+    QJsonObject cell(const QString &reference) const { return layoutCells.value(reference).toObject(); }
+
+    QTemporaryDir dir;
+    QJsonObject layoutSheet;
+    QJsonObject layoutCells;
+};
+
+void TestExcelExport::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("layout.xlsx");
+    QString error;
+    QVERIFY2(writeExcelWorkbook(path, { layoutArchive() }, &error), qPrintable(error));
+    QJsonArray sheets;
+    QVERIFY(readWorkbook(path, &sheets));
+    QCOMPARE(sheets.size(), 1);
+    layoutSheet = sheets.first().toObject();
+    layoutCells = layoutSheet.value("cells").toObject();
+}
+
+void TestExcelExport::cleanup()
+{
+    setViewerOpener({});
+}
+
+void TestExcelExport::sheetNames_data()
+{
+    QTest::addColumn<QStringList>("archives");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString x30(30, QLatin1Char('x'));
+    const QString x40(40, QLatin1Char('x'));
+    QTest::newRow("same name thrice") << QStringList { "A", "A", "A" } << QStringList { "A", "A(2)", "A(3)" };
+    QTest::newRow("suffix again while taken")
+        << QStringList { "A", "A(3)", "A" } << QStringList { "A", "A(3)", "A(3)(3)" };
+    QTest::newRow("forbidden characters")
+        << QStringList { "a/b\\c", "[x]:*?" } << QStringList { "a_b_c", "_x____" };
+    QTest::newRow("apostrophes at the ends") << QStringList { "''it's''" } << QStringList { "it's" };
+    QTest::newRow("empty and reserved")
+        << QStringList { "", "History", "history" } << QStringList { "_", "History_", "history_(3)" };
+    QTest::newRow("case folded beyond ASCII") << QStringList { "Ärger", "äRGER", "ОБРАЗЕЦ", "образец" }
+                                              << QStringList { "Ärger", "äRGER(2)", "ОБРАЗЕЦ", "образец(4)" };
+    QTest::newRow("Chinese names") << QStringList { "从设备上传2024-03-01", "从设备上传2024-03-01" }
+                                   << QStringList { "从设备上传2024-03-01", "从设备上传2024-03-01(2)" };
+    QTest::newRow("cut to 31 with room for the suffix")
+        << QStringList { x40, x40 } << QStringList { x40.left(31), x40.left(28) + "(2)" };
+    QTest::newRow("cut keeps a surrogate pair whole")
+        << QStringList { x30 + QString::fromUtf8("\xF0\x9F\x98\x80") } << QStringList { x30 };
+    QTest::newRow("cut never ends on an apostrophe") << QStringList { x30 + "'yy" } << QStringList { x30 };
+}
+
+void TestExcelExport::sheetNames()
+{
+    QFETCH(QStringList, archives);
+    QFETCH(QStringList, expected);
+
+    QList<Archive_T> list;
+    for (const QString &name : archives)
+        list.append(namedArchive(name, 1));
+    const QString path = dir.filePath(QStringLiteral("names_%1.xlsx").arg(QTest::currentDataTag()));
+    QString error;
+    QVERIFY2(writeExcelWorkbook(path, list, &error), qPrintable(error));
+    QJsonArray sheets;
+    QVERIFY(readWorkbook(path, &sheets));
+    QCOMPARE(::sheetNames(sheets), expected);
+}
+
+// Blocks at rows 1, 6, 8, 21 and 35: one empty row after readings, none after
+// a block without readings, and 13 rows for a block with a picture unless its
+// readings take more.
+void TestExcelExport::blocksStartWhereTheirRulesSay()
+{
+    QSet<int> occupied;
+    const QRegularExpression blockCell(QStringLiteral("^[A-L](\\d+)$"));
+    for (auto it = layoutCells.begin(); it != layoutCells.end(); ++it) {
+        const QRegularExpressionMatch match = blockCell.match(it.key());
+        if (match.hasMatch())
+            occupied.insert(match.captured(1).toInt());
+    }
+    QSet<int> expected;
+    for (const auto &range :
+        { qMakePair(1, 4), qMakePair(6, 7), qMakePair(8, 10), qMakePair(21, 33), qMakePair(35, 36) })
+        for (int row = range.first; row <= range.second; ++row)
+            expected.insert(row);
+    QCOMPARE(occupied, expected);
+
+    const QList<QPair<int, QString>> headers
+        = { { 1, "No.1" }, { 6, "No.2" }, { 8, "No.3" }, { 21, "No.4" }, { 35, "No.5" } };
+    for (const auto &header : headers) {
+        QCOMPARE(cell(QStringLiteral("A%1").arg(header.first)).value("value").toString(), header.second);
+        QCOMPARE(
+            cell(QStringLiteral("B%1").arg(header.first)).value("value").toString(), QStringLiteral("编号"));
+    }
+}
+
+void TestExcelExport::headerRow()
+{
+    const QStringList texts = { "No.1", "编号", "日期", "数据", "单位", "创建时间", "硬度/强度", "测量材料",
+        "冲击装置", "冲击方向", "上限阈值", "下限阈值" };
+    for (int column = 0; column < texts.size(); ++column) {
+        const QJsonObject c = cell(QString(QChar('A' + column)) + "1");
+        QCOMPARE(c.value("type").toString(), QStringLiteral("s"));
+        QCOMPARE(c.value("value").toString(), texts.at(column));
+    }
+    QVERIFY(!layoutCells.contains("M1"));
+}
+
+void TestExcelExport::settingsRow_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("creation time") << "F2"
+                                   << "d" << QVariant("2024-03-01T08:30:00");
+    QTest::newRow("scale") << "G2"
+                           << "s" << QVariant("硬度制");
+    QTest::newRow("hardness material") << "H2"
+                                       << "s" << QVariant("不锈钢");
+    QTest::newRow("impact device") << "I2"
+                                   << "s" << QVariant("D型探头");
+    QTest::newRow("direction") << "J2"
+                               << "s" << QVariant("水平");
+    QTest::newRow("upper limit") << "K2"
+                                 << "n" << QVariant(68.5);
+    QTest::newRow("lower limit") << "L2"
+                                 << "n" << QVariant(19.8);
+    QTest::newRow("strength scale") << "G7"
+                                    << "s" << QVariant("强度制");
+    QTest::newRow("strength material") << "H7"
+                                       << "s" << QVariant("铬钢");
+    QTest::newRow("device G") << "I7"
+                              << "s" << QVariant("G型探头");
+    QTest::newRow("direction up") << "J7"
+                                  << "s" << QVariant("上");
+    QTest::newRow("strength limit") << "K7"
+                                    << "n" << QVariant(2700.0);
+    QTest::newRow("codes not set") << "G9"
+                                   << "n" << QVariant();
+}
+
+void TestExcelExport::settingsRow()
+{
+    QFETCH(QString, reference);
+    QFETCH(QString, type);
+    QFETCH(QVariant, value);
+
+    const QJsonObject c = cell(reference);
+    QVERIFY2(!c.isEmpty(), qPrintable(reference));
+    QCOMPARE(c.value("type").toString(), type);
+    if (value.isValid())
+        QCOMPARE(c.value("value").toVariant(), value);
+    else
+        QVERIFY(c.value("value").isNull());
+    QCOMPARE(c.value("border").toString(), QStringLiteral("thin"));
+    if (type == "d") {
+        QCOMPARE(c.value("format").toString(), QStringLiteral("yyyy-mm-dd hh:mm"));
+        QCOMPARE(c.value("align").toString(), QStringLiteral("left"));
+    }
+}
+
+void TestExcelExport::readingRows_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("unit");
+
+    QTest::newRow("first, in the settings row") << 2 << 1 << "2024-03-01T08:31:15" << QVariant(45.3) << "HRC";
+    QTest::newRow("second") << 3 << 2 << "2024-03-01T08:32:00" << QVariant(47.1) << "HRC";
+    QTest::newRow("invalid as its text, own unit")
+        << 4 << 3 << "2024-03-01T08:33:00" << QVariant("E--1") << "HL";
+    QTest::newRow("last of twelve") << 33 << 12 << "2024-03-01T08:30:00" << QVariant(311.0) << "HL";
+    QTest::newRow("fraction kept") << 36 << 1 << "2024-03-01T08:30:00" << QVariant(700.5) << "HB";
+}
+
+void TestExcelExport::readingRows()
+{
+    QFETCH(int, row);
+    QFETCH(int, number);
+    QFETCH(QString, time);
+    QFETCH(QVariant, value);
+    QFETCH(QString, unit);
+
+    const QJsonObject numberCell = cell(QStringLiteral("B%1").arg(row));
+    QCOMPARE(numberCell.value("type").toString(), QStringLiteral("n"));
+    QCOMPARE(numberCell.value("value").toInt(), number);
+
+    const QJsonObject timeCell = cell(QStringLiteral("C%1").arg(row));
+    QCOMPARE(timeCell.value("type").toString(), QStringLiteral("d"));
+    QCOMPARE(timeCell.value("value").toString(), time);
+    QCOMPARE(timeCell.value("format").toString(), QStringLiteral("yyyy-mm-dd hh:mm"));
+
+    const QJsonObject valueCell = cell(QStringLiteral("D%1").arg(row));
+    QCOMPARE(valueCell.value("type").toString(), value.type() == QVariant::String ? "s" : "n");
+    QCOMPARE(valueCell.value("value").toVariant(), value);
+
+    QCOMPARE(cell(QStringLiteral("E%1").arg(row)).value("value").toString(), unit);
+}
+
+// The settings row of a block without readings is bordered like every other
+// block row.
+void TestExcelExport::everyBlockCellHasAThinBorder()
+{
+    for (const auto &rows : { qMakePair(1, 4), qMakePair(6, 7), qMakePair(21, 33) })
+        for (int row = rows.first; row <= rows.second; ++row)
+            for (char column = 'A'; column <= 'L'; ++column) {
+                const QString reference = QString(QChar(column)) + QString::number(row);
+                QVERIFY2(cell(reference).value("border").toString() == "thin", qPrintable(reference));
+            }
+    QVERIFY(!layoutCells.contains("A5"));
+}
+
+// Widths as stored: Excel keeps the typed width plus its padding of a few pixels.
+void TestExcelExport::columnWidths()
+{
+    const QJsonObject widths = layoutSheet.value("widths").toObject();
+    const QStringList columns = widths.keys();
+    QCOMPARE(QSet<QString>(columns.begin(), columns.end()),
+        QSet<QString>({ "C", "F", "G", "H", "I", "J", "K", "L" }));
+    for (const char *column : { "C", "F" })
+        QCOMPARE(int(widths.value(column).toDouble()), 20);
+    for (const char *column : { "G", "H", "I", "J", "K", "L" })
+        QCOMPARE(int(widths.value(column).toDouble()), 15);
+}
+
+void TestExcelExport::picturesAtHeaderRowInColumnN()
+{
+    const QJsonArray pictures = layoutSheet.value("pictures").toArray();
+    QCOMPARE(pictures.size(), 2);
+    const QJsonObject first = pictures.at(0).toObject();
+    const QJsonObject second = pictures.at(1).toObject();
+    QCOMPARE(first.value("row").toInt(), 7); // zero-based: header row 8
+    QCOMPARE(first.value("col").toInt(), 13);
+    QCOMPARE(first.value("cx").toInt(), 120 * kEmuPerPixel);
+    QCOMPARE(first.value("cy").toInt(), 90 * kEmuPerPixel);
+    QCOMPARE(second.value("row").toInt(), 20);
+    QCOMPARE(second.value("col").toInt(), 13);
+    QCOMPARE(second.value("cx").toInt(), 64 * kEmuPerPixel);
+    QCOMPARE(second.value("cy").toInt(), 40 * kEmuPerPixel);
+}
+
+void TestExcelExport::archiveWithoutMeasurementsGivesAnEmptySheet()
+{
+    const QString path = dir.filePath("empty.xlsx");
+    QVERIFY(writeExcelWorkbook(path, { namedArchive("Leer"), namedArchive("Voll", 1) }));
+    QJsonArray sheets;
+    QVERIFY(readWorkbook(path, &sheets));
+    QCOMPARE(::sheetNames(sheets), QStringList({ "Leer", "Voll" }));
+    const QJsonObject empty = sheets.at(0).toObject();
+    QVERIFY(empty.value("cells").toObject().isEmpty());
+    QVERIFY(empty.value("widths").toObject().isEmpty());
+    QCOMPARE(
+        sheets.at(1).toObject().value("cells").toObject().value("A1").toObject().value("value").toString(),
+        QStringLiteral("M1"));
+
+    const QString none = dir.filePath("none.xlsx");
+    QVERIFY(writeExcelWorkbook(none, {}));
+    QVERIFY(readWorkbook(none, &sheets));
+}
+
+void TestExcelExport::exportWritesIntoTheDataDirectoryAndOpensIt()
+{
+    ScriptedPrompt prompts;
+    QList<QUrl> opened;
+    setViewerOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    AppSettings settings;
+    settings.dataDir = dir.filePath("not/yet/there") + "/";
+
+    const QString path = exportExcel(nullptr, { layoutArchive() }, settings);
+
+    QVERIFY(prompts.shown.isEmpty());
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(QFileInfo(path).absolutePath() + "/", settings.dataDir);
+    QVERIFY2(QRegularExpression("^\\d{4}_\\d\\d_\\d\\d \\d\\d_\\d\\d_\\d\\d_\\d{3}\\.xlsx$")
+                 .match(QFileInfo(path).fileName())
+                 .hasMatch(),
+        qPrintable(path));
+    QCOMPARE(opened, QList<QUrl>({ QUrl::fromLocalFile(path) }));
+}
+
+// A regular file where the data directory should be: neither the folder nor
+// the workbook can be created.
+void TestExcelExport::unwritableWorkbookIsReportedAndNotOpened()
+{
+    ScriptedPrompt prompts;
+    QList<QUrl> opened;
+    setViewerOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    QFile blocker(dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppSettings settings;
+    settings.dataDir = blocker.fileName() + "/data/";
+
+    QCOMPARE(exportExcel(nullptr, { layoutArchive() }, settings), QString());
+
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(prompts.shown.first().kind, ScriptedPrompt::Information);
+    QCOMPARE(prompts.shown.first().title, QString());
+    QCOMPARE(prompts.shown.first().text, QStringLiteral("无法创建文件，请使用管理员权限运行程序。"));
+    QVERIFY(opened.isEmpty());
+}
+
+QTEST_MAIN(TestExcelExport)
+#include "test_excelexport.moc"
