@@ -183,6 +183,11 @@ void TestSimInstrument::requestReader_data()
         << QStringList { "304e", "310101" } << 0;
     QTest::newRow("slow but not stale")
         << QStringList { "AABB0430", "4E01E7" } << QList<int> { 0, 90 } << QStringList { "304e" } << 0;
+    QTest::newRow("long frame, length low byte first")
+        << QStringList { "AA5504003712014C" } << QList<int> { 0 } << QStringList { "3712" } << 0;
+    QTest::newRow("long frame cut in its length field")
+        << QStringList { "AA5504", "003712014CAABB04304E01E7" } << QList<int> { 0, 1 }
+        << QStringList { "3712", "304e" } << 0;
     QTest::newRow("length below three skipped")
         << QStringList { "AABB02AABB04304E01E7" } << QList<int> { 0 } << QStringList { "304e" } << 0;
 }
@@ -460,7 +465,8 @@ void TestSimInstrument::ignoredRequests_data()
 {
     QTest::addColumn<QByteArray>("payload");
 
-    QTest::newRow("upgrade poll, not handled yet") << hexBytes("3712");
+    QTest::newRow("firmware block outside an upgrade") << hexBytes("3730000031");
+    QTest::newRow("firmware command byte only") << hexBytes("37");
     QTest::newRow("unknown record request") << hexBytes("3109");
     QTest::newRow("record range without numbers") << hexBytes("310200");
     QTest::newRow("unknown picture request") << hexBytes("330103");

@@ -4,8 +4,9 @@ namespace sim {
 
 namespace {
 constexpr int shortHeaderSize = 3; // AA BB L
+constexpr int longHeaderSize = 4; // AA 55 L L
 constexpr int sumSize = 2;
-constexpr int smallestShortLength = 3; // command byte and sum
+constexpr int smallestLength = 3; // command byte and sum
 
 quint8 byteAt(const QByteArray &bytes, int index)
 {
@@ -67,14 +68,38 @@ void RequestReader::giveUpStale(Result *result)
     }
 }
 
+bool RequestReader::headerAt(int at) const
+{
+    const quint8 marker = byteAt(pending, at + 1);
+    return byteAt(pending, at) == frameStart && (marker == shortMarker || marker == longMarker);
+}
+
 void RequestReader::dropBeforeHeader(Result *result)
 {
-    static const QByteArray header("\xAA\xBB", 2);
-    int at = pending.indexOf(header);
-    if (at < 0)
-        at = pending.endsWith(static_cast<char>(frameStart)) ? pending.size() - 1 : pending.size();
+    int at = 0;
+    while (at + 1 < pending.size() && !headerAt(at))
+        ++at;
+    // A last 0xAA may be the start of a header still on its way.
+    if (at + 1 >= pending.size() && !pending.endsWith(static_cast<char>(frameStart)))
+        at = pending.size();
     result->skippedBytes += at;
     pending.remove(0, at);
+}
+
+// Size of the frame at the start of pending from its length field; 0 while the field is
+// incomplete. *lengthField gets the field's value.
+int RequestReader::frameSize(int *lengthField) const
+{
+    if (byteAt(pending, 1) == shortMarker) {
+        if (pending.size() < shortHeaderSize)
+            return 0;
+        *lengthField = byteAt(pending, 2);
+        return *lengthField + shortHeaderSize;
+    }
+    if (pending.size() < longHeaderSize)
+        return 0;
+    *lengthField = byteAt(pending, 2) | byteAt(pending, 3) << 8;
+    return *lengthField + longHeaderSize;
 }
 
 void RequestReader::skipOneByte(Result *result)
@@ -87,14 +112,16 @@ void RequestReader::extract(Result *result)
 {
     for (;;) {
         dropBeforeHeader(result);
-        if (pending.size() < shortHeaderSize)
+        if (pending.size() < 2)
             return;
-        const int length = byteAt(pending, 2);
-        if (length < smallestShortLength) {
+        int length = 0;
+        const int total = frameSize(&length);
+        if (total == 0)
+            return;
+        if (length < smallestLength) {
             skipOneByte(result);
             continue;
         }
-        const int total = length + shortHeaderSize;
         if (pending.size() < total)
             return;
         const quint16 stated
@@ -104,7 +131,9 @@ void RequestReader::extract(Result *result)
             skipOneByte(result);
             continue;
         }
-        result->frames.append({ byteAt(pending, 3), pending.mid(4, total - 4 - sumSize) });
+        const int commandAt = total - length;
+        result->frames.append(
+            { byteAt(pending, commandAt), pending.mid(commandAt + 1, length - 1 - sumSize) });
         pending.remove(0, total);
     }
 }

@@ -25,7 +25,9 @@ struct RequestFrame
 };
 
 // Reassembles request frames from a byte stream. Bytes may come in any pieces; anything that is
-// not a valid short frame is skipped byte by byte until the next header. A partial frame that
+// not a valid frame is skipped byte by byte until the next header. Requests are short frames;
+// flashtool sends its large block replies as long frames (0x55 marker, two length bytes low
+// first). A partial frame that
 // receives nothing more for staleAfterMs is given up when new bytes arrive, so a stray header with a
 // large length cannot swallow the requests behind it.
 class RequestReader
@@ -45,6 +47,8 @@ public:
 
 private:
     void extract(Result *result);
+    int frameSize(int *lengthField) const;
+    bool headerAt(int at) const;
     void dropBeforeHeader(Result *result);
     void skipOneByte(Result *result);
     void giveUpStale(Result *result);
