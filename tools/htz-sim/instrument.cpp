@@ -1,5 +1,6 @@
 #include "instrument.h"
 
+#include "bootmessages.h"
 #include "messages.h"
 
 namespace sim {
@@ -72,6 +73,13 @@ Instrument::Instrument(InstrumentMemory memory, DeviceSettings settings)
     handlers.insert(settingsGroup, &Instrument::settingsRequest);
     handlers.insert(recordsGroup, &Instrument::recordRequest);
     handlers.insert(picturesGroup, &Instrument::pictureRequest);
+    handlers.insert(messages::upgradeCommand, &Instrument::firmwareRequest);
+}
+
+void Instrument::setLogSink(LogSink sink)
+{
+    log = std::move(sink);
+    boot.setLogSink(log);
 }
 
 void Instrument::note(const QString &text) const
@@ -82,6 +90,7 @@ void Instrument::note(const QString &text) const
 
 Instrument::Frames Instrument::receive(const QByteArray &bytes, qint64 nowMs)
 {
+    lastReceiveMs = nowMs;
     const RequestReader::Result read = reader.feed(bytes, nowMs);
     if (read.badSums)
         note(QStringLiteral("%1 request(s) with a wrong sum dropped").arg(read.badSums));
@@ -121,6 +130,11 @@ Instrument::Frames Instrument::settingsRequest(const QByteArray &data)
         return ignored(QStringLiteral("settings write"), data);
     note(QStringLiteral("settings write %1").arg(hex(data)));
     return {};
+}
+
+Instrument::Frames Instrument::firmwareRequest(const QByteArray &data)
+{
+    return boot.handle(data, lastReceiveMs);
 }
 
 Instrument::Frames Instrument::settingsFrame() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bootloader.h"
 #include "simdata.h"
 #include "simframes.h"
 
@@ -19,12 +20,14 @@ public:
 
     explicit Instrument(InstrumentMemory memory, DeviceSettings settings = {});
 
-    void setLogSink(LogSink sink) { log = std::move(sink); }
+    void setLogSink(LogSink sink);
     // Picture bytes per data frame; above 251 the frames become long frames.
     void setPictureChunkSize(int bytes) { pictureChunk = qMax(1, bytes); }
 
     Frames receive(const QByteArray &bytes, qint64 nowMs);
     Frames handle(const RequestFrame &request);
+    // Frames due by the clock alone: the firmware upgrade's watchdog.
+    Frames poll(qint64 nowMs) { return boot.poll(nowMs); }
 
     // Frames the instrument sends on its own.
     Frames liveReading(const QByteArray &text) const;
@@ -32,6 +35,8 @@ public:
 
     const DeviceSettings &settings() const { return current; }
     const InstrumentMemory &memory() const { return stored; }
+    BootLoader &bootLoader() { return boot; }
+    const BootLoader &bootLoader() const { return boot; }
 
 private:
     using Handler = Frames (Instrument::*)(const QByteArray &data);
@@ -39,6 +44,7 @@ private:
     Frames settingsRequest(const QByteArray &data);
     Frames recordRequest(const QByteArray &data);
     Frames pictureRequest(const QByteArray &data);
+    Frames firmwareRequest(const QByteArray &data);
     Frames ignored(const QString &what, const QByteArray &data);
 
     Frames settingsFrame() const;
@@ -60,6 +66,8 @@ private:
     InstrumentMemory stored;
     DeviceSettings current;
     RequestReader reader;
+    BootLoader boot;
+    qint64 lastReceiveMs = 0;
     QHash<quint8, Handler> handlers;
     int pictureChunk = 512;
     LogSink log;
