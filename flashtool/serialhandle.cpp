@@ -61,9 +61,9 @@ void startWithFineTimerSlack(QThread *thread)
 SerialHandle::SerialHandle(const QString &name, QObject *parent)
     : QThread(parent)
     , worker(new SerialThread(this, upgradeTimings()))
-    , name(name)
     , statusTimer(new QTimer(this))
 {
+    setObjectName(name);
     qRegisterMetaType<QDateTime>("QDateTime");
     qRegisterMetaType<QByteArray>("QByteArray");
     connect(worker, &SerialThread::error, this, &SerialHandle::handleErrorinfo, Qt::QueuedConnection);

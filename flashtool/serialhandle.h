@@ -25,6 +25,7 @@ class SerialHandle : public QThread
     Q_OBJECT
 
 public:
+    // The name becomes the object name (the window passes "port_name_1").
     SerialHandle(const QString &name, QObject *parent = nullptr);
 
     // 8 data bits, no parity, one stop bit, no flow control. Starts the worker
@@ -56,7 +57,6 @@ private:
     void watchStateClosely();
 
     SerialThread *worker;
-    QString name;
     QTimer *statusTimer;
     bool reportedOpen = false;
     int steadyTicks = 0;

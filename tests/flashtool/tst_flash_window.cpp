@@ -90,7 +90,7 @@ private:
     template <typename T> T *child(const char *name) const { return window->findChild<T *>(name); }
     NavButton *button(const char *name) const { return child<NavButton>(name); }
     QString status() const { return child<QLabel>("label_4")->text(); }
-    SerialHandle *connection() const { return window->findChild<SerialHandle *>(); }
+    SerialHandle *connection() const { return window->findChild<SerialHandle *>("port_name_1"); }
 
     bool upgradeButtonsEnabled() const
     {
@@ -110,7 +110,17 @@ private:
         QTest::mouseClick(button("PB_openfile"), Qt::LeftButton);
     }
 
-    // Waits until the 2 ms report has run at least `ticks` more times.
+    // The next frame that is not the once-a-second poll.
+    static QByteArray nextAnswer(PtyInstrument &instrument)
+    {
+        std::optional<QByteArray> frame;
+        do
+            frame = instrument.nextFrame(2000);
+        while (frame && *frame == hex("AABB043712 01B2"));
+        return frame.value_or(QByteArray());
+    }
+
+    // Waits until the status report has run at least `ticks` more times.
     void waitTicks(int ticks)
     {
         QSignalSpy report(connection(), &SerialHandle::updateCOMInfo);
@@ -278,17 +288,16 @@ private slots:
         const quint16 sum = plainByteSum(request);
         request += char(sum >> 8);
         request += char(sum & 0xFF);
-        std::optional<QByteArray> frame;
-        do
-            frame = instrument.nextFrame(2000);
-        while (frame && *frame == hex("AABB043712 01B2"));
-        QCOMPARE(frame.value_or(QByteArray()).toHex(' '), request.toHex(' '));
+        QCOMPARE(nextAnswer(instrument).toHex(' '), request.toHex(' '));
 
         // A block request: answered, progress shown.
         instrument.write(hex("AABB08 3731 0200 0400 01DB"));
-        QCOMPARE(instrument.nextFrame(2000).value_or(QByteArray()), hex("AABB07 3730 0200 39 020E"));
+        QCOMPARE(nextAnswer(instrument), hex("AABB07 3730 0200 39 020E"));
         QTRY_VERIFY(child<QProgressBar>("progressBar")->isVisible());
         QCOMPARE(child<QProgressBar>("progressBar")->value(), 89);
+        // The window's own block reply gives the same bytes.
+        window->sendFileFrame(0, 4);
+        QCOMPARE(nextAnswer(instrument), hex("AABB0A 3730 0000 31323334 02A0"));
 
         // Statuses other than 3 change nothing.
         for (const char *status : { "00", "01", "02", "04" })
