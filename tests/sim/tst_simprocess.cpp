@@ -40,6 +40,9 @@ private slots:
     void corruptedSums();
     void consoleCommands();
     void reopenedLineStartsFresh();
+    void firmwareUpgrade_data();
+    void firmwareUpgrade();
+    void unansweredBlockRequest();
     void stdinEnd_data();
     void stdinEnd();
     void idleCostsNoCpu();
@@ -202,6 +205,57 @@ void TestSimProcess::reopenedLineStartsFresh()
     QCOMPARE(live.first().data.mid(1, 6), QByteArray(" 222.2"));
 }
 
+void TestSimProcess::firmwareUpgrade_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("intact") << QStringList {} << hexBytes("AABB0B371100 4F4B00000000 0252")
+                            << QByteArray("123456789");
+    QTest::newRow("--corrupt-blocks")
+        << QStringList { "--corrupt-blocks" } << hexBytes("AABB0B371103 435243455252 037C")
+        << QByteArray("023446788");
+}
+
+void TestSimProcess::firmwareUpgrade()
+{
+    // The nine-byte image 123456789 in blocks of four, answered the way flashtool answers.
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("received.bin");
+    SimRun sim;
+    QVERIFY(sim.start(options + QStringList { "--block-length", "4", "--save-firmware", file }));
+    QVERIFY(sim.openLine());
+    QVERIFY(sim.send(hexBytes("AABB11 3720 09000000 2639F4CB 01 4DD93401 0550")));
+    QCOMPARE(sim.readFrames(2).toHex(),
+        hexBytes("AABB0B371102524543560000 02EA AABB08 3731 0000 0400 01D9").toHex());
+    QVERIFY(sim.send(hexBytes("AABB0A 3730 0000 31323334 02A0")));
+    QCOMPARE(sim.readFrames(1).toHex(), hexBytes("AABB08 3731 0100 0400 01DA").toHex());
+    QVERIFY(sim.send(hexBytes("AABB0A 3730 0100 35363738 02B1")));
+    QCOMPARE(sim.readFrames(1).toHex(), hexBytes("AABB08 3731 0200 0400 01DB").toHex());
+    QVERIFY(sim.send(hexBytes("AABB07 3730 0200 39 020E")));
+    QCOMPARE(sim.readFrames(1).toHex(), status.toHex());
+    QFile image(file);
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(image.readAll(), saved);
+}
+
+void TestSimProcess::unansweredBlockRequest()
+{
+    SimRun sim;
+    QVERIFY(sim.start({ "--block-length", "4", "--block-timeout", "300" }));
+    QVERIFY(sim.openLine());
+    QVERIFY(sim.send(hexBytes("AABB11 3720 09000000 2639F4CB 01 4DD93401 0550")));
+    const QByteArray blockRequest = hexBytes("AABB08 3731 0000 0400 01D9");
+    QCOMPARE(sim.readFrames(2).toHex(), (hexBytes("AABB0B371102524543560000 02EA") + blockRequest).toHex());
+    // Asked once more, then given up with the failure status flashtool shows.
+    QCOMPARE(sim.readFrames(1).toHex(), blockRequest.toHex());
+    QCOMPARE(sim.readFrames(1).toHex(), hexBytes("AABB0B371103 54494D4F5554 039D").toHex());
+    QCOMPARE(sim.readUntil([](const QByteArray &) { return false; }, 800).toHex(), QByteArray());
+}
+
 void TestSimProcess::stdinEnd_data()
 {
     QTest::addColumn<bool>("exitOnEof");
@@ -248,6 +302,10 @@ void TestSimProcess::badArguments_data()
     QTest::newRow("fragment 0") << QStringList { "--fragment", "0" } << "--fragment";
     QTest::newRow("corrupt above 1") << QStringList { "--corrupt", "1.5" } << "--corrupt";
     QTest::newRow("records not a number") << QStringList { "--records", "many" } << "--records";
+    QTest::newRow("block length 0") << QStringList { "--block-length", "0" } << "--block-length";
+    QTest::newRow("block too long for a frame")
+        << QStringList { "--block-length", "65530" } << "--block-length";
+    QTest::newRow("block timeout 0") << QStringList { "--block-timeout", "0" } << "--block-timeout";
     QTest::newRow("unknown option") << QStringList { "--baud", "9600" } << "baud";
 }
 

@@ -8,7 +8,8 @@ namespace sim {
 namespace {
 const QString description = QStringLiteral(
     "Plays the HTZ-710 hardness tester on a pseudo-terminal. The first line of output is the path of\n"
-    "the serial port to open. Commands on standard input:\n"
+    "the serial port to open. It answers the main program and flashtool, and takes firmware\n"
+    "upgrades. Commands on standard input:\n"
     "  live [TEXT]   send a live reading (TEXT as shown, e.g. 345.6 or -----; random if omitted)\n"
     "  screenshot    send the current screen\n"
     "  status        print the settings and what is stored\n"
@@ -70,10 +71,27 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     const IntOption hangup {
         QCommandLineOption("hangup-after", "Hang up (close the line) after N frames.", "N"), 1, 0x7FFFFFFF
     };
+    const IntOption blockLength { QCommandLineOption("block-length",
+                                      "Firmware bytes asked for per block (default 256; above 249 "
+                                      "flashtool answers in long frames).",
+                                      "N"),
+        1, BootLoader::largestBlockLength };
+    const IntOption blockTimeout { QCommandLineOption("block-timeout",
+                                       "Ask again for a firmware block not answered within MS "
+                                       "milliseconds, then give the upgrade up (default 3000).",
+                                       "MS"),
+        1, 3600000 };
+    const QCommandLineOption corruptBlocks("corrupt-blocks",
+        "Damage every firmware block received (one bit), so the image fails its CRC check.");
+    const QCommandLineOption saveFirmware("save-firmware",
+        "Write each received firmware image to FILE once its last block is in, whether or not it "
+        "passes the checks.",
+        "FILE");
     const QCommandLineOption verbose("verbose", "Log every request and event on standard error.");
     const QCommandLineOption exitOnEof("exit-on-eof", "End when standard input ends.");
     for (const QCommandLineOption &o : { seed.option, records.option, pictures.option, dat, live.option,
-             chunk.option, pace, fragment.option, corrupt, hangup.option, verbose, exitOnEof })
+             chunk.option, pace, fragment.option, corrupt, hangup.option, blockLength.option,
+             blockTimeout.option, corruptBlocks, saveFirmware, verbose, exitOnEof })
         parser.addOption(o);
 
     if (!parser.parse(arguments)) {
@@ -94,7 +112,9 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         || !readInt(parser, live, &options->liveIntervalMs, error)
         || !readInt(parser, chunk, &options->pictureChunk, error)
         || !readInt(parser, fragment, &options->link.fragment, error)
-        || !readInt(parser, hangup, &options->link.hangupAfter, error))
+        || !readInt(parser, hangup, &options->link.hangupAfter, error)
+        || !readInt(parser, blockLength, &options->upgrade.blockLength, error)
+        || !readInt(parser, blockTimeout, &options->upgrade.blockTimeoutMs, error))
         return OptionsOutcome::Invalid;
     options->seed = static_cast<quint32>(seedValue);
     options->link.seed = options->seed;
@@ -107,6 +127,8 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         }
     }
     options->datFile = parser.value(dat);
+    options->upgrade.corruptBlocks = parser.isSet(corruptBlocks);
+    options->saveFirmware = parser.value(saveFirmware);
     options->link.pace = parser.isSet(pace);
     options->verbose = parser.isSet(verbose);
     options->exitOnEof = parser.isSet(exitOnEof);

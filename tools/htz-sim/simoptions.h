@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bootloader.h"
 #include "linkwriter.h"
 
 #include <QStringList>
@@ -15,6 +16,8 @@ struct SimOptions
     int liveIntervalMs = 0;
     int pictureChunk = 512;
     LinkOptions link;
+    UpgradeOptions upgrade;
+    QString saveFirmware; // where each received firmware image is written
     bool verbose = false;
     bool exitOnEof = false;
 };

@@ -4,6 +4,7 @@
 #include "screenpictures.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -15,6 +16,7 @@ constexpr int listenerWatchMs = 50;
 constexpr int hangupCheckMs = 5;
 constexpr qint64 hangupBlindWaitMs = 200; // when the unread bytes cannot be seen
 constexpr qint64 hangupLongestWaitMs = 2000;
+constexpr int upgradeWatchMs = 50;
 } // namespace
 
 Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject *parent)
@@ -24,11 +26,16 @@ Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject
     , liveSource(options.seed ^ 0x11FEu)
     , listenerWatch(new QTimer(this))
     , liveTimer(new QTimer(this))
+    , upgradeWatch(new QTimer(this))
     , console(new Console(this))
     , hangupCheck(new QTimer(this))
 {
     instrument.setPictureChunkSize(options.pictureChunk);
     instrument.setLogSink([this](const QString &text) { note(text); });
+    instrument.bootLoader().setOptions(options.upgrade);
+    instrument.bootLoader().setImageSink(
+        [this](const QByteArray &image, bool verified) { saveFirmware(image, verified); });
+    connect(upgradeWatch, &QTimer::timeout, this, [this] { send(instrument.poll(clock.elapsed())); });
     connect(listenerWatch, &QTimer::timeout, this, &Simulator::watchForListener);
     connect(hangupCheck, &QTimer::timeout, this, &Simulator::hangUpWhenRead);
     connect(liveTimer, &QTimer::timeout, this,
@@ -85,10 +92,41 @@ void Simulator::readRequests()
     const PtyMaster::Io io = port.read(&bytes);
     if (!bytes.isEmpty()) {
         note(QStringLiteral("received %1").arg(QString::fromLatin1(bytes.toHex(' '))));
-        writer->send(instrument.receive(bytes, clock.elapsed()));
+        send(instrument.receive(bytes, clock.elapsed()));
     }
     if (io == PtyMaster::Io::NoListener)
         listenerGone();
+}
+
+void Simulator::send(const QList<QByteArray> &frames)
+{
+    writer->send(frames);
+    watchUpgrade();
+}
+
+// The watchdog timer runs only while an upgrade waits for blocks, so an idle simulator stays idle.
+void Simulator::watchUpgrade()
+{
+    if (!instrument.bootLoader().upgradeRunning())
+        upgradeWatch->stop();
+    else if (!upgradeWatch->isActive())
+        upgradeWatch->start(upgradeWatchMs);
+}
+
+void Simulator::saveFirmware(const QByteArray &image, bool verified) const
+{
+    if (options.saveFirmware.isEmpty())
+        return;
+    QSaveFile file(options.saveFirmware);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
+        say(QStringLiteral("cannot write the firmware image to %1: %2")
+                .arg(options.saveFirmware, file.errorString()));
+        return;
+    }
+    note(QStringLiteral("%1 image of %2 bytes written to %3")
+             .arg(verified ? QStringLiteral("verified") : QStringLiteral("failed"))
+             .arg(image.size())
+             .arg(options.saveFirmware));
 }
 
 void Simulator::listenerGone()
@@ -148,7 +186,7 @@ void Simulator::printStatus() const
     const DeviceSettings &s = instrument.settings();
     say(QStringLiteral(
         "kind %1, material %2, device %3, direction %4, impacts %5, unit %6, limits %7/%8 (wire); "
-        "%9 records, %10 pictures; line %11, %12 frames sent")
+        "%9 records, %10 pictures; %11; line %12, %13 frames sent")
             .arg(s.scaleKind)
             .arg(s.material)
             .arg(s.impactDevice)
@@ -159,6 +197,7 @@ void Simulator::printStatus() const
             .arg(s.lowerLimit)
             .arg(instrument.memory().records.size())
             .arg(instrument.memory().pictures.size())
+            .arg(instrument.bootLoader().describe())
             .arg(port.listenerPresent() ? QStringLiteral("open") : QStringLiteral("not open"))
             .arg(writer ? writer->framesSent() : 0));
 }

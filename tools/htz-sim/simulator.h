@@ -32,6 +32,9 @@ public:
 
 private:
     void readRequests();
+    void send(const QList<QByteArray> &frames);
+    void watchUpgrade();
+    void saveFirmware(const QByteArray &image, bool verified) const;
     void watchForListener();
     void listenerGone();
     void sendLiveReading(const QByteArray &text);
@@ -51,6 +54,7 @@ private:
     QSocketNotifier *readable = nullptr;
     QTimer *listenerWatch;
     QTimer *liveTimer;
+    QTimer *upgradeWatch;
     Console *console;
     QElapsedTimer clock;
     QTimer *hangupCheck;
