@@ -1,0 +1,131 @@
+// flashtool's connection object against the htz-sim program over a real pseudo-terminal: the
+// identification, then a whole 256 KB upgrade in blocks of 256 bytes (long frames on flashtool's
+// side), saved by the simulator and compared byte for byte.
+#include "crc32.h"
+#include "serialhandle.h"
+#include "simrun.h"
+#include "upgradeframes.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int blockWaitMs = 5000;
+constexpr quint32 imageVersion = 20240717;
+
+QByteArray image256k()
+{
+    QByteArray image(256 * 1024, '\0');
+    quint32 state = 0x2545F491;
+    for (char &byte : image) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state >> 24);
+    }
+    return image;
+}
+
+struct Notice
+{
+    int type;
+    int code;
+    QString info;
+};
+
+QList<Notice> notices(const QSignalSpy &spy)
+{
+    QList<Notice> list;
+    for (const QList<QVariant> &arguments : spy)
+        list.append({ arguments.at(0).value<uint16_t>(), arguments.at(1).value<uint16_t>(),
+            arguments.at(2).toString() });
+    return list;
+}
+
+// The latest notice of this type; code -1 and no text while none came.
+Notice latest(const QSignalSpy &spy, int type)
+{
+    Notice found { type, -1, QString() };
+    for (const Notice &notice : notices(spy)) {
+        if (notice.type == type)
+            found = notice;
+    }
+    return found;
+}
+
+} // namespace
+
+class TestSimFlashtool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<uint16_t>("uint16_t"); }
+    void upgrade_data();
+    void upgrade();
+};
+
+void TestSimFlashtool::upgrade_data()
+{
+    QTest::addColumn<bool>("corruptBlocks");
+    QTest::newRow("image arrives intact") << false;
+    QTest::newRow("--corrupt-blocks: status 3") << true;
+}
+
+void TestSimFlashtool::upgrade()
+{
+    QFETCH(bool, corruptBlocks);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("firmware.bin");
+    SimRun sim;
+    QStringList arguments { "--save-firmware", saved };
+    if (corruptBlocks)
+        arguments.append("--corrupt-blocks");
+    QVERIFY(sim.start(arguments));
+
+    flashtool::SerialHandle handle("port_name_1");
+    QSignalSpy info(&handle, &flashtool::SerialHandle::deviceInfo);
+    QSignalSpy progress(&handle, &flashtool::SerialHandle::updatePicPercent);
+    QVERIFY2(handle.openPort(sim.path, 256000), qPrintable(sim.path));
+
+    QVERIFY(handle.sendFrame(flashtool::payloads::hello()));
+    QVERIFY(handle.sendFrame(flashtool::payloads::deviceInfoRequest()));
+    QTRY_COMPARE(latest(info, 0x15).info, QStringLiteral("320045000E51373130383639"));
+    QTRY_COMPARE(latest(info, 0x13).info, QStringLiteral("20240301"));
+
+    const QByteArray image = image256k();
+    handle.setFirmwareData(image);
+    const quint32 crc = flashtool::calcCrc32(0, image.constData(), static_cast<quint32>(image.size()));
+    QVERIFY(handle.sendFrame(
+        flashtool::payloads::upgradeRequest(static_cast<quint32>(image.size()), crc, imageVersion)));
+
+    // A real event loop between the blocks: the QTRY macros would sleep 10 ms after each one.
+    while (progress.size() < 1024 && progress.wait(blockWaitMs)) { }
+    QCOMPARE(progress.size(), 1024);
+    // Success has no notice of its own: it shows as the saved file and the new version.
+    QTRY_VERIFY(QFile::exists(saved));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray received = file.readAll();
+    QCOMPARE(received.size(), image.size());
+    QCOMPARE(progress.first().first().toInt(), 1);
+    QCOMPARE(progress.last().first().toInt(), 100); // 1023 x 256 x 100 / 262144 + 1
+
+    QVERIFY(handle.sendFrame(flashtool::payloads::poll()));
+    if (corruptBlocks) {
+        QTRY_COMPARE(latest(info, 0x11).info, QStringLiteral("CRCERR"));
+        QCOMPARE(latest(info, 0x11).code, 3);
+        QVERIFY(received != image);
+        QTRY_COMPARE(latest(info, 0x13).info, QStringLiteral("20240301"));
+    } else {
+        QVERIFY(received == image);
+        QTRY_COMPARE(latest(info, 0x13).info, QStringLiteral("20240717"));
+        QCOMPARE(latest(info, 0x11).info, QString());
+    }
+    handle.closePort();
+}
+
+QTEST_GUILESS_MAIN(TestSimFlashtool)
+#include "tst_simflashtool.moc"
