@@ -33,7 +33,6 @@ public:
     bool atEnd() const { return m_ok && m_pos == m_end; }
     qint64 remaining() const { return m_end - m_pos; }
     const char *position() const { return m_pos; }
-    DateTimeCache *cache() const { return m_cache; }
     void fail();
     void skip(qint64 count);
 

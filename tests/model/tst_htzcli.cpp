@@ -1,3 +1,5 @@
+#include "datfile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +64,7 @@ class TestHtzCli : public QObject
 private slots:
     void showJsonGivesTheWholeModel();
     void showJsonOtherTimeFormsAndNames();
+    void showJsonGivesPictureSize();
     void showSummary();
     void mergeConcatenatesArchives();
     void mergeIntoOneOfItsInputs();
@@ -134,6 +137,34 @@ void TestHtzCli::showJsonOtherTimeFormsAndNames()
     QCOMPARE(m.value("unit").toInt(), 7);
     QCOMPARE(m.value("upperLimit").toDouble(), 2700.0);
     QCOMPARE(m.value("readings").toArray().at(0).toObject().value("value").toDouble(), 700.0);
+}
+
+void TestHtzCli::showJsonGivesPictureSize()
+{
+    Measurement_T measurement;
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    measurement.picture = QPixmap::fromImage(image);
+    Archive_T archive;
+    archive.measurements << measurement << Measurement_T();
+    const QString path = m_dir.filePath("picture.dat");
+    QVERIFY(writeDatFile(path, { archive }));
+
+    const Run run = htzCli({ "show", path, "--json" });
+    QCOMPARE(run.exitCode, 0);
+    const QJsonArray measurements = QJsonDocument::fromJson(run.out)
+                                        .object()
+                                        .value("archives")
+                                        .toArray()
+                                        .at(0)
+                                        .toObject()
+                                        .value("measurements")
+                                        .toArray();
+    QCOMPARE(measurements.size(), 2);
+    const QJsonObject picture = measurements.at(0).toObject().value("picture").toObject();
+    QCOMPARE(picture.value("width").toInt(), 3);
+    QCOMPARE(picture.value("height").toInt(), 2);
+    QVERIFY(measurements.at(1).toObject().value("picture").isNull());
 }
 
 void TestHtzCli::showSummary()

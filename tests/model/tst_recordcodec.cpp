@@ -1,4 +1,5 @@
 #include "modelcompare.h"
+#include "pngextent.h"
 #include "qtreference.h"
 #include "recordcodec.h"
 #include "samplerecords.h"
@@ -138,6 +139,7 @@ private slots:
     void refusesPicturesBeyondTheirData_data();
     void refusesPicturesBeyondTheirData();
     void keepsHighlyCompressedPictures();
+    void pngExtentStopsAtIendAndChecksHeader();
 };
 
 void TestRecordCodec::encodesHandWorkedBytes()
@@ -464,6 +466,29 @@ void TestRecordCodec::keepsHighlyCompressedPictures()
     QVERIFY(decodeMeasurement(bytes, &decoded));
     QCOMPARE(decoded.picture.size(), QSize(2000, 1500));
     QCOMPARE(decoded.picture.toImage().pixel(1999, 1499), qRgb(255, 255, 255));
+}
+
+void TestRecordCodec::pngExtentStopsAtIendAndChecksHeader()
+{
+    const QByteArray png = qtPng(smallImage());
+    const QByteArray followed = png + hex("00000000 0102030405");
+    PngExtent extent = pngExtent(followed.constData(), followed.size());
+    QCOMPARE(extent.length, qint64(png.size()));
+    QCOMPARE(extent.width, 2u);
+    QCOMPARE(extent.height, 1u);
+
+    // The same data under a header claiming 16384 x 16384 pixels: refused
+    // before any decoder could reserve a gigabyte for it.
+    QByteArray huge = png;
+    huge.replace(8, 25, pngChunk("IHDR", be32(16384) + be32(16384) + hex("08 06 00 00 00")));
+    QCOMPARE(pngExtent(huge.constData(), huge.size()).length, qint64(0));
+
+    // Sides past 16384 are refused even with data enough for them.
+    QByteArray wide = png;
+    wide.replace(8, 25, pngChunk("IHDR", be32(16385) + be32(1) + hex("08 06 00 00 00")));
+    QCOMPARE(pngExtent(wide.constData(), wide.size()).length, qint64(0));
+
+    QCOMPARE(pngExtent(png.constData(), png.size() - 1).length, qint64(0));
 }
 
 QTEST_MAIN(TestRecordCodec)
