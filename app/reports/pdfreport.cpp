@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPageLayout>
@@ -343,6 +344,9 @@ void PdfReportPainter::newPage()
 
 bool writePdfReport(const QString &fileName, const PdfReportContent &content)
 {
+    // A failed report is removed, unless the path was there before (a device
+    // such as /dev/full must survive).
+    const bool existed = QFileInfo::exists(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -364,7 +368,8 @@ bool writePdfReport(const QString &fileName, const PdfReportContent &content)
     file.close();
     if (painted && file.error() == QFileDevice::NoError)
         return true;
-    file.remove();
+    if (!existed)
+        file.remove();
     return false;
 }
 

@@ -1,0 +1,302 @@
+#include "charts.h"
+#include "measurement.h"
+
+#include <QAreaSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QStackedBarSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <QtTest>
+
+using namespace QtCharts;
+
+namespace {
+
+// A reading list: NaN stands for an invalid reading.
+Measurement_T measurementOf(const QList<float> &values, double lower = 0.0, double upper = 0.0)
+{
+    Measurement_T m;
+    m.lowerLimit = lower;
+    m.upperLimit = upper;
+    for (float v : values) {
+        MeasureData_T reading;
+        reading.valid = !qIsNaN(v);
+        reading.value = reading.valid ? v : 0.0f;
+        reading.text = reading.valid ? QString() : QStringLiteral("E-2");
+        m.readings.append(reading);
+    }
+    return m;
+}
+
+const float Invalid = qQNaN();
+
+QList<qreal> valuesOf(const QBarSet *set)
+{
+    QList<qreal> values;
+    for (int i = 0; i < set->count(); ++i)
+        values.append(set->at(i));
+    return values;
+}
+
+QValueAxis *valueAxis(QChart *chart, Qt::Orientation orientation)
+{
+    const QList<QAbstractAxis *> axes = chart->axes(orientation);
+    return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(axes.first());
+}
+
+QStackedBarSeries *barSeries(QChartView &view)
+{
+    const QList<QAbstractSeries *> series = view.chart()->series();
+    return series.size() == 1 ? qobject_cast<QStackedBarSeries *>(series.first()) : nullptr;
+}
+
+} // namespace
+
+class TestCharts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void histogramBarsByLimits_data();
+    void histogramBarsByLimits();
+    void histogramSetsAndColours();
+    void verticalRange_data();
+    void verticalRange();
+    void lineChartPointsSkipInvalidReadings();
+    void lineChartSeriesAndAxes();
+    void reportFontOnlyForReport();
+    void redrawReplacesSeries();
+    void chartViewsForTheWindow();
+};
+
+// Each valid reading is one stacked bar whose only non-zero segment is in
+// the set of its range: low at or below the lower limit (that test first),
+// hi at or above the upper limit, else nomal.
+void TestCharts::histogramBarsByLimits_data()
+{
+    QTest::addColumn<Measurement_T>("measurement");
+    QTest::addColumn<QList<qreal>>("nomal");
+    QTest::addColumn<QList<qreal>>("hi");
+    QTest::addColumn<QList<qreal>>("low");
+
+    QTest::newRow("between, on and beyond the limits")
+        << measurementOf({ 450, 300, 600, 250, 700 }, 300, 600) //
+        << QList<qreal> { 450, 0, 0, 0, 0 } //
+        << QList<qreal> { 0, 0, 600, 0, 700 } //
+        << QList<qreal> { 0, 300, 0, 250, 0 };
+    QTest::newRow("reading on both limits is low") << measurementOf({ 200 }, 200, 200) << QList<qreal> { 0 }
+                                                   << QList<qreal> { 0 } << QList<qreal> { 200 };
+    QTest::newRow("crossed limits: low wins") << measurementOf({ 400 }, 500, 300) << QList<qreal> { 0 }
+                                              << QList<qreal> { 0 } << QList<qreal> { 400 };
+    QTest::newRow("new measurement, limits 0") << measurementOf({ 5, 0, -3, 0.5f }) //
+                                               << QList<qreal> { 0, 0, 0, 0 } //
+                                               << QList<qreal> { 5, 0, 0, 0.5 } //
+                                               << QList<qreal> { 0, 0, -3, 0 };
+    QTest::newRow("invalid readings give no bar")
+        << measurementOf({ Invalid, 450, Invalid, Invalid, 620 }, 300, 600) //
+        << QList<qreal> { 450, 0 } << QList<qreal> { 0, 620 } << QList<qreal> { 0, 0 };
+}
+
+void TestCharts::histogramBarsByLimits()
+{
+    QFETCH(Measurement_T, measurement);
+    QFETCH(QList<qreal>, nomal);
+    QFETCH(QList<qreal>, hi);
+    QFETCH(QList<qreal>, low);
+    QChartView view(new QChart());
+    drawHistogram(measurement, &view, false);
+
+    QStackedBarSeries *series = barSeries(view);
+    QVERIFY(series);
+    QCOMPARE(series->count(), 3);
+    QCOMPARE(valuesOf(series->barSets().at(0)), nomal);
+    QCOMPARE(valuesOf(series->barSets().at(1)), hi);
+    QCOMPARE(valuesOf(series->barSets().at(2)), low);
+}
+
+void TestCharts::histogramSetsAndColours()
+{
+    QChartView view(new QChart());
+    drawHistogram(measurementOf({ 450 }, 300, 600), &view, false);
+    QStackedBarSeries *series = barSeries(view);
+    QVERIFY(series);
+    const QList<QBarSet *> sets = series->barSets();
+    QCOMPARE(sets.size(), 3);
+    QCOMPARE(sets.at(0)->label(), QStringLiteral("nomal"));
+    QCOMPARE(sets.at(1)->label(), QStringLiteral("hi"));
+    QCOMPARE(sets.at(2)->label(), QStringLiteral("low"));
+    QCOMPARE(sets.at(0)->color(), QColor(0xff, 0x6a, 0x14));
+    QCOMPARE(sets.at(1)->color(), QColor(0xfc, 0x47, 0x15));
+    QCOMPARE(sets.at(2)->color(), QColor(0x14, 0x73, 0xe6));
+    QVERIFY(!view.chart()->legend()->isVisible());
+}
+
+// Both charts scale from 0 to 30 above the largest valid reading, and never
+// below 0 to 30.
+void TestCharts::verticalRange_data()
+{
+    QTest::addColumn<Measurement_T>("measurement");
+    QTest::addColumn<qreal>("top");
+
+    QTest::newRow("no readings") << measurementOf({}) << qreal(30);
+    QTest::newRow("only invalid readings") << measurementOf({ Invalid, Invalid }) << qreal(30);
+    QTest::newRow("all negative") << measurementOf({ -12, -0.5f, -40 }, -100, -1) << qreal(30);
+    QTest::newRow("largest valid counts") << measurementOf({ 420, 512.5f, Invalid, 100 }) << qreal(542.5);
+    QTest::newRow("largest is the last") << measurementOf({ 1, 2, 3 }) << qreal(33);
+}
+
+void TestCharts::verticalRange()
+{
+    QFETCH(Measurement_T, measurement);
+    QFETCH(qreal, top);
+    QChartView histogram(new QChart());
+    QChartView lineChart(new QChart());
+    drawHistogram(measurement, &histogram, false);
+    drawLineChart(measurement, &lineChart, false);
+
+    for (QChartView *view : { &histogram, &lineChart }) {
+        QValueAxis *axis = valueAxis(view->chart(), Qt::Vertical);
+        QVERIFY(axis);
+        QCOMPARE(axis->min(), qreal(0));
+        QCOMPARE(axis->max(), top);
+    }
+}
+
+void TestCharts::lineChartPointsSkipInvalidReadings()
+{
+    QChartView view(new QChart());
+    drawLineChart(measurementOf({ 500, Invalid, Invalid, 520.5f, -7, Invalid, 610 }), &view, false);
+
+    const QList<QPointF> expected { { 1, 500 }, { 2, 520.5 }, { 3, -7 }, { 4, 610 } };
+    const QList<QAbstractSeries *> series = view.chart()->series();
+    QCOMPARE(series.size(), 3);
+    auto *line = qobject_cast<QLineSeries *>(series.at(1));
+    auto *scatter = qobject_cast<QScatterSeries *>(series.at(2));
+    QVERIFY(line && scatter);
+    QCOMPARE(line->points(), expected);
+    QCOMPARE(scatter->points(), expected);
+}
+
+void TestCharts::lineChartSeriesAndAxes()
+{
+    QChartView view(new QChart());
+    drawLineChart(measurementOf({ 300, 320, 310 }), &view, false);
+
+    const QList<QAbstractSeries *> series = view.chart()->series();
+    QCOMPARE(series.size(), 3);
+    auto *area = qobject_cast<QAreaSeries *>(series.at(0));
+    auto *line = qobject_cast<QLineSeries *>(series.at(1));
+    auto *scatter = qobject_cast<QScatterSeries *>(series.at(2));
+    QVERIFY(area && line && scatter);
+    QCOMPARE(area->upperSeries(), line);
+    QVERIFY(!area->lowerSeries());
+
+    QCOMPARE(line->pen().color(), QColor(0xf3, 0xa8, 0x41));
+    QCOMPARE(line->pen().width(), 3);
+    QCOMPARE(scatter->pen().color(), QColor(0xfb, 0x7f, 0x1e));
+    QCOMPARE(scatter->markerSize(), 6.0);
+
+    // Pale peach at the top of the area fading to white at its foot.
+    const QGradient *gradient = area->brush().gradient();
+    QVERIFY(gradient);
+    QCOMPARE(gradient->type(), QGradient::LinearGradient);
+    QCOMPARE(gradient->coordinateMode(), QGradient::ObjectBoundingMode);
+    const auto *linear = static_cast<const QLinearGradient *>(gradient);
+    QCOMPARE(linear->start(), QPointF(0, 1));
+    QCOMPARE(linear->finalStop(), QPointF(0, 0));
+    const QGradientStops stops = gradient->stops();
+    QCOMPARE(stops.size(), 2);
+    QCOMPARE(stops.at(0).second, QColor(255, 255, 255, 150));
+    QCOMPARE(stops.at(1).second, QColor(0xff, 0xe4, 0xd3, 150));
+
+    QValueAxis *horizontal = valueAxis(view.chart(), Qt::Horizontal);
+    QVERIFY(horizontal);
+    QVERIFY(horizontal->isVisible());
+    QCOMPARE(horizontal->labelFormat(), QStringLiteral("%d"));
+    QVERIFY(!view.chart()->legend()->isVisible());
+}
+
+void TestCharts::reportFontOnlyForReport()
+{
+    const Measurement_T m = measurementOf({ 300, 320 });
+    using Draw = void (*)(const Measurement_T &, QChartView *, bool);
+    for (Draw draw : { Draw(drawHistogram), Draw(drawLineChart) }) {
+        QChartView window(new QChart());
+        QChartView report(new QChart());
+        draw(m, &window, false);
+        draw(m, &report, true);
+        for (Qt::Orientation orientation : { Qt::Vertical, Qt::Horizontal }) {
+            const QFont font = report.chart()->axes(orientation).first()->labelsFont();
+            QCOMPARE(font.pointSize(), 36);
+            QCOMPARE(font.weight(), int(QFont::Black));
+            QVERIFY(!font.italic());
+            QCOMPARE(font.family(), QStringLiteral("Consolas"));
+            QVERIFY(window.chart()->axes(orientation).first()->labelsFont().pointSize() != 36);
+        }
+    }
+}
+
+// Each drawing starts from an empty chart: a shorter measurement drawn
+// after a longer one shows only its own readings.
+void TestCharts::redrawReplacesSeries()
+{
+    QChartView histogram(new QChart());
+    QChartView lineChart(new QChart());
+    for (const Measurement_T &m : { measurementOf({ 1, 2, 3, 4, 5 }), measurementOf({ 9 }) }) {
+        drawHistogram(m, &histogram, false);
+        drawLineChart(m, &lineChart, false);
+    }
+    QStackedBarSeries *bars = barSeries(histogram);
+    QVERIFY(bars);
+    QCOMPARE(valuesOf(bars->barSets().at(1)), QList<qreal> { 9 });
+    QCOMPARE(lineChart.chart()->series().size(), 3);
+    QCOMPARE(qobject_cast<QLineSeries *>(lineChart.chart()->series().at(1))->points(),
+        QList<QPointF> { QPointF(1, 9) });
+    QCOMPARE(valueAxis(lineChart.chart(), Qt::Vertical)->max(), qreal(39));
+
+    drawHistogram(measurementOf({ 1 }), nullptr, true);
+    drawLineChart(measurementOf({ 1 }), nullptr, true);
+}
+
+void TestCharts::chartViewsForTheWindow()
+{
+    QWidget window;
+    QWidget histogramTab(&window);
+    QWidget lineChartTab(&window);
+    auto *histogramLayout = new QVBoxLayout(&histogramTab);
+    auto *lineChartLayout = new QVBoxLayout(&lineChartTab);
+
+    const ChartViews views = createChartViews(&window, histogramLayout, lineChartLayout);
+    QCOMPARE(histogramLayout->indexOf(views.histogramView), 0);
+    QCOMPARE(lineChartLayout->indexOf(views.lineChartView), 0);
+    for (QChartView *report : { views.histogramReportView, views.lineChartReportView }) {
+        QCOMPARE(report->parentWidget(), &window);
+        QCOMPARE(report->size(), QSize(1365, 1024));
+    }
+    QSet<QChart *> charts;
+    for (QChartView *view :
+        { views.histogramView, views.histogramReportView, views.lineChartView, views.lineChartReportView }) {
+        QVERIFY(view->renderHints() & QPainter::Antialiasing);
+        QCOMPARE(view->chart()->animationOptions(), QChart::NoAnimation);
+        charts.insert(view->chart());
+    }
+    QCOMPARE(charts.size(), 4);
+
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(views.histogramView->isVisible());
+    QVERIFY(!views.histogramReportView->isVisible());
+    QVERIFY(!views.lineChartReportView->isVisible());
+
+    // The report copy renders at its own size whatever the window measures.
+    drawHistogram(measurementOf({ 300, 500 }), views.histogramReportView, true);
+    QCOMPARE(views.histogramReportView->grab(QRect(QPoint(0, 0), QSize(-1, -1))).size(), QSize(1365, 1024));
+}
+
+QTEST_MAIN(TestCharts)
+#include "test_charts.moc"
