@@ -108,10 +108,18 @@ void report(const char *direction, double seconds, double floorSeconds, double m
         ratio <= 10.0 ? "(goal <= 10x: met)" : "(goal <= 10x: MISSED)");
 }
 
+// Qt's notes (such as a missing XDG_RUNTIME_DIR) would only clutter the figures.
+void dropQtNotes(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(dropQtNotes);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
