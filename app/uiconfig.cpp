@@ -1,0 +1,183 @@
+#include "uiconfig.h"
+
+#include "formhost.h"
+#include "navbutton.h"
+#include "prompt.h"
+#include "ui_uiconfig.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFont>
+
+namespace {
+
+constexpr int kLogoIconHeight = 50;
+
+// The data directory as the user thinks of it: below the program it starts
+// with ".", anywhere else it is shown as it is.
+QString shownDirectory(const QString &dir, const QString &appDirPath)
+{
+    if (dir == appDirPath || dir.startsWith(appDirPath + QLatin1Char('/')))
+        return QLatin1Char('.') + dir.mid(appDirPath.size());
+    return dir;
+}
+
+} // namespace
+
+UI_Config::UI_Config(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::ui_config)
+    , appDirPath(QCoreApplication::applicationDirPath())
+{
+    ui->setupUi(this);
+    setWindowTitle(tr("设置"));
+    loadStyleSheet();
+    setFont(QFont(QStringLiteral("Consolas"), 12));
+    ui->stackedWidget->setCurrentIndex(0);
+    styleButtons();
+    showDataDir();
+    showLogo();
+    ui->comboBox_chart->setCurrentIndex(settings.pdfChart);
+    // The language takes effect only at the next start and is chosen with
+    // the stored settings; loadSettings shows it.
+    ui->comboBox_lange->setEnabled(false);
+    ui->comboBox_lange->setCurrentIndex(SettingsLanguage::English);
+}
+
+UI_Config::~UI_Config()
+{
+    delete ui;
+}
+
+// Read from the current directory, like the program's other style sheet;
+// without the file the window is plain.
+void UI_Config::loadStyleSheet()
+{
+    QFile file(QStringLiteral("widget.qss"));
+    if (file.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromLatin1(file.readAll()));
+}
+
+void UI_Config::styleButtons()
+{
+    const QList<NavButton *> buttons = { ui->PB_path, ui->PB_chart, ui->PB_lange, ui->PB_tester,
+        ui->PB_Log_pic, ui->PB_pdf_set, ui->PB_sys_set, ui->PB_com_name, ui->PB_pdf_logo, ui->PB_path_2,
+        ui->PB_path_3, ui->PB_path_4, ui->PB_path2, ui->PB_pdf_logo_2 };
+    const QColor white(255, 255, 255);
+    const QColor accent(255, 106, 20);
+    for (NavButton *button : buttons) {
+        button->setCheckable(false);
+        button->setIconAlign(NavButton::IconPosition_mid);
+        button->setIconSpace(40);
+        button->setShowIcon(true);
+        button->setNormalBgColor(white);
+        button->setHoverBgColor(white);
+        button->setCheckBgColor(white);
+        button->setHoverTextColor(accent);
+        button->setCheckTextColor(accent);
+    }
+    styleFormButton(ui->pushButton_confirm, FormButtonRole::Confirm);
+}
+
+void UI_Config::loadSettings(const QByteArray &setting)
+{
+    if (!decodeSettingsBlob(setting, &settings))
+        qWarning() << "settings blob of" << setting.size() << "bytes ends early or is malformed";
+    const AppSettings loaded = settings; // the widgets' slots write back while they are set
+    showDataDir();
+    showLogo();
+    ui->comboBox_chart->setCurrentIndex(loaded.pdfChart);
+    ui->comboBox_tester->setCurrentText(loaded.tester);
+    ui->comboBox_com_name->setCurrentText(loaded.company);
+    ui->comboBox_log_pic->setCurrentIndex(loaded.pdfPicture);
+    ui->comboBox_lange->setCurrentIndex(loaded.language);
+    settings = loaded;
+}
+
+void UI_Config::showDataDir()
+{
+    ui->PB_path2->setText(shownDirectory(settings.dataDir, appDirPath));
+}
+
+// A tall logo is shown 50 pixels high (at least 50 wide), a small one as it is.
+void UI_Config::showLogo()
+{
+    QPixmap icon = settings.pdfLogo;
+    if (icon.height() > kLogoIconHeight)
+        icon = icon.scaled(
+            kLogoIconHeight, kLogoIconHeight, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    ui->PB_pdf_logo_2->setIconSize(icon.size());
+    ui->PB_pdf_logo_2->setIconNormal(icon);
+    ui->PB_pdf_logo_2->setIconHover(icon);
+}
+
+void UI_Config::on_PB_sys_set_clicked()
+{
+    ui->stackedWidget->setCurrentIndex(0);
+}
+
+void UI_Config::on_PB_pdf_set_clicked()
+{
+    ui->stackedWidget->setCurrentIndex(1);
+}
+
+void UI_Config::on_comboBox_lange_currentIndexChanged(int index)
+{
+    settings.language = index;
+}
+
+void UI_Config::on_comboBox_log_pic_currentIndexChanged(int index)
+{
+    settings.pdfPicture = index;
+}
+
+void UI_Config::on_comboBox_chart_currentIndexChanged(int index)
+{
+    settings.pdfChart = index;
+}
+
+void UI_Config::on_comboBox_tester_editTextChanged(const QString &)
+{
+    settings.tester = ui->comboBox_tester->currentText();
+}
+
+void UI_Config::on_comboBox_com_name_editTextChanged(const QString &)
+{
+    settings.company = ui->comboBox_com_name->currentText();
+}
+
+void UI_Config::on_PB_path2_clicked()
+{
+    const QString dir = prompt().getExistingDirectory(
+        this, tr("选择保存的文件路径"), appDirPath + QStringLiteral("/data/"), QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty())
+        return;
+    settings.dataDir = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    ui->PB_path2->setText(shownDirectory(dir, appDirPath));
+}
+
+// A file that does not load leaves no logo.
+void UI_Config::on_PB_pdf_logo_2_clicked()
+{
+    const QString file = prompt().getOpenFileName(this, tr("打开图像文件."),
+        lastLogoPath.isEmpty() ? appDirPath : lastLogoPath,
+        tr("Image Files") + QStringLiteral("(*.jpg *.png)"));
+    if (file.isEmpty())
+        return;
+    lastLogoPath = file;
+    settings.pdfLogo = QPixmap(file);
+    showLogo();
+}
+
+// The main window takes the settings even when the file cannot be written;
+// they then last until the program ends.
+void UI_Config::on_pushButton_confirm_clicked()
+{
+    const QByteArray blob = encodeSettingsBlob(settings);
+    qDebug() << "save" << settings.language << settings.dataDir;
+    emit handleSettingConfig(blob);
+    if (!writeConfigFile(QString::fromLatin1(kConfigFileName), blob))
+        prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
+    close();
+}

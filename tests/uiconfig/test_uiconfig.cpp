@@ -1,0 +1,301 @@
+#include "appsettings.h"
+#include "navbutton.h"
+#include "scriptedprompt.h"
+#include "uiconfig.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QImage filledImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 10));
+    image.setPixelColor(0, 0, Qt::blue); // not uniform, so a mirrored or shifted logo shows
+    return image;
+}
+
+AppSettings sampleSettings()
+{
+    AppSettings s;
+    s.pdfLogo = QPixmap::fromImage(filledImage(30, 20));
+    s.tester = QStringLiteral("张三");
+    s.company = QStringLiteral("华测检测");
+    s.dataDir = QCoreApplication::applicationDirPath() + QStringLiteral("/data/");
+    s.pdfChart = 2;
+    s.language = SettingsLanguage::Chinese;
+    s.pdfPicture = 1;
+    return s;
+}
+
+AppSettings emittedSettings(const QSignalSpy &spy)
+{
+    AppSettings settings;
+    if (spy.size() == 1)
+        decodeSettingsBlob(spy.first().first().toByteArray(), &settings);
+    return settings;
+}
+
+template <typename T> T *child(QWidget &window, const char *name)
+{
+    T *widget = window.findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no %s in the settings window", name);
+    return widget;
+}
+
+} // namespace
+
+class TestUiConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadedSettingsAreShownAndConfirmedUnchanged();
+    void typedTesterAndCompanyAreSent();
+    void chosenDirectoryIsShownRelativeToTheProgram_data();
+    void chosenDirectoryIsShownRelativeToTheProgram();
+    void logoIsShownAtMostFiftyPixelsHigh_data();
+    void logoIsShownAtMostFiftyPixelsHigh();
+    void logoThatDoesNotLoadLeavesNoLogo();
+    void unwritableConfigIsReportedAndSettingsStillSent();
+    void styleSheetComesFromTheCurrentDirectory();
+
+private:
+    QTemporaryDir workDir;
+    QString previousDir;
+};
+
+void TestUiConfig::init()
+{
+    QVERIFY(workDir.isValid());
+    previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    QFile::remove(workDir.filePath("config.cfg"));
+}
+
+void TestUiConfig::cleanup()
+{
+    QDir::setCurrent(previousDir);
+}
+
+void TestUiConfig::loadedSettingsAreShownAndConfirmedUnchanged()
+{
+    const AppSettings sample = sampleSettings();
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(sample));
+    window.show();
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("设置"));
+    QCOMPARE(child<QComboBox>(window, "comboBox_chart")->currentIndex(), 2);
+    QCOMPARE(child<QComboBox>(window, "comboBox_tester")->currentText(), sample.tester);
+    QCOMPARE(child<QComboBox>(window, "comboBox_com_name")->currentText(), sample.company);
+    QCOMPARE(child<QComboBox>(window, "comboBox_log_pic")->currentIndex(), 1);
+    QCOMPARE(child<QComboBox>(window, "comboBox_lange")->currentIndex(), 0);
+    QVERIFY(!child<QComboBox>(window, "comboBox_lange")->isEnabled());
+    QCOMPARE(child<NavButton>(window, "PB_path2")->text(), QStringLiteral("./data/"));
+
+    QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
+    QTest::mouseClick(child<NavButton>(window, "pushButton_confirm"), Qt::LeftButton);
+
+    QCOMPARE(sent.size(), 1);
+    const AppSettings back = emittedSettings(sent);
+    QCOMPARE(back.pdfLogo.toImage().convertToFormat(QImage::Format_ARGB32),
+        sample.pdfLogo.toImage().convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(back.tester, sample.tester);
+    QCOMPARE(back.company, sample.company);
+    QCOMPARE(back.dataDir, sample.dataDir);
+    QCOMPARE(back.pdfChart, 2);
+    QCOMPARE(back.language, SettingsLanguage::Chinese);
+    QCOMPARE(back.pdfPicture, 1);
+
+    // config.cfg holds the same blob, as one QByteArray.
+    QFile file(workDir.filePath("config.cfg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDataStream in(&file);
+    in.setVersion(18);
+    QByteArray stored;
+    in >> stored;
+    QCOMPARE(stored, sent.first().first().toByteArray());
+    QVERIFY(!window.isVisible());
+}
+
+void TestUiConfig::typedTesterAndCompanyAreSent()
+{
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(sampleSettings()));
+    QLineEdit *tester = child<QComboBox>(window, "comboBox_tester")->lineEdit();
+    QLineEdit *company = child<QComboBox>(window, "comboBox_com_name")->lineEdit();
+    tester->clear();
+    QTest::keyClicks(tester, QStringLiteral("Li Wei"));
+    QTest::keyClick(company, Qt::Key_End);
+    QTest::keyClick(company, Qt::Key_Backspace);
+    QTest::keyClicks(company, QStringLiteral(" GmbH"));
+
+    QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
+    QTest::mouseClick(child<NavButton>(window, "pushButton_confirm"), Qt::LeftButton);
+
+    QCOMPARE(emittedSettings(sent).tester, QStringLiteral("Li Wei"));
+    QCOMPARE(emittedSettings(sent).company, QStringLiteral("华测检 GmbH"));
+}
+
+void TestUiConfig::chosenDirectoryIsShownRelativeToTheProgram_data()
+{
+    const QString app = QCoreApplication::applicationDirPath();
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("dataDir");
+
+    QTest::newRow("below the program") << app + "/exports/2024"
+                                       << "./exports/2024" << app + "/exports/2024/";
+    QTest::newRow("the program's own") << app << "." << app + "/";
+    QTest::newRow("elsewhere") << "/srv/hardness"
+                               << "/srv/hardness"
+                               << "/srv/hardness/";
+    QTest::newRow("beside it, same prefix") << app + "-old/x" << app + "-old/x" << app + "-old/x/";
+    QTest::newRow("cancelled") << ""
+                               << "./data/" << app + "/data/";
+}
+
+void TestUiConfig::chosenDirectoryIsShownRelativeToTheProgram()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, shown);
+    QFETCH(QString, dataDir);
+
+    ScriptedPrompt prompts;
+    prompts.paths.enqueue(chosen);
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(sampleSettings()));
+    QTest::mouseClick(child<NavButton>(window, "PB_path2"), Qt::LeftButton);
+
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(prompts.shown.first().kind, ScriptedPrompt::Directory);
+    QCOMPARE(prompts.shown.first().title, QStringLiteral("选择保存的文件路径"));
+    QCOMPARE(child<NavButton>(window, "PB_path2")->text(), shown);
+
+    QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
+    QTest::mouseClick(child<NavButton>(window, "pushButton_confirm"), Qt::LeftButton);
+    QCOMPARE(emittedSettings(sent).dataDir, dataDir);
+}
+
+void TestUiConfig::logoIsShownAtMostFiftyPixelsHigh_data()
+{
+    QTest::addColumn<QSize>("logo");
+    QTest::addColumn<QSize>("icon");
+    QTest::addColumn<bool>("chosenFromFile");
+
+    QTest::newRow("40 high, loaded") << QSize(80, 40) << QSize(80, 40) << false;
+    QTest::newRow("200 x 100, loaded") << QSize(200, 100) << QSize(100, 50) << false;
+    QTest::newRow("60 x 120, loaded") << QSize(60, 120) << QSize(50, 100) << false;
+    QTest::newRow("200 x 100, chosen") << QSize(200, 100) << QSize(100, 50) << true;
+    QTest::newRow("50 high, chosen") << QSize(300, 50) << QSize(300, 50) << true;
+}
+
+void TestUiConfig::logoIsShownAtMostFiftyPixelsHigh()
+{
+    QFETCH(QSize, logo);
+    QFETCH(QSize, icon);
+    QFETCH(bool, chosenFromFile);
+
+    const QImage image = filledImage(logo.width(), logo.height());
+    ScriptedPrompt prompts;
+    UI_Config window;
+    if (chosenFromFile) {
+        const QString path = workDir.filePath("logo.png");
+        QVERIFY(image.save(path));
+        prompts.paths.enqueue(path);
+        window.loadSettings(encodeSettingsBlob(AppSettings()));
+        QTest::mouseClick(child<NavButton>(window, "PB_pdf_logo_2"), Qt::LeftButton);
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown.first().kind, ScriptedPrompt::OpenFile);
+        QCOMPARE(prompts.shown.first().title, QStringLiteral("打开图像文件."));
+        QCOMPARE(prompts.shown.first().text, QStringLiteral("Image Files(*.jpg *.png)"));
+    } else {
+        AppSettings settings;
+        settings.pdfLogo = QPixmap::fromImage(image);
+        window.loadSettings(encodeSettingsBlob(settings));
+    }
+
+    const NavButton *button = child<NavButton>(window, "PB_pdf_logo_2");
+    QCOMPARE(button->getIconSize(), icon);
+    QCOMPARE(button->getIconNormal().size(), icon);
+    QCOMPARE(button->getIconHover().size(), icon);
+
+    // Only the icon is scaled: the report gets the logo as it is.
+    QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
+    QTest::mouseClick(child<NavButton>(window, "pushButton_confirm"), Qt::LeftButton);
+    QCOMPARE(emittedSettings(sent).pdfLogo.size(), logo);
+}
+
+void TestUiConfig::logoThatDoesNotLoadLeavesNoLogo()
+{
+    const QString path = workDir.filePath("broken.png");
+    QFile broken(path);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    ScriptedPrompt prompts;
+    prompts.paths.enqueue(path);
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(sampleSettings()));
+
+    QTest::mouseClick(child<NavButton>(window, "PB_pdf_logo_2"), Qt::LeftButton);
+
+    QVERIFY(child<NavButton>(window, "PB_pdf_logo_2")->getIconNormal().isNull());
+    QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
+    QTest::mouseClick(child<NavButton>(window, "pushButton_confirm"), Qt::LeftButton);
+    QVERIFY(emittedSettings(sent).pdfLogo.isNull());
+    QCOMPARE(emittedSettings(sent).tester, sampleSettings().tester);
+}
+
+// A directory where the file should be: it cannot be replaced.
+void TestUiConfig::unwritableConfigIsReportedAndSettingsStillSent()
+{
+    QVERIFY(QDir(workDir.path()).mkdir("config.cfg"));
+    ScriptedPrompt prompts;
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(sampleSettings()));
+    window.show();
+    QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
+
+    QTest::mouseClick(child<NavButton>(window, "pushButton_confirm"), Qt::LeftButton);
+
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(emittedSettings(sent).tester, sampleSettings().tester);
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(prompts.shown.first().kind, ScriptedPrompt::Information);
+    QCOMPARE(prompts.shown.first().title, QString());
+    QCOMPARE(prompts.shown.first().text, QStringLiteral("无法创建文件，请使用管理员权限运行程序。"));
+    QVERIFY(QFileInfo(workDir.filePath("config.cfg")).isDir());
+    QVERIFY(!window.isVisible());
+    QVERIFY(QDir(workDir.path()).rmdir("config.cfg"));
+}
+
+void TestUiConfig::styleSheetComesFromTheCurrentDirectory()
+{
+    {
+        UI_Config unstyled;
+        QVERIFY(unstyled.styleSheet().isEmpty());
+    }
+    const QByteArray sheet = "UI_Config { background-color: #ffffff; }\n";
+    QFile file(workDir.filePath("widget.qss"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(sheet);
+    file.close();
+    UI_Config styled;
+    QCOMPARE(styled.styleSheet(), QString::fromLatin1(sheet));
+    QFile::remove(file.fileName());
+}
+
+QTEST_MAIN(TestUiConfig)
+#include "test_uiconfig.moc"
