@@ -1,6 +1,5 @@
 #include "uiconfig.h"
 
-#include "formhost.h"
 #include "navbutton.h"
 #include "prompt.h"
 #include "ui_uiconfig.h"
@@ -77,7 +76,19 @@ void UI_Config::styleButtons()
         button->setHoverTextColor(accent);
         button->setCheckTextColor(accent);
     }
-    styleFormButton(ui->pushButton_confirm, FormButtonRole::Confirm);
+    styleConfirmButton();
+}
+
+// The accent colour of the program's confirming buttons.
+void UI_Config::styleConfirmButton()
+{
+    NavButton *button = ui->pushButton_confirm;
+    button->setNormalBgColor(QColor(0xff, 0x6a, 0x14));
+    button->setHoverBgColor(QColor(0xfb, 0x7f, 0x1e));
+    button->setCheckBgColor(QColor(0xfb, 0x7f, 0x1e));
+    button->setNormalTextColor(Qt::white);
+    button->setHoverTextColor(Qt::white);
+    button->setCheckTextColor(Qt::white);
 }
 
 void UI_Config::loadSettings(const QByteArray &setting)

@@ -43,6 +43,7 @@ private slots:
 private:
     void loadStyleSheet();
     void styleButtons();
+    void styleConfirmButton();
     void showDataDir();
     void showLogo();
 
