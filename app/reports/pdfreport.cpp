@@ -132,7 +132,10 @@ void PdfReportPainter::drawHeader()
     QFont title = reportFont(20, QFont::Black);
     title.setPixelSize(kTitlePixelSize);
     painter->setFont(title);
-    painter->drawText(QRect(0, 0, W, kTitlePixelSize), Qt::AlignHCenter, tr("Test Report"));
+    // The font's descent reaches below the 100-pixel box; unclipped, the
+    // title keeps its descenders.
+    painter->drawText(
+        QRect(0, 0, W, kTitlePixelSize), Qt::AlignHCenter | Qt::TextDontClip, tr("Test Report"));
 
     painter->setFont(reportFont(14, QFont::Normal));
     h = painter->fontMetrics().height();
