@@ -138,6 +138,9 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
     gradient.setColorAt(0.0, bottom);
     gradient.setColorAt(1.0, top);
     area->setBrush(gradient);
+    // The line series draws the upper edge; an outline of the area as well
+    // would be hidden under it and doubles the rendering time of a long series.
+    area->setPen(Qt::NoPen);
 
     auto *scatter = new QScatterSeries();
     scatter->append(points);
