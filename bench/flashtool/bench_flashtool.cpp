@@ -187,6 +187,13 @@ bool startIdle(QProcess &process, const QString &program, const QStringList &arg
     return process.waitForStarted(5000);
 }
 
+// Other work on the machine shows in the tail of both latency figures.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
+}
+
 int runIdleBaselineWindow(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -205,6 +212,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    std::printf("load average before: %s\n", loadAverage().constData());
     const Percentiles floor = percentilesUs(baselineLatency());
     const std::vector<qint64> samples = flashtoolLatency();
     if (samples.size() != size_t(latencyRounds)) {
@@ -233,5 +241,6 @@ int main(int argc, char **argv)
     std::printf("idle CPU over %d s, percent of one core:\n", idleSeconds);
     std::printf("  baseline idle Qt window      %6.2f %%\n", baselineCpu);
     std::printf("  flashtool, connected, idle   %6.2f %%   (target < 1 %%)\n", flashtoolCpu);
+    std::printf("load average after: %s\n", loadAverage().constData());
     return 0;
 }
