@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QFont>
-
 class QLayout;
 class QWidget;
 struct Measurement_T;
