@@ -29,6 +29,7 @@ constexpr int kMaxCellTextLength = 32767;
 constexpr lxw_col_t kBlockColumns = 12; // A to L carry the block and its border
 constexpr lxw_col_t kPictureColumn = 13; // N
 constexpr lxw_row_t kPictureBlockRows = 13;
+constexpr uint8_t kPaperA4 = 9;
 
 // Columns of a block, counted from 0.
 enum Column : lxw_col_t {
@@ -128,6 +129,15 @@ public:
         keep(worksheet_set_column(sheet, DateColumn, DateColumn, 20, nullptr));
         keep(worksheet_set_column(sheet, CreatedColumn, CreatedColumn, 20, nullptr));
         keep(worksheet_set_column(sheet, ScaleColumn, LowerColumn, 15, nullptr));
+    }
+
+    // Printed, a block with its picture is wider than a portrait page: print
+    // across A4 landscape, scaled to one page wide.
+    void setPrintLayout()
+    {
+        worksheet_set_landscape(sheet);
+        worksheet_set_paper(sheet, kPaperA4);
+        worksheet_fit_to_pages(sheet, 1, 0);
     }
 
     // Writes the measurement's block from row `top` and returns the row the
@@ -261,6 +271,7 @@ lxw_error writeArchiveSheet(lxw_worksheet *sheet, const Archive_T &archive, cons
         return LXW_NO_ERROR;
     SheetWriter writer(sheet, formats);
     writer.setColumnWidths();
+    writer.setPrintLayout();
     lxw_row_t top = 0;
     for (const Measurement_T &measurement : archive.measurements) {
         top = writer.writeBlock(measurement, top);

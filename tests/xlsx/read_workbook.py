@@ -3,7 +3,7 @@
 
 Prints JSON: for each worksheet in order its name, every cell that has a value
 or a border (type, value, number format, horizontal alignment, left border),
-the column widths and the pictures' anchors and sizes.
+the column widths, the page setup and the pictures' anchors and sizes.
 """
 import json
 import posixpath
@@ -57,6 +57,18 @@ def widths_of(sheet):
     return widths
 
 
+def print_layout_of(sheet):
+    setup = sheet.page_setup
+    return {
+        "orientation": setup.orientation,
+        "paper": int(setup.paperSize) if setup.paperSize is not None else None,
+        "fitToPage": bool(sheet.sheet_properties.pageSetUpPr and sheet.sheet_properties.pageSetUpPr.fitToPage),
+        # Absent attributes take the file format's default of 1.
+        "fitWidth": int(setup.fitToWidth) if setup.fitToWidth is not None else 1,
+        "fitHeight": int(setup.fitToHeight) if setup.fitToHeight is not None else 1,
+    }
+
+
 def rels(archive, part):
     folder, name = posixpath.split(part)
     rels_path = posixpath.join(folder, "_rels", name + ".rels")
@@ -102,6 +114,7 @@ def main(path):
         "name": sheet.title,
         "cells": cells_of(sheet),
         "widths": widths_of(sheet),
+        "print": print_layout_of(sheet),
         "pictures": pictures.get(sheet.title, []),
     } for sheet in book.worksheets]
     json.dump({"sheets": sheets}, sys.stdout, ensure_ascii=True)

@@ -149,6 +149,7 @@ private slots:
     void everyBlockCellHasAThinBorder();
     void columnWidths();
     void picturesAtHeaderRowInColumnN();
+    void printsOnA4LandscapeOnePageWide();
     void archiveWithoutMeasurementsGivesAnEmptySheet();
 
     void exportWritesIntoTheDataDirectoryAndOpensIt();
@@ -396,6 +397,17 @@ void TestExcelExport::picturesAtHeaderRowInColumnN()
     QCOMPARE(second.value("col").toInt(), 13);
     QCOMPARE(second.value("cx").toInt(), 64 * kEmuPerPixel);
     QCOMPARE(second.value("cy").toInt(), 40 * kEmuPerPixel);
+}
+
+// Paper size 9 is A4; a fit height of 0 lets the rows run over as many pages as they need.
+void TestExcelExport::printsOnA4LandscapeOnePageWide()
+{
+    const QJsonObject print = layoutSheet.value("print").toObject();
+    QCOMPARE(print.value("orientation").toString(), QStringLiteral("landscape"));
+    QCOMPARE(print.value("paper").toInt(), 9);
+    QVERIFY(print.value("fitToPage").toBool());
+    QCOMPARE(print.value("fitWidth").toInt(), 1);
+    QCOMPARE(print.value("fitHeight").toInt(), 0);
 }
 
 void TestExcelExport::archiveWithoutMeasurementsGivesAnEmptySheet()
