@@ -15,6 +15,8 @@ PACKAGES=(
   # tests, screenshots and independent readers
   xvfb xdotool imagemagick poppler-utils python3-openpyxl desktop-file-utils
   udev
+  # benchmarks: the spreadsheet conversion a user would do without this program
+  libreoffice-calc-nogui
 )
 
 missing=()

@@ -1,0 +1,173 @@
+// The Excel export of 100,000 readings (100 archives x 20 measurements x 50
+// readings) against what a user would do without this program: let
+// LibreOffice convert a CSV of the same readings to a workbook
+// (soffice --headless --convert-to xlsx). Target: at least 5x faster.
+
+#include "excelexport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUrl>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int Archives = 100;
+constexpr int MeasurementsEach = 20;
+constexpr int ReadingsEach = 50;
+constexpr int Readings = Archives * MeasurementsEach * ReadingsEach;
+constexpr int Rounds = 3;
+constexpr double TargetRatio = 5.0;
+
+QList<Archive_T> buildModel()
+{
+    const QDateTime start(QDate(2024, 3, 1), QTime(8, 0));
+    QList<Archive_T> archives;
+    for (int a = 0; a < Archives; ++a) {
+        Archive_T archive;
+        archive.name = QStringLiteral("从设备上传%1").arg(start.addDays(a / 4).toString("yyyy-MM-dd"));
+        archive.time = start.addDays(a / 4);
+        for (int m = 0; m < MeasurementsEach; ++m) {
+            Measurement_T measurement;
+            measurement.name = QStringLiteral("No. %1").arg(m + 1);
+            measurement.time = archive.time.addSecs(m * 600);
+            measurement.unit = quint8(1 + m % 7);
+            measurement.material = quint8(1 + m % 9);
+            measurement.scaleKind = measurement.unit == 7 ? 2 : 1;
+            measurement.impactDevice = quint8(1 + m % 6);
+            measurement.impactDirection = quint8(1 + m % 5);
+            measurement.upperLimit = 900;
+            measurement.lowerLimit = 200;
+            for (int r = 0; r < ReadingsEach; ++r) {
+                MeasureData_T reading;
+                reading.time = measurement.time.addSecs(r * 7);
+                reading.unit = qint8(measurement.unit);
+                reading.value = 300.0f + float((a * 7 + m * 13 + r * 31) % 500) / 10.0f;
+                if (r % 25 == 24) {
+                    reading.valid = false;
+                    reading.text = QStringLiteral("E--1");
+                }
+                measurement.readings.append(reading);
+            }
+            archive.measurements.append(measurement);
+        }
+        archives.append(archive);
+    }
+    return archives;
+}
+
+// The readings as a user's spreadsheet-ready CSV: one line per reading.
+void writeCsv(const QString &path, const QList<Archive_T> &archives)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    out << "archive,measurement,number,date,value,unit\n";
+    const QStringList units = { "", "HL", "HRC", "HRB", "HV", "HB", "HS", QString::fromUtf8("σb") };
+    for (const Archive_T &archive : archives)
+        for (const Measurement_T &m : archive.measurements)
+            for (int i = 0; i < m.readings.size(); ++i) {
+                const MeasureData_T &r = m.readings.at(i);
+                out << archive.name << ',' << m.name << ',' << i + 1 << ','
+                    << r.time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << ','
+                    << (r.valid ? QString::number(r.value, 'g', 6) : r.text) << ',' << units.value(r.unit)
+                    << '\n';
+            }
+}
+
+double bestSeconds(int rounds, const std::function<void()> &work)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = qMin(best, timer.nsecsElapsed());
+    }
+    return double(best) / 1e9;
+}
+
+// One soffice run in its own profile; the first run of a profile sets it
+// up, so a warm-up conversion comes first and is not counted.
+bool convertWithLibreOffice(
+    const QString &soffice, const QString &profile, const QString &csv, const QString &outDir)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(soffice,
+        { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+            QStringLiteral("--headless"), QStringLiteral("--norestore"),
+            QStringLiteral("--infilter=CSV:44,34,76,1"), QStringLiteral("--convert-to"),
+            QStringLiteral("xlsx"), QStringLiteral("--outdir"), outDir, csv });
+    if (!process.waitForFinished(10 * 60 * 1000) || process.exitCode() != 0) {
+        std::fprintf(stderr, "soffice failed: %s\n", process.readAll().constData());
+        return false;
+    }
+    return QFileInfo::exists(outDir + "/" + QFileInfo(csv).completeBaseName() + ".xlsx");
+}
+
+// Qt's notes (such as a missing XDG_RUNTIME_DIR) would only clutter the figures.
+void dropQtNotes(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(dropQtNotes);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    const QList<Archive_T> archives = buildModel();
+    const QString workbook = dir.filePath(QStringLiteral("export.xlsx"));
+    const double exportSeconds = bestSeconds(Rounds, [&] {
+        QString error;
+        if (!writeExcelWorkbook(workbook, archives, &error))
+            qFatal("cannot write %s: %s", qPrintable(workbook), qPrintable(error));
+    });
+    std::printf("bench_xlsx: %d readings (%d archives x %d measurements x %d readings), best of %d\n",
+        Readings, Archives, MeasurementsEach, ReadingsEach, Rounds);
+    std::printf("writeExcelWorkbook  %7.3f s  %6.0f k readings/s  workbook %.1f MB\n", exportSeconds,
+        Readings / exportSeconds / 1e3, double(QFileInfo(workbook).size()) / 1e6);
+
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        std::printf("baseline skipped: soffice not found (scripts/install-deps.sh installs "
+                    "libreoffice-calc-nogui)\n");
+        return 0;
+    }
+    const QString csv = dir.filePath(QStringLiteral("readings.csv"));
+    const QString warmUp = dir.filePath(QStringLiteral("warmup.csv"));
+    writeCsv(csv, archives);
+    writeCsv(warmUp, { Archive_T() });
+    const QString profile = dir.filePath(QStringLiteral("lo-profile"));
+    const QString outDir = dir.filePath(QStringLiteral("lo-out"));
+    if (!convertWithLibreOffice(soffice, profile, warmUp, outDir))
+        return 1;
+    bool converted = true;
+    const double baselineSeconds = bestSeconds(
+        2, [&] { converted = converted && convertWithLibreOffice(soffice, profile, csv, outDir); });
+    if (!converted)
+        return 1;
+
+    const double ratio = baselineSeconds / exportSeconds;
+    std::printf("LibreOffice CSV -> xlsx  %7.3f s  (CSV %.1f MB, best of 2 after a warm-up)\n",
+        baselineSeconds, double(QFileInfo(csv).size()) / 1e6);
+    std::printf("export is %.1fx faster  %s\n", ratio,
+        ratio >= TargetRatio ? "(goal >= 5x: met)" : "(goal >= 5x: MISSED)");
+    return 0;
+}
