@@ -1,5 +1,6 @@
 #include "datfile.h"
 
+#include "archivelistdecoder.h"
 #include "recordstreams.h"
 
 #include <QFile>
@@ -11,17 +12,6 @@
 namespace {
 
 constexpr qint64 MaxDatFileSize = std::numeric_limits<int>::max() - 1024;
-
-bool decodeDatBytes(const char *begin, const char *end, QList<Archive_T> *archives)
-{
-    DateTimeCache cache;
-    RecordReader reader(begin, end, &cache);
-    QList<Archive_T> decoded;
-    if (!RecordStreams::readArchiveList(reader, &decoded) || !reader.atEnd())
-        return false;
-    archives->swap(decoded);
-    return true;
-}
 
 } // namespace
 
@@ -49,7 +39,7 @@ QByteArray encodeDatFile(const QList<Archive_T> &archives)
 
 bool decodeDatFile(const QByteArray &bytes, QList<Archive_T> *archives)
 {
-    return decodeDatBytes(bytes.constData(), bytes.constData() + bytes.size(), archives);
+    return decodeArchiveList(bytes.constData(), bytes.constData() + bytes.size(), archives);
 }
 
 DatReadResult readDatFile(const QString &path, QList<Archive_T> *archives)

@@ -15,8 +15,8 @@ QByteArray encode(const Record &record, WriteRecord writeRecord)
 template <typename Record, typename ReadRecord>
 bool decode(const QByteArray &bytes, Record *out, ReadRecord readRecord)
 {
-    DateTimeCache cache;
-    RecordReader reader(bytes.constData(), bytes.constData() + bytes.size(), &cache);
+    DecodeContext context;
+    RecordReader reader(bytes.constData(), bytes.constData() + bytes.size(), &context);
     Record record(Qt::Uninitialized);
     if (!readRecord(reader, &record) || !reader.atEnd())
         return false;

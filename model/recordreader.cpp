@@ -5,10 +5,10 @@
 #include <QtEndian>
 #include <cstring>
 
-RecordReader::RecordReader(const char *begin, const char *end, DateTimeCache *cache)
+RecordReader::RecordReader(const char *begin, const char *end, DecodeContext *context)
     : m_pos(begin)
     , m_end(end)
-    , m_cache(cache)
+    , m_context(context)
 { }
 
 void RecordReader::fail()
@@ -73,7 +73,7 @@ void RecordReader::readDateTimeFully(QDateTime *target)
 
 const QDateTime &RecordReader::cachedDateTime(qint64 julianDay, quint32 msecs, quint8 spec, qint32 offset)
 {
-    DateTimeCache &c = *m_cache;
+    DateTimeCache &c = m_context->time;
     if (!c.filled || c.julianDay != julianDay || c.msecs != msecs || c.spec != spec || c.offset != offset) {
         c.value = QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(int(msecs)),
             Qt::TimeSpec(spec), offset);

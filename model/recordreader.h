@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVector>
 #include <QtEndian>
 #include <cstring>
 
 class QTimeZone;
+struct DeferredPicture;
 
 // Readings of one measurement usually share their time stamp, and building a
 // local-time QDateTime costs a time-zone conversion: one decode keeps the
@@ -20,6 +22,15 @@ struct DateTimeCache
     QDateTime value;
 };
 
+// What the readers of one decoding thread share.
+struct DecodeContext
+{
+    DateTimeCache time;
+    // When set, pictures are collected here as images instead of becoming
+    // QPixmaps, which belong to the GUI thread.
+    QVector<DeferredPicture> *deferredPictures = nullptr;
+};
+
 // Reads what RecordWriter writes, strictly: every length is checked against
 // the bytes left before anything is allocated, and the first shortfall or
 // malformed field puts the reader in a failed state in which every getter
@@ -27,8 +38,9 @@ struct DateTimeCache
 class RecordReader
 {
 public:
-    RecordReader(const char *begin, const char *end, DateTimeCache *cache);
+    RecordReader(const char *begin, const char *end, DecodeContext *context);
 
+    DecodeContext *context() const { return m_context; }
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_ok && m_pos == m_end; }
     qint64 remaining() const { return m_end - m_pos; }
@@ -67,13 +79,13 @@ public:
     {
         // The common case, inline: local or UTC time equal to the last one built.
         constexpr qint64 Size = 8 + 4 + 1;
-        if (Q_LIKELY(m_ok && m_end - m_pos >= Size && m_cache->filled)) {
+        if (Q_LIKELY(m_ok && m_end - m_pos >= Size && m_context->time.filled)) {
             const quint8 spec = quint8(m_pos[12]);
-            if ((spec == Qt::LocalTime || spec == Qt::UTC) && spec == m_cache->spec
-                && qFromBigEndian<qint64>(m_pos) == m_cache->julianDay
-                && qFromBigEndian<quint32>(m_pos + 8) == m_cache->msecs) {
+            if ((spec == Qt::LocalTime || spec == Qt::UTC) && spec == m_context->time.spec
+                && qFromBigEndian<qint64>(m_pos) == m_context->time.julianDay
+                && qFromBigEndian<quint32>(m_pos + 8) == m_context->time.msecs) {
                 m_pos += Size;
-                *target = m_cache->value;
+                *target = m_context->time.value;
                 return;
             }
         }
@@ -84,14 +96,14 @@ public:
     // elements of at least minElementSize bytes each.
     int getCount(int minElementSize);
     // A length-prefixed block (a nested record), returned as a sub-reader
-    // sharing this reader's cache; a null block (0xFFFFFFFF) is empty.
+    // sharing this reader's context; a null block (0xFFFFFFFF) is empty.
     RecordReader getBlock()
     {
         const quint32 length = getUInt32();
         const char *at = m_pos;
         if (m_ok && length != 0xFFFFFFFFu)
             take(length, &at);
-        RecordReader block(at, m_ok ? m_pos : at, m_cache);
+        RecordReader block(at, m_ok ? m_pos : at, m_context);
         if (!m_ok)
             block.fail();
         return block;
@@ -114,6 +126,6 @@ private:
 
     const char *m_pos;
     const char *m_end;
-    DateTimeCache *m_cache;
+    DecodeContext *m_context;
     bool m_ok = true;
 };

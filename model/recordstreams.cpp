@@ -29,6 +29,14 @@ void writePicture(RecordWriter &writer, const QPixmap &picture)
     writer.putRaw(png.constData(), png.size());
 }
 
+// As QDataStream does: a one-bit image becomes a QBitmap.
+QPixmap pixmapFromImage(QImage &&image)
+{
+    if (image.depth() == 1)
+        return QBitmap::fromImage(std::move(image));
+    return QPixmap::fromImage(std::move(image));
+}
+
 bool readPicture(RecordReader &reader, QPixmap *picture)
 {
     const quint32 marker = reader.getUInt32();
@@ -46,23 +54,19 @@ bool readPicture(RecordReader &reader, QPixmap *picture)
     reader.skip(extent.length);
     if (image.isNull())
         return false;
-    // As QDataStream does: a one-bit image becomes a QBitmap.
-    if (image.depth() == 1)
-        *picture = QBitmap::fromImage(std::move(image));
+    if (QVector<DeferredPicture> *deferred = reader.context()->deferredPictures)
+        deferred->append(DeferredPicture { picture, std::move(image) });
     else
-        *picture = QPixmap::fromImage(std::move(image));
+        *picture = pixmapFromImage(std::move(image));
     return true;
 }
 
 // Measurements and archives are decoded in place in their list: they are
 // few, and copying one would copy its lists.
 template <typename Record, typename ReadRecord>
-bool readBlockList(RecordReader &reader, int minRecordSize, QList<Record> *list, ReadRecord readRecord)
+bool readBlocks(RecordReader &reader, int count, QList<Record> *list, ReadRecord readRecord)
 {
-    const int count = reader.getCount(BlockPrefix + minRecordSize);
-    if (!reader.ok())
-        return false;
-    list->reserve(count);
+    list->reserve(list->size() + count);
     for (int i = 0; i < count; ++i) {
         RecordReader block = reader.getBlock();
         list->append(Record(Qt::Uninitialized));
@@ -70,6 +74,13 @@ bool readBlockList(RecordReader &reader, int minRecordSize, QList<Record> *list,
             return false;
     }
     return reader.ok();
+}
+
+template <typename Record, typename ReadRecord>
+bool readBlockList(RecordReader &reader, int minRecordSize, QList<Record> *list, ReadRecord readRecord)
+{
+    const int count = reader.getCount(BlockPrefix + minRecordSize);
+    return reader.ok() && readBlocks(reader, count, list, readRecord);
 }
 
 // Readings are the bulk of a file: each is decoded into one scratch reading
@@ -185,6 +196,18 @@ bool readArchive(RecordReader &reader, Archive_T *archive)
 bool readArchiveList(RecordReader &reader, QList<Archive_T> *archives)
 {
     return readBlockList(reader, MinArchiveSize, archives, readArchive);
+}
+
+bool readArchiveBlocks(RecordReader &reader, int count, QList<Archive_T> *archives)
+{
+    return readBlocks(reader, count, archives, readArchive);
+}
+
+void applyDeferredPictures(QVector<DeferredPicture> *pictures)
+{
+    for (DeferredPicture &picture : *pictures)
+        *picture.target = pixmapFromImage(std::move(picture.image));
+    pictures->clear();
 }
 
 } // namespace RecordStreams

@@ -66,6 +66,10 @@ private slots:
     void zeroArchives();
     void rejectsDamagedFiles_data();
     void rejectsDamagedFiles();
+    void largeFilesLoadWhole_data();
+    void largeFilesLoadWhole();
+    void largeFilesRefuseDamage_data();
+    void largeFilesRefuseDamage();
     void missingFileCannotBeOpened();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
@@ -143,6 +147,73 @@ void TestDatFile::rejectsDamagedFiles()
     QCOMPARE(readDatFile(path, &archives), DatReadResult::Corrupt);
     QCOMPARE(archives.size(), 1);
     QCOMPARE(archives.first().name, Samples::archive(6, 0, 0).name);
+}
+
+// Varied readings repeated up to the given count per measurement.
+static QList<Archive_T> largeArchives(const QList<int> &readingsPerMeasurement)
+{
+    QList<Archive_T> archives;
+    quint32 seed = 100;
+    for (int readings : readingsPerMeasurement) {
+        Archive_T archive = Samples::archive(seed++, 4, qMin(readings, 50));
+        for (Measurement_T &measurement : archive.measurements) {
+            const QList<MeasureData_T> pattern = measurement.readings;
+            while (!pattern.isEmpty() && measurement.readings.size() + pattern.size() <= readings)
+                measurement.readings += pattern;
+        }
+        archives << archive;
+    }
+    return archives;
+}
+
+// Files of several megabytes are decoded in two halves on two threads.
+void TestDatFile::largeFilesLoadWhole_data()
+{
+    QTest::addColumn<QList<int>>("readingsPerMeasurement");
+
+    QTest::newRow("three alike") << QList<int> { 14000, 14000, 14000 };
+    QTest::newRow("big first, small last") << QList<int> { 40000, 10 };
+    QTest::newRow("big last") << QList<int> { 10, 0, 5, 40000 };
+}
+
+void TestDatFile::largeFilesLoadWhole()
+{
+    QFETCH(QList<int>, readingsPerMeasurement);
+
+    const QList<Archive_T> archives = largeArchives(readingsPerMeasurement);
+    const QByteArray bytes = encodeDatFile(archives);
+    QVERIFY(bytes.size() > 4 * 1024 * 1024);
+    QList<Archive_T> loaded;
+    QVERIFY(decodeDatFile(bytes, &loaded));
+    QCOMPARE(loaded.size(), archives.size());
+    for (int i = 0; i < archives.size(); ++i) {
+        compareArchives(loaded.at(i), archives.at(i));
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TestDatFile::largeFilesRefuseDamage_data()
+{
+    QTest::addColumn<int>("damageAt"); // byte offset from the start, or from the end when negative
+    QTest::addColumn<QByteArray>("replacement");
+
+    QTest::newRow("first archive's name length made odd") << 8 << QByteArray::fromHex("7f");
+    QTest::newRow("last byte missing") << -1 << QByteArray();
+    QTest::newRow("a byte too many at the end") << -1 << QByteArray::fromHex("0000");
+}
+
+void TestDatFile::largeFilesRefuseDamage()
+{
+    QFETCH(int, damageAt);
+    QFETCH(QByteArray, replacement);
+
+    QByteArray bytes = encodeDatFile(largeArchives({ 20000, 20000 }));
+    const int at = damageAt >= 0 ? damageAt + 3 : bytes.size() + damageAt;
+    bytes.replace(at, 1, replacement);
+    QList<Archive_T> archives { Archive_T() };
+    QVERIFY(!decodeDatFile(bytes, &archives));
+    QCOMPARE(archives.size(), 1);
 }
 
 void TestDatFile::missingFileCannotBeOpened()
