@@ -72,7 +72,9 @@ bool writeDatFile(const QString &path, const QList<Archive_T> &archives, QString
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    // commit() misses an error of the final flush (a full disk, a file size
+    // limit) and would put the cut-off file in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
         file.cancelWriting();
         return failed(why);
