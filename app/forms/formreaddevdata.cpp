@@ -1,0 +1,70 @@
+#include "formreaddevdata.h"
+
+#include "formhost.h"
+#include "serialhandle.h"
+#include "ui_formreaddevdata.h"
+
+#include <QDebug>
+#include <QDialog>
+
+FormReadDevData::FormReadDevData(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::FormReadDevData)
+{
+    ui->setupUi(this);
+    styleFormButton(ui->pushButton, FormButtonRole::Confirm);
+    styleFormButton(ui->pushButton_2, FormButtonRole::Cancel);
+    ui->label->adjustSize();
+    adjustSize();
+}
+
+FormReadDevData::~FormReadDevData()
+{
+    delete ui;
+}
+
+void FormReadDevData::setRange(int start, int end)
+{
+    if (start < 0 || end < 0)
+        return;
+    ui->spinBox_2->setRange(start, end);
+    ui->spinBox->setRange(start, end);
+    ui->spinBox_2->setValue(start);
+    ui->spinBox->setValue(end);
+}
+
+void FormReadDevData::setMode(char mode)
+{
+    this->mode = mode;
+}
+
+void FormReadDevData::setSerial(SerialHandle *serial)
+{
+    this->serial = serial;
+}
+
+QByteArray FormReadDevData::readRequestPayload(char mode, int start, int end)
+{
+    QByteArray payload;
+    payload.append(mode);
+    payload.append(char(0x02));
+    for (const int number : { start, end }) {
+        payload.append(char((number >> 8) & 0xff));
+        payload.append(char(number & 0xff));
+    }
+    return payload;
+}
+
+void FormReadDevData::on_pushButton_clicked()
+{
+    const QByteArray payload = readRequestPayload(mode, ui->spinBox_2->value(), ui->spinBox->value());
+    qDebug() << payload.toHex();
+    if (serial)
+        serial->send(payload);
+    finishHostWindow(this, QDialog::Accepted);
+}
+
+void FormReadDevData::on_pushButton_2_clicked()
+{
+    finishHostWindow(this, QDialog::Rejected);
+}
