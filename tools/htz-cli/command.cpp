@@ -1,6 +1,10 @@
 #include "command.h"
 
+#include "downloadcommand.h"
+#include "flashcommand.h"
 #include "mergecommand.h"
+#include "picturescommand.h"
+#include "settingscommand.h"
 #include "showcommand.h"
 
 const QList<Command> &commands()
@@ -10,6 +14,16 @@ const QList<Command> &commands()
             runShow },
         { QStringLiteral("merge"),
             QStringLiteral("merge IN.dat... -o OUT.dat  archives of all inputs in one file"), runMerge },
+        { QStringLiteral("download"),
+            QStringLiteral("download -o OUT.dat         records from the instrument into a .dat file"),
+            runDownload },
+        { QStringLiteral("settings"),
+            QStringLiteral("settings [--json]           the instrument's measuring settings"), runSettings },
+        { QStringLiteral("pictures"),
+            QStringLiteral("pictures --dir DIR          the instrument's stored pictures as .bmp files"),
+            runPictures },
+        { QStringLiteral("flash"),
+            QStringLiteral("flash IMAGE                 firmware upgrade, as flashtool does it"), runFlash },
     };
     return all;
 }

@@ -13,8 +13,11 @@ QString overview()
     QString text = QStringLiteral("Usage: htz-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
     for (const Command &command : commands())
         text += QStringLiteral("  ") + command.synopsis + QLatin1Char('\n');
-    text += QStringLiteral("\n'htz-cli COMMAND --help' describes a command.\n"
-                           "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n");
+    text += QStringLiteral(
+        "\nThe instrument commands take --port PATH (default: the first free port with the\n"
+        "instrument's USB identifiers) and --timeout SECONDS (default 5).\n"
+        "'htz-cli COMMAND --help' describes a command.\n"
+        "Exit status: 0 done, 1 a file, the port or the instrument failed, 2 wrong usage.\n");
     return text;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QCommandLineParser;
+
+// What every instrument command takes: the port and how long the instrument may stay silent.
+struct DeviceOptions
+{
+    QString port; // empty: the first free port with the instrument's USB identifiers
+    int timeoutMs = 5000;
+};
+
+// A number range A-B (or a single number N) of records or pictures.
+struct NumberRange
+{
+    quint16 first = 0;
+    quint16 last = 0xFFFF;
+};
+
+void addDeviceOptions(QCommandLineParser &parser);
+// Fills the options; false after reporting a usage error.
+bool readDeviceOptions(const QCommandLineParser &parser, const QString &command, DeviceOptions *options);
+// "A-B" or "N" with 0 <= A <= B <= 65535.
+bool parseNumberRange(const QString &text, NumberRange *range);
+QString rangeText(const NumberRange &range);
+
+// The port to open: the one given, or the instrument's own when none was given.
+// Empty after reporting that no instrument was found.
+QString choosePort(const DeviceOptions &options);
+
+// Explains a failed open in one line on stderr: the port does not exist, or the worker's
+// reason (busy, no permission). Returns ExitFailure.
+int failToOpen(const QString &port, const QString &workerError);

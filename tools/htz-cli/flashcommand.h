@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// htz-cli flash [--port PATH] IMAGE
+int runFlash(const QStringList &arguments);

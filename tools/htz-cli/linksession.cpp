@@ -1,0 +1,92 @@
+#include "linksession.h"
+
+#include "clioutput.h"
+#include "deviceoptions.h"
+#include "serialhandle.h"
+#include "serialthread.h"
+
+#include <QObject>
+
+LinkSession::LinkSession(int silenceMs)
+    : m_silenceMs(silenceMs)
+    , m_silenceMessage(QStringLiteral("no answer from the instrument for %1 s").arg(silenceMs / 1000.0))
+{
+    m_silence.setSingleShot(true);
+    QObject::connect(&m_silence, &QTimer::timeout, &m_silence, [this] { fail(m_silenceMessage); });
+}
+
+void LinkSession::portState(int open)
+{
+    if (!open)
+        fail(QStringLiteral("the port closed: the instrument hung up or was unplugged"));
+}
+
+void LinkSession::heard()
+{
+    if (m_silence.isActive())
+        m_silence.start(m_silenceMs);
+}
+
+void LinkSession::finish()
+{
+    if (m_failed)
+        return;
+    m_finished = true;
+    m_silence.stop();
+    m_loop.quit();
+}
+
+void LinkSession::fail(const QString &message)
+{
+    if (m_failed || m_finished)
+        return;
+    m_failed = true;
+    m_error = message;
+    m_silence.stop();
+    m_loop.quit();
+}
+
+bool LinkSession::run()
+{
+    if (m_failed)
+        return false;
+    // A step may have finished before its loop runs (its answer was already in).
+    if (!m_finished) {
+        m_silence.start(m_silenceMs);
+        m_loop.exec();
+    }
+    m_finished = false;
+    return !m_failed;
+}
+
+QString workerErrorDuring(QObject *connection, const std::function<void()> &open)
+{
+    QString reported;
+    SerialThread *worker = connection->findChild<SerialThread *>();
+    QMetaObject::Connection watch;
+    if (worker)
+        watch = QObject::connect(
+            worker, &SerialThread::error, connection,
+            [&reported](const QByteArray &text) { reported = QString::fromUtf8(text); },
+            Qt::DirectConnection);
+    open();
+    QObject::disconnect(watch);
+    return reported;
+}
+
+bool connectInstrument(SerialHandle &handle, LinkSession &session, const QString &port)
+{
+    handle.setPortOverride(port);
+    SerialHandle::ConnectResult result = SerialHandle::ConnectResult::NoDevice;
+    const QString workerError = workerErrorDuring(&handle, [&] {
+        // With the override set the identifiers are not looked at.
+        result = handle.connectDevice(0, 0);
+    });
+    if (result != SerialHandle::ConnectResult::Connected) {
+        failToOpen(port, workerError);
+        return false;
+    }
+    QObject::connect(
+        &handle, &SerialHandle::updateCOMInfo, &handle, [&session](int open) { session.portState(open); });
+    return true;
+}

@@ -1,0 +1,195 @@
+#include "picturescommand.h"
+
+#include "clioutput.h"
+#include "command.h"
+#include "deviceoptions.h"
+#include "linksession.h"
+#include "serialhandle.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <optional>
+
+namespace {
+
+const char HelpText[]
+    = "Usage: htz-cli pictures [--port PATH] [--range A-B] --dir DIR [--timeout SECONDS]\n"
+      "\n"
+      "Downloads the screen pictures stored on the instrument, all of them or those of\n"
+      "the records numbered A to B, and saves each, byte for byte as the instrument sends\n"
+      "it, in DIR as \"编号 N  yyyy_MM_dd hh_mm_ss_zzz.bmp\" (N the record number, then the\n"
+      "moment it is saved), as HTZ-710 names them. DIR is created when missing; existing\n"
+      "files are never replaced. Prints the path of every file written.\n"
+      "\n"
+      "  -p, --port PATH    the instrument's serial port (default: the first free port\n"
+      "                     with the instrument's USB identifiers)\n"
+      "  --range A-B        only the pictures of records A to B (or N: only record N)\n"
+      "  -d, --dir DIR      the folder to save the pictures in\n"
+      "  --timeout SECONDS  give up when the instrument stays silent this long (default 5)\n"
+      "  -h, --help         this help\n"
+      "\n"
+      "Exit status: 0 done, 1 the port or the instrument failed, it holds no pictures or\n"
+      "a file could not be written (one line on stderr), 2 wrong usage.\n";
+
+// Two files of the same number written within one millisecond would get the same name.
+constexpr int NameAttempts = 50;
+
+struct PicturesRequest
+{
+    DeviceOptions device;
+    std::optional<NumberRange> range;
+    QString dir;
+};
+
+int parse(const QStringList &arguments, PicturesRequest *request)
+{
+    const QString command = QStringLiteral("pictures");
+    QCommandLineParser parser;
+    addDeviceOptions(parser);
+    const QCommandLineOption rangeOption(QStringLiteral("range"), QString(), QStringLiteral("A-B"));
+    const QCommandLineOption dirOption(
+        { QStringLiteral("d"), QStringLiteral("dir") }, QString(), QStringLiteral("DIR"));
+    parser.addOptions({ rangeOption, dirOption });
+    bool helped = false;
+    if (!parseCommandLine(parser, command, QString::fromUtf8(HelpText), arguments, &helped))
+        return ExitUsage;
+    if (helped)
+        return ExitOk;
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (!readDeviceOptions(parser, command, &request->device))
+        return ExitUsage;
+    if (parser.value(dirOption).isEmpty())
+        return usageError(command, QStringLiteral("needs a folder: --dir DIR"));
+    request->dir = parser.value(dirOption);
+    if (parser.isSet(rangeOption)) {
+        NumberRange range;
+        if (!parseNumberRange(parser.value(rangeOption), &range))
+            return usageError(command, QStringLiteral("--range takes A-B with 0 <= A <= B <= 65535"));
+        request->range = range;
+    }
+    return -1;
+}
+
+QByteArray rangeRequest(const NumberRange &range)
+{
+    QByteArray payload = QByteArray::fromHex("3302");
+    for (const quint16 number : { range.first, range.last }) {
+        payload.append(char(number >> 8));
+        payload.append(char(number & 0xFF));
+    }
+    return payload;
+}
+
+QString pictureFileName(int number)
+{
+    return QStringLiteral("编号 ") + QString::number(number) + QStringLiteral("  ")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd hh_mm_ss_zzz"))
+        + QStringLiteral(".bmp");
+}
+
+// Writes a new file, never replacing one; returns its path, or an empty string with *error set.
+QString writePicture(const QDir &dir, int number, const QByteArray &bytes, QString *error)
+{
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const QString path = dir.filePath(pictureFileName(number));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists()) {
+                QThread::msleep(1);
+                continue;
+            }
+            *error = QStringLiteral("%1: cannot create the file: %2").arg(path, file.errorString());
+            return QString();
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            *error = QStringLiteral("%1: cannot write the file: %2").arg(path, file.errorString());
+            file.remove();
+            return QString();
+        }
+        file.close();
+        return path;
+    }
+    *error = QStringLiteral("%1: no free file name for picture %2").arg(dir.path()).arg(number);
+    return QString();
+}
+
+int savePictures(const QString &dirPath, const QList<int> &numbers, const QList<QByteArray> &pictures)
+{
+    if (numbers.size() != pictures.size())
+        return fail(QStringLiteral("the instrument announced %1 picture(s) but sent %2; nothing saved")
+                        .arg(numbers.size())
+                        .arg(pictures.size()));
+    if (pictures.isEmpty())
+        return fail(QStringLiteral("the instrument sent no pictures"));
+    if (!QDir().mkpath(dirPath))
+        return fail(QStringLiteral("%1: cannot create the folder").arg(dirPath));
+    const QDir dir(dirPath);
+    int failures = 0;
+    for (int i = 0; i < pictures.size(); ++i) {
+        QString error;
+        const QString path = writePicture(dir, numbers.at(i), pictures.at(i), &error);
+        if (path.isEmpty()) {
+            fail(error);
+            ++failures;
+        } else {
+            printOut(path + QLatin1Char('\n'));
+        }
+    }
+    return failures ? ExitFailure : ExitOk;
+}
+
+} // namespace
+
+int runPictures(const QStringList &arguments)
+{
+    PicturesRequest request;
+    const int parsed = parse(arguments, &request);
+    if (parsed >= 0)
+        return parsed;
+    const QString port = choosePort(request.device);
+    if (port.isEmpty())
+        return ExitFailure;
+
+    SerialHandle handle(QStringLiteral("htz-cli"));
+    LinkSession session(request.device.timeoutMs);
+    if (!connectInstrument(handle, session, port))
+        return ExitFailure;
+    bool reportPending = false;
+    QObject::connect(&handle, &SerialHandle::updatePicPercent, &handle, [&] { session.heard(); });
+    QObject::connect(&handle, &SerialHandle::printMsg, &handle, [&] { session.heard(); });
+    QObject::connect(&handle, &SerialHandle::updateStartEndNumber, &handle, [&] {
+        session.heard();
+        if (reportPending)
+            session.finish();
+    });
+    QObject::connect(&handle, &SerialHandle::infoMessage, &handle, [&] {
+        session.fail(request.range
+                ? QStringLiteral("the instrument has no pictures numbered %1").arg(rangeText(*request.range))
+                : QStringLiteral("the instrument holds no pictures"));
+    });
+    // 2: the stored pictures are complete (1 is a screenshot, which the instrument may send any time).
+    QObject::connect(&handle, &SerialHandle::updatePic, &handle, [&](int finished) {
+        if (finished == 2)
+            session.finish();
+    });
+
+    handle.clearPictureState();
+    if (request.range) {
+        // As the main program does: the stored numbers first (33 01 02), then the range.
+        reportPending = true;
+        handle.send(QByteArray::fromHex("330102"));
+        if (!session.run())
+            return fail(session.error());
+        reportPending = false;
+        handle.clearPictureState();
+    }
+    handle.send(request.range ? rangeRequest(*request.range) : QByteArray::fromHex("330101"));
+    if (!session.run())
+        return fail(session.error());
+    return savePictures(request.dir, handle.pictureNumbers(), handle.pictures());
+}

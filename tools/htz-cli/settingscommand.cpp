@@ -1,0 +1,140 @@
+#include "settingscommand.h"
+
+#include "clioutput.h"
+#include "codetables.h"
+#include "command.h"
+#include "deviceoptions.h"
+#include "linksession.h"
+#include "serialhandle.h"
+#include "settingsmessages.h"
+
+#include <QCommandLineParser>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const char HelpText[] = "Usage: htz-cli settings [--port PATH] [--json] [--timeout SECONDS]\n"
+                        "\n"
+                        "Reads the instrument's measuring settings and prints them: scale kind,\n"
+                        "material, impact device, impact direction, impacts per measurement, unit\n"
+                        "and the two limits, each code with its text.\n"
+                        "\n"
+                        "  -p, --port PATH    the instrument's serial port (default: the first free\n"
+                        "                     port with the instrument's USB identifiers)\n"
+                        "  --json             the settings as JSON: the codes under their field names,\n"
+                        "                     their texts under \"names\" (null for an unknown code)\n"
+                        "  --timeout SECONDS  give up when the instrument stays silent this long\n"
+                        "                     (default 5)\n"
+                        "  -h, --help         this help\n"
+                        "\n"
+                        "Exit status: 0 done, 1 the port or the instrument failed (one line on\n"
+                        "stderr), 2 wrong usage.\n";
+
+// The material table follows the scale kind: strength materials for kind 2.
+QString materialName(const CodeTables &tables, const DeviceSettings_T &settings)
+{
+    return tables.materialName(
+        settings.material, settings.scaleKind == CodeTables::StrengthScale ? CodeTables::StrengthUnit : 1);
+}
+
+// Hardness limits have tenths, the strength unit whole numbers.
+QString limitText(double limit, quint8 unit)
+{
+    return QString::number(limit, 'f', unit < CodeTables::StrengthUnit ? 1 : 0);
+}
+
+QString codeLine(const QString &label, const QString &name, quint8 code)
+{
+    const QString shown = name.isEmpty() ? QStringLiteral("(not in the table)") : name;
+    return QStringLiteral("%1 %2 (code %3)\n").arg(label, -18).arg(shown).arg(code);
+}
+
+QString readable(const DeviceSettings_T &s)
+{
+    const CodeTables tables;
+    return codeLine(QStringLiteral("Scale kind:"), tables.scaleKindName(s.scaleKind), s.scaleKind)
+        + codeLine(QStringLiteral("Material:"), materialName(tables, s), s.material)
+        + codeLine(QStringLiteral("Impact device:"), tables.impactDeviceName(s.impactDevice), s.impactDevice)
+        + codeLine(
+            QStringLiteral("Impact direction:"), tables.directionName(s.impactDirection), s.impactDirection)
+        + QStringLiteral("%1 %2\n").arg(QStringLiteral("Impacts:"), -18).arg(s.impactCount)
+        + codeLine(QStringLiteral("Unit:"), tables.unitName(s.unit), s.unit)
+        + QStringLiteral("%1 %2\n")
+              .arg(QStringLiteral("Upper limit:"), -18)
+              .arg(limitText(s.upperLimit, s.unit))
+        + QStringLiteral("%1 %2\n")
+              .arg(QStringLiteral("Lower limit:"), -18)
+              .arg(limitText(s.lowerLimit, s.unit));
+}
+
+QJsonValue nameOrNull(const QString &name)
+{
+    return name.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(name);
+}
+
+QString json(const DeviceSettings_T &s)
+{
+    const CodeTables tables;
+    const QJsonObject names {
+        { QStringLiteral("scaleKind"), nameOrNull(tables.scaleKindName(s.scaleKind)) },
+        { QStringLiteral("material"), nameOrNull(materialName(tables, s)) },
+        { QStringLiteral("impactDevice"), nameOrNull(tables.impactDeviceName(s.impactDevice)) },
+        { QStringLiteral("impactDirection"), nameOrNull(tables.directionName(s.impactDirection)) },
+        { QStringLiteral("unit"), nameOrNull(tables.unitName(s.unit)) },
+    };
+    const QJsonObject root {
+        { QStringLiteral("scaleKind"), s.scaleKind },
+        { QStringLiteral("material"), s.material },
+        { QStringLiteral("impactDevice"), s.impactDevice },
+        { QStringLiteral("impactDirection"), s.impactDirection },
+        { QStringLiteral("impactCount"), s.impactCount },
+        { QStringLiteral("unit"), s.unit },
+        { QStringLiteral("upperLimit"), s.upperLimit },
+        { QStringLiteral("lowerLimit"), s.lowerLimit },
+        { QStringLiteral("names"), names },
+    };
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+} // namespace
+
+int runSettings(const QStringList &arguments)
+{
+    const QString command = QStringLiteral("settings");
+    QCommandLineParser parser;
+    addDeviceOptions(parser);
+    const QCommandLineOption jsonOption(QStringLiteral("json"));
+    parser.addOption(jsonOption);
+    bool helped = false;
+    if (!parseCommandLine(parser, command, QString::fromUtf8(HelpText), arguments, &helped))
+        return ExitUsage;
+    if (helped)
+        return ExitOk;
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    DeviceOptions device;
+    if (!readDeviceOptions(parser, command, &device))
+        return ExitUsage;
+    const QString port = choosePort(device);
+    if (port.isEmpty())
+        return ExitFailure;
+
+    SerialHandle handle(QStringLiteral("htz-cli"));
+    LinkSession session(device.timeoutMs);
+    std::optional<DeviceSettings_T> settings;
+    // A block too short to hold the settings is passed over, as the main window does.
+    QObject::connect(&handle, &SerialHandle::updateSetting, &handle, [&](const QByteArray &block) {
+        settings = parseSettingsBlock(block);
+        if (settings)
+            session.finish();
+    });
+    // The connect itself asks for the settings.
+    if (!connectInstrument(handle, session, port))
+        return ExitFailure;
+    if (!session.run())
+        return fail(session.error());
+    printOut(parser.isSet(jsonOption) ? json(*settings) : readable(*settings));
+    return ExitOk;
+}
