@@ -7,8 +7,8 @@
 
 namespace {
 
-// Below this a file loads in a few milliseconds; a thread would not pay.
-constexpr qint64 ParallelFromSize = 4 * 1024 * 1024;
+// Below this a file loads in a few milliseconds and a thread would hardly pay.
+constexpr qint64 ParallelFromSize = 1024 * 1024;
 
 struct Split
 {

@@ -166,14 +166,14 @@ static QList<Archive_T> largeArchives(const QList<int> &readingsPerMeasurement)
     return archives;
 }
 
-// Files of several megabytes are decoded in two halves on two threads.
+// Files over a megabyte are decoded in two halves on two threads.
 void TestDatFile::largeFilesLoadWhole_data()
 {
     QTest::addColumn<QList<int>>("readingsPerMeasurement");
 
-    QTest::newRow("three alike") << QList<int> { 14000, 14000, 14000 };
-    QTest::newRow("big first, small last") << QList<int> { 40000, 10 };
-    QTest::newRow("big last") << QList<int> { 10, 0, 5, 40000 };
+    QTest::newRow("three alike") << QList<int> { 3500, 3500, 3500 };
+    QTest::newRow("big first, small last") << QList<int> { 10000, 10 };
+    QTest::newRow("big last") << QList<int> { 10, 0, 5, 10000 };
 }
 
 void TestDatFile::largeFilesLoadWhole()
@@ -182,14 +182,24 @@ void TestDatFile::largeFilesLoadWhole()
 
     const QList<Archive_T> archives = largeArchives(readingsPerMeasurement);
     const QByteArray bytes = encodeDatFile(archives);
-    QVERIFY(bytes.size() > 4 * 1024 * 1024);
+    QVERIFY(bytes.size() > 1024 * 1024);
     QList<Archive_T> loaded;
     QVERIFY(decodeDatFile(bytes, &loaded));
     QCOMPARE(loaded.size(), archives.size());
-    for (int i = 0; i < archives.size(); ++i) {
-        compareArchives(loaded.at(i), archives.at(i));
-        if (QTest::currentTestFailed())
-            return;
+    // Pictures by their pixels, everything else by its bytes (the encoder is
+    // checked against Qt's own elsewhere); field by field would take long.
+    for (int a = 0; a < archives.size(); ++a) {
+        QCOMPARE(loaded.at(a).name, archives.at(a).name);
+        QCOMPARE(loaded.at(a).measurements.size(), archives.at(a).measurements.size());
+        for (int m = 0; m < archives.at(a).measurements.size(); ++m) {
+            Measurement_T actual = loaded.at(a).measurements.at(m);
+            Measurement_T expected = archives.at(a).measurements.at(m);
+            comparePixmaps(actual.picture, expected.picture);
+            if (QTest::currentTestFailed())
+                return;
+            actual.picture = expected.picture = QPixmap();
+            QVERIFY(encodeMeasurement(actual) == encodeMeasurement(expected));
+        }
     }
 }
 
@@ -208,7 +218,7 @@ void TestDatFile::largeFilesRefuseDamage()
     QFETCH(int, damageAt);
     QFETCH(QByteArray, replacement);
 
-    QByteArray bytes = encodeDatFile(largeArchives({ 20000, 20000 }));
+    QByteArray bytes = encodeDatFile(largeArchives({ 5000, 5000 }));
     const int at = damageAt >= 0 ? damageAt + 3 : bytes.size() + damageAt;
     bytes.replace(at, 1, replacement);
     QList<Archive_T> archives { Archive_T() };
