@@ -1,24 +1,185 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts HTZ-710 from the output folder.
+# Installs what is missing, builds, and shows HTZ-710 at work on a simulated
+# instrument: in a window when there is a display, as a command-line job when
+# there is none. Also installs the programs as one folder (--install DIR).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+bin=$build_dir/bin
+
+# The demo instrument: a few dozen records of varied materials, units and
+# limits (a few unreadable impacts among them), three stored pictures and, in
+# the window, a live reading every few seconds.
+sim_options=(--records 36 --pictures 3 --seed 7)
+live_interval_ms=4000
+sim_pid=""
+sim_dir=""
 
 usage() {
   cat <<USAGE
-Usage: ./run.sh [options passed to HTZ-710]
+Usage: ./run.sh [--headless]
+       ./run.sh --install DIR
+       ./run.sh --help
 
-Installs the Debian packages the programs need, builds them into build/bin
-and starts HTZ-710 there (the programs open their translation, style and
-settings files in their working directory).
+Installs the Debian packages the programs need (scripts/install-deps.sh, with
+sudo when not root), builds everything into build/ and starts a demo with the
+instrument simulator htz-sim (36 stored records, 3 pictures) on a pseudo-terminal:
+
+  With a display (DISPLAY or WAYLAND_DISPLAY set): starts HTZ-710 connected to
+  the simulator, which also sends a live reading every few seconds. Closing
+  HTZ-710 stops the simulator.
+
+  Without a display, or with --headless: the same job on the command line.
+  htz-cli downloads every record into a .dat file and every stored picture as
+  .bmp files, exports a PDF report and an Excel workbook (once htz-cli has its
+  export command), all into the data directory build/bin/data/ (HTZ-710's
+  default), and prints the paths.
+
+  --install DIR  builds, then installs the programs as one portable folder DIR:
+                 HTZ-710, flashtool, htz-cli, htz-sim, translations, style
+                 sheets, a default config.ini, the udev rule and launchers
+                 (htz-710.desktop, flashtool.desktop) that start the programs
+                 in DIR. Copy the launchers to ~/.local/share/applications/ to
+                 see them in the desktop's menu.
+
+With a real instrument:
+  1. Let your user open its USB serial port, once per machine (as root):
+       cp packaging/60-htz710.rules /etc/udev/rules.d/
+       udevadm control --reload-rules
+       udevadm trigger
+     (or add yourself to the dialout group: usermod -aG dialout \$USER, then
+     log in again). Replug the instrument.
+  2. Start the program from its folder, where it finds its files:
+       cd build/bin && ./HTZ-710
+     It finds the instrument by its USB identifiers (config.ini, PIDVID).
+
+Environment: BUILD_DIR builds elsewhere than build/, JOBS sets the parallel jobs.
 USAGE
 }
-case "${1:-}" in -h|--help) usage; exit 0 ;; esac
 
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-cd "$root/build/bin"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found (DISPLAY and WAYLAND_DISPLAY are empty): built in $root/build/bin, not started."
-  exit 0
-fi
-exec ./HTZ-710 "$@"
+die() {
+  echo "run.sh: $*" >&2
+  exit 1
+}
+
+prepare() {
+  "$root/scripts/install-deps.sh"
+  "$root/scripts/build.sh"
+}
+
+stop_simulator() {
+  if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  sim_pid=""
+  if [ -n "$sim_dir" ]; then rm -rf "$sim_dir"; fi
+}
+
+# Starts htz-sim in the background with the given extra options and sets
+# sim_port to the pseudo-terminal it prints on its first line.
+start_simulator() {
+  sim_dir=$(mktemp -d "${TMPDIR:-/tmp}/htz-sim.XXXXXX")
+  trap stop_simulator EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM HUP
+  "$bin/htz-sim" "${sim_options[@]}" "$@" </dev/null >"$sim_dir/out" 2>"$sim_dir/log" &
+  sim_pid=$!
+  local waited=0
+  until [ "$(wc -l <"$sim_dir/out")" -ge 1 ]; do
+    if ! kill -0 "$sim_pid" 2>/dev/null; then
+      cat "$sim_dir/log" >&2
+      die "htz-sim ended before it opened its port"
+    fi
+    [ "$waited" -lt 100 ] || die "htz-sim printed no port within 10 s"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  sim_port=$(head -n 1 "$sim_dir/out")
+  [ -c "$sim_port" ] || die "htz-sim names '$sim_port', which is no serial device"
+  echo "Simulated instrument on $sim_port"
+}
+
+run_window() {
+  start_simulator --live-interval "$live_interval_ms"
+  cd "$bin"
+  local status=0
+  ./HTZ-710 --port "$sim_port" || status=$?
+  return "$status"
+}
+
+has_command() {
+  "$bin/htz-cli" "$1" --help >/dev/null 2>&1
+}
+
+run_headless() {
+  local data_dir=$bin/data
+  local stamp
+  stamp=$(date +%Y%m%d_%H%M%S)
+  local dat=$data_dir/demo_$stamp.dat
+  mkdir -p "$data_dir"
+  has_command download || die "this htz-cli cannot download yet (no 'htz-cli download')"
+  start_simulator
+  touch "$sim_dir/started"
+  cd "$bin"
+
+  echo "Downloading the records ..."
+  ./htz-cli download --port "$sim_port" -o "$dat"
+  if has_command pictures; then
+    echo "Downloading the stored pictures ..."
+    ./htz-cli pictures --port "$sim_port" --dir "$data_dir"
+  else
+    echo "The picture download is not available yet: htz-cli has no 'pictures' command."
+  fi
+
+  if has_command export; then
+    echo "Exporting ..."
+    ./htz-cli export "$dat" --pdf "$data_dir/demo_$stamp.pdf"
+    ./htz-cli export "$dat" --xlsx "$data_dir/demo_$stamp.xlsx"
+  else
+    echo "The export step (PDF report, Excel workbook) is not available yet: htz-cli has no 'export' command."
+  fi
+
+  echo
+  echo "Written into the data directory $data_dir/:"
+  find "$data_dir" -maxdepth 1 -type f -newer "$sim_dir/started" | sort
+}
+
+install_folder() {
+  local dir=$1
+  [ -n "$dir" ] || die "--install needs a folder"
+  dir=$(realpath -m -- "$dir")
+  prepare
+  cmake --install "$build_dir" --prefix "$dir"
+  echo
+  echo "Installed into $dir. Start $dir/htz-710.desktop, or: cd '$dir' && ./HTZ-710"
+}
+
+case "${1:-}" in
+  -h | --help)
+    usage
+    exit 0
+    ;;
+  --install)
+    [ $# -eq 2 ] || { usage >&2; exit 2; }
+    install_folder "$2"
+    ;;
+  --headless)
+    [ $# -eq 1 ] || { usage >&2; exit 2; }
+    prepare
+    run_headless
+    ;;
+  "")
+    prepare
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): running the demo on the command line."
+      run_headless
+    else
+      run_window
+    fi
+    ;;
+  *)
+    usage >&2
+    exit 2
+    ;;
+esac
