@@ -118,7 +118,10 @@ run_headless() {
   stamp=$(date +%Y%m%d_%H%M%S)
   local dat=$data_dir/demo_$stamp.dat
   mkdir -p "$data_dir"
-  has_command download || die "this htz-cli cannot download yet (no 'htz-cli download')"
+  if ! has_command download; then
+    echo "The download is not available yet: htz-cli has no 'download' command. Built in $bin."
+    return 0
+  fi
   start_simulator
   touch "$sim_dir/started"
   cd "$bin"
