@@ -13,11 +13,9 @@ namespace {
 
 constexpr qint64 MaxDatFileSize = std::numeric_limits<int>::max() - 1024;
 
-} // namespace
-
 // Room for the usual file in one allocation: readings without text and
 // names of a few characters. Pictures and longer texts grow the buffer.
-static qint64 typicalDatSize(const QList<Archive_T> &archives)
+qint64 typicalDatSize(const QList<Archive_T> &archives)
 {
     using namespace RecordStreams;
     qint64 size = 4;
@@ -29,6 +27,8 @@ static qint64 typicalDatSize(const QList<Archive_T> &archives)
     }
     return size;
 }
+
+} // namespace
 
 QByteArray encodeDatFile(const QList<Archive_T> &archives)
 {
