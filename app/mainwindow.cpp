@@ -1,34 +1,173 @@
 #include "mainwindow.h"
 
+#include "datatable.h"
+#include "formexport.h"
+#include "picturepanel.h"
 #include "prompt.h"
+#include "serialhandle.h"
+#include "settingspanel.h"
+#include "ui_mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
-#include <QPushButton>
+#include <QPointer>
+#include <QProcess>
+#include <QTabBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <iterator>
+
+namespace {
+
+// The firmware upgrade program lies next to this one.
+QString flashtoolPath()
+{
+#ifdef Q_OS_WIN
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/flashtool.exe");
+#else
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/flashtool");
+#endif
+}
+
+bool openInFileBrowser(const QString &dir)
+{
+#ifdef Q_OS_WIN
+    QString nativeDir = dir;
+    nativeDir.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    QProcess::execute(QStringLiteral("explorer /,") + nativeDir);
+    return true;
+#else
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(dir));
+#endif
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
     , appSettings(mainWindowDefaults(QCoreApplication::applicationDirPath(), QLocale::system()))
 {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    createComponents();
+
     readConfigFile(QString::fromLatin1(kConfigFileName), &appSettings);
+    createDefaultModel();
+    statisticsLabels = QStringList { tr("最大值"), tr("最小值"), tr("平均值"), tr("S.Dev") };
+
+    initWindow();
+    refreshMeasurementView();
+    connectDevice();
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+// The components keep the designer widgets they are given; the window keeps
+// the model and hands them the current measurement on every call.
+void MainWindow::createComponents()
+{
+    dataTable = new DataTable(ui->tableWidget,
+        { ui->pushButton_max, ui->pushButton_min, ui->pushButton_avg, ui->pushButton_dev },
+        { ui->label_value, ui->label_value2, ui->label_test_time }, this);
+    connect(dataTable, &DataTable::menuActionTriggered, this, &MainWindow::handleTableMenu);
+    connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::refreshMeasurementView);
+
+    settingsPanel = new SettingsPanel(
+        { ui->pushButton_hardrank_type, ui->pushButton_material_type, ui->pushButton_hardrank_unit,
+            ui->pushButton_impact_dev, ui->pushButton_impact_direction, ui->spinBox_times, ui->SpinBox_Hi,
+            ui->SpinBox_Low },
+        this, this);
+    connect(settingsPanel, &SettingsPanel::settingsMenuTriggered, this, &MainWindow::handleSettingsMenu);
+    placeholderText = settingsPanel->placeholderText();
+
+    picturePanel = new PicturePanel({ ui->label_8, ui->label_picinfo, ui->label_value, ui->label_value2,
+                                        ui->label_test_time, ui->listWidget, ui->label_screen_print },
+        dataTable, this, this);
+    connect(
+        picturePanel, &PicturePanel::pictureMenuTriggered, this, &MainWindow::handlePictureMunuRightClicked);
+}
+
+// One archive with one measurement, selected.
+void MainWindow::createDefaultModel()
+{
+    Archive_T archive;
+    archive.measurements.append(Measurement_T());
+    archives.append(archive);
+    setCurrentPosition(0, 0);
+}
+
+void MainWindow::initWindow()
+{
     setWindowTitle(QStringLiteral("HTZ-710 Leeb Hardness Tester"));
-    resize(1292, 832);
+    loadStyleSheet();
+    styleButtons();
+    if (appSettings.language == SettingsLanguage::English)
+        widenToolBarForEnglish();
+
+    ui->label_value->setStyleSheet(QStringLiteral("color:#ff6a14"));
+    ui->label_value2->setStyleSheet(QStringLiteral("color:#ff6a14"));
+    ui->label_picinfo->setStyleSheet(QStringLiteral("color:#cccccc"));
+    ui->tabWidget_data->tabBar()->hide();
+    selectView(0);
+
+    buildTreeMenu();
+
+    // The window draws its own title area; the status bar keeps the size grip.
+    ui->menuBar->hide();
+    ui->statusBar->addWidget(ui->widget_status, 1);
+
+    ui->treeWidget->setHeaderLabel(QStringLiteral("HTZ-710 PC"));
+    fillTree();
+    selectTreeItem(currentArchiveIndex, currentMeasurementIndex);
+    keepContentsVisible();
+}
+
+// Longer (English) texts can need more room than the designer's minimum size;
+// the window then does not get narrower than its contents.
+void MainWindow::keepContentsVisible()
+{
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+}
+
+// A missing style sheet leaves the designer's.
+void MainWindow::loadStyleSheet()
+{
+    QFile file(QStringLiteral("main.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // Some widgets are polished while the form is built, and not all of them
+    // pick up the sheet's rules afterwards (the progress bar kept its height);
+    // with the whole window polished first, the sheet repolishes every widget.
+    ensurePolished();
+    setStyleSheet(QString::fromLatin1(file.readAll()));
 }
 
 void MainWindow::setLanguage(int language)
 {
     appSettings.language = language;
-    if (language == SettingsLanguage::English)
+    if (language == SettingsLanguage::English) {
         widenToolBarForEnglish();
+        keepContentsVisible();
+    }
 }
 
 void MainWindow::setPortOverride(const QString &portPath)
 {
     this->portPath = portPath;
+    serial->setPortOverride(portPath);
 }
 
-// The English labels of these tool-bar buttons are longer than the Chinese ones.
+// The English labels of these tool-bar buttons are longer than the Chinese ones
+// (never narrower than their text already made them).
 void MainWindow::widenToolBarForEnglish()
 {
     static const struct
@@ -42,8 +181,9 @@ void MainWindow::widenToolBarForEnglish()
         { "pushButton_connect", 120 },
     };
     for (const auto &wider : widerButtons) {
-        if (auto *button = findChild<QPushButton *>(QLatin1String(wider.objectName)))
-            button->setMinimumWidth(wider.minimumWidth);
+        const auto buttons = findChildren<QPushButton *>(QLatin1String(wider.objectName));
+        for (QPushButton *button : buttons)
+            button->setMinimumWidth(qMax(button->minimumWidth(), wider.minimumWidth));
     }
 }
 
@@ -70,4 +210,83 @@ void MainWindow::announceLanguageChange(int newLanguage)
         prompt().information(this, QStringLiteral("Note"),
             QStringLiteral("The language Settings take effect the next time the software starts"));
     }
+}
+
+void MainWindow::selectView(int view)
+{
+    NavButton *const buttons[] = { ui->pushButton_data, ui->pushButton_histogram, ui->pushButton_linechart };
+    for (NavButton *button : buttons)
+        button->setChecked(false);
+    if (view < 0 || view >= int(std::size(buttons)))
+        return;
+    buttons[view]->setChecked(true);
+    ui->tabWidget_data->setCurrentIndex(view);
+}
+
+void MainWindow::on_pushButton_data_clicked()
+{
+    selectView(0);
+}
+
+void MainWindow::on_pushButton_histogram_clicked()
+{
+    selectView(1);
+}
+
+void MainWindow::on_pushButton_linechart_clicked()
+{
+    selectView(2);
+}
+
+void MainWindow::on_pushButton_export_clicked()
+{
+    QPointer<QDialog> dialog = new QDialog(this, Qt::Dialog | Qt::WindowCloseButtonHint);
+    auto *form = new FormExport(dialog);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    int result = -1;
+    form->setResult(&result);
+    dialog->setWindowTitle(tr("导出数据"));
+    dialog->exec();
+    delete dialog;
+
+    if (result == 0)
+        exportExcel();
+    else if (result == 1 && currentMeasurement)
+        exportPdf(*currentMeasurement);
+}
+
+// The Excel workbook export is not built yet.
+void MainWindow::exportExcel() { }
+
+// The PDF test report is not built yet.
+void MainWindow::exportPdf(const Measurement_T &) { }
+
+void MainWindow::on_pushButton_setting_clicked()
+{
+    openSettingsDialog();
+}
+
+// The settings dialog is not built yet; handleSettingConfig takes its blob.
+void MainWindow::openSettingsDialog() { }
+
+void MainWindow::on_pushButton_data_dir_clicked()
+{
+    const QString dir = appSettings.dataDir;
+    if (!QDir(dir).exists())
+        qDebug() << "新建目录是否成功" << QDir().mkpath(dir);
+    if (!openInFileBrowser(dir))
+        prompt().information(this, QString(), tr("无法打开文件夹：%1").arg(QDir::toNativeSeparators(dir)));
+}
+
+// The upgrade program needs the instrument's port, so this one lets go of it first.
+void MainWindow::on_pushButton_download_clicked()
+{
+    if (serial->isOpen())
+        serial->disconnectDevice();
+    const QString program = flashtoolPath();
+    if (!QProcess::startDetached(program, QStringList()))
+        prompt().warning(
+            this, QString(), tr("无法启动固件升级程序：%1").arg(QDir::toNativeSeparators(program)));
 }

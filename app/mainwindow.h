@@ -1,17 +1,39 @@
 #pragma once
 
 #include "appsettings.h"
+#include "archive.h"
+#include "measuredata.h"
+#include "measurement.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 
+class DataTable;
+class PicturePanel;
+class QListWidgetItem;
+class QMenu;
+class QTreeWidgetItem;
+class SerialHandle;
+class SettingsPanel;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The program's window and the owner of the model: the archives with their
+// measurements, the settings last read from the instrument and the user's
+// settings. It draws its own title area (frameless) and moves with the mouse.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The language the program started in (the one the translators follow).
     void setLanguage(int language);
@@ -21,13 +43,171 @@ public:
     const AppSettings &settings() const { return appSettings; }
     QString portOverride() const { return portPath; }
 
+    const QList<Archive_T> &archiveList() const { return archives; }
+    // What the views show; null while an archive or nothing is selected.
+    const Measurement_T *currentMeasurementData() const { return currentMeasurement; }
+
+    // Pictures read from the instrument: BMP bytes and their numbers, in the same order.
+    void setPictureBuffer(const QList<QByteArray> &pictures, const QList<int> &numbers);
+
 public slots:
     // New settings from the settings dialog, as its blob.
     void handleSettingConfig(const QByteArray &setting);
 
+    // A reading pushed by the instrument goes into the current measurement;
+    // with none it is dropped.
+    void handleUpdateLiveData(MeasureData_T data);
+    // A finished download: one archive in its byte form.
+    void handleReadFromDev(QByteArray s);
+    void handleUpdateCOMInfo(int arg);
+    void handleUpdateSetting(QByteArray s);
+    void handdleUpdatePic(int arg, QString s);
+    void handlePrintMsg(QString s);
+    void handleUpdateStartEndNumber(int start, int end);
+
+    // 0 table, 1 histogram, 2 line chart.
+    void selectView(int view);
+    // Table, statistics, picture and labels in line with the current measurement.
+    void refreshMeasurementView();
+    void refreshSettingsPanel();
+
+    // The tree menu's actions by index: 0 new archive, 1 new measurement,
+    // 2 delete, 3 move up, 4 synchronise settings, 5 rename, 6 properties,
+    // 7 save, 8 open, 9 Excel, 10 PDF, 11 synchronise pictures.
+    void handle_tree_view_menu_clicked(int index);
+    void handleTableMenu(int index);
+    void handleSettingsMenu(int menu, int entry);
+    void handlePictureMunuRightClicked(int code);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void on_pushButton_maxwindow_clicked();
+    void on_pushButton_data_clicked();
+    void on_pushButton_histogram_clicked();
+    void on_pushButton_linechart_clicked();
+
+    void on_pushButton_new_clicked();
+    void on_pushButton_insert_clicked();
+    void on_pushButton_delete_clicked();
+    void on_pushButton_mov_up_clicked();
+    void on_pushButton_rename_clicked();
+    void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
+    void on_treeWidget_currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int column);
+    void on_treeWidget_customContextMenuRequested(const QPoint &pos);
+
+    void on_tableWidget_cellClicked(int row, int column);
+    void on_tableWidget_currentCellChanged(
+        int currentRow, int currentColumn, int previousRow, int previousColumn);
+    void on_tableWidget_customContextMenuRequested(const QPoint &pos);
+
+    void on_SpinBox_Hi_valueChanged(double value);
+    void on_SpinBox_Low_valueChanged(double value);
+
+    void on_pushButton_open_clicked();
+    void on_pushButton_save_clicked();
+
+    void on_pushButton_setting_clicked();
+    void on_pushButton_data_dir_clicked();
+    void on_pushButton_export_clicked();
+    void on_pushButton_download_clicked();
+
+    void on_pushButton_connect_clicked();
+    void on_pushButton_read_setting_clicked();
+    void on_pushButton_write_setting_clicked();
+    void on_pushButton_read_data_clicked();
+    void on_pushButton_read_pic_clicked();
+
+    void on_pushButton_import_pic_clicked();
+    void on_pushButton_del_pic_clicked();
+    void on_listWidget_itemClicked(QListWidgetItem *item);
+    void on_label_screen_print_customContextMenuRequested(const QPoint &pos);
+    void on_label_8_customContextMenuRequested(const QPoint &pos);
+
 private:
+    // Construction steps.
+    void createDefaultModel();
+    void createComponents();
+    void initWindow();
+    void loadStyleSheet();
+    void styleButtons();
+    void styleTitleButtons();
+    void styleToolBarButtons();
+    void styleStatisticsButtons();
+    void styleTreeBlockButtons();
+    void styleViewButtons();
+    void styleSettingsButtons();
+    void buildTreeMenu();
+    void connectDevice();
+
     void widenToolBarForEnglish();
+    void keepContentsVisible();
     void announceLanguageChange(int newLanguage);
+
+    // The model position of the current entry and the pointer derived from it.
+    // Every change of `archives` ends in one of these, so `currentMeasurement`
+    // is always either null or a measurement that is in the list now.
+    void setCurrentPosition(int archiveIndex, int measurementIndex);
+    void relinkCurrentMeasurement();
+    Measurement_T *measurementAt(int archiveIndex, int measurementIndex);
+
+    // Archive tree.
+    void fillTree();
+    void selectTreeItem(int archiveIndex, int measurementIndex);
+    QTreeWidgetItem *treeItemAt(int archiveIndex, int measurementIndex) const;
+    bool treePosition(const QTreeWidgetItem *item, int *archiveIndex, int *measurementIndex) const;
+    void showTreeItem(QTreeWidgetItem *item);
+    void newArchive();
+    void insertEntry();
+    void deleteEntry();
+    void moveEntryUp();
+    void renameEntry();
+    void synchroniseSettings();
+    void showProperties(QTreeWidgetItem *item);
+    void exportPdfOfCurrent();
+    void synchronisePictures();
+
+    // Archive file.
+    void saveArchives();
+    void openArchives();
+    QString datFileFilter() const;
+
+    // Reports and dialogs that arrive with their own features; they do nothing yet.
+    void exportExcel();
+    void exportPdf(const Measurement_T &measurement);
+    void openSettingsDialog();
+
+    Ui::MainWindow *ui;
+
+    QString portName1 = QStringLiteral("Port 1");
+    QString portName2 = QStringLiteral("Port 2");
+    QString placeholderText;
+    QStringList statisticsLabels;
+
+    DataTable *dataTable = nullptr;
+    SettingsPanel *settingsPanel = nullptr;
+    PicturePanel *picturePanel = nullptr;
+    QMenu *treeMenu = nullptr;
+    SerialHandle *serial = nullptr;
+
+    bool maximized = false;
+    bool dragging = false;
+    QPoint dragPressPos;
+    QPoint dragWindowPos;
+
+    QList<Archive_T> archives;
+    Measurement_T *currentMeasurement = nullptr;
+    Measurement_T deviceSettings;
+    int currentArchiveIndex = -1;
+    int currentMeasurementIndex = -1;
+
+    QList<QByteArray> pictureBuffer;
+    QList<int> pictureNumbers;
 
     AppSettings appSettings;
     QString portPath;

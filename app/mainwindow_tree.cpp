@@ -1,0 +1,426 @@
+// The archive tree: archives as top-level items, their measurements as
+// children, and the operations on them. The tree is rebuilt from `archives`
+// after every change and holds nothing of its own.
+#include "formnewtable.h"
+#include "formrename.h"
+#include "mainwindow.h"
+#include "prompt.h"
+#include "ui_mainwindow.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+namespace {
+
+void embedForm(QDialog *dialog, QWidget *form)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+}
+
+QTreeWidgetItem *newTreeItem(const QString &text)
+{
+    auto *item = new QTreeWidgetItem(QStringList(text));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+Measurement_T *MainWindow::measurementAt(int archiveIndex, int measurementIndex)
+{
+    if (archiveIndex < 0 || archiveIndex >= archives.size())
+        return nullptr;
+    QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
+    if (measurementIndex < 0 || measurementIndex >= measurements.size())
+        return nullptr;
+    return &measurements[measurementIndex];
+}
+
+void MainWindow::setCurrentPosition(int archiveIndex, int measurementIndex)
+{
+    currentArchiveIndex = archiveIndex;
+    currentMeasurementIndex = measurementIndex;
+    relinkCurrentMeasurement();
+}
+
+// Lists may reallocate or detach when they change, so the pointer is taken
+// afresh from the position, never carried over.
+void MainWindow::relinkCurrentMeasurement()
+{
+    currentMeasurement = measurementAt(currentArchiveIndex, currentMeasurementIndex);
+}
+
+void MainWindow::fillTree()
+{
+    ui->treeWidget->clear();
+    for (const Archive_T &archive : qAsConst(archives)) {
+        QTreeWidgetItem *archiveItem = newTreeItem(archive.name);
+        for (const Measurement_T &measurement : archive.measurements)
+            archiveItem->addChild(newTreeItem(measurement.name));
+        ui->treeWidget->addTopLevelItem(archiveItem);
+        archiveItem->setExpanded(true);
+    }
+}
+
+QTreeWidgetItem *MainWindow::treeItemAt(int archiveIndex, int measurementIndex) const
+{
+    QTreeWidgetItem *archiveItem = ui->treeWidget->topLevelItem(archiveIndex);
+    if (!archiveItem || measurementIndex < 0)
+        return archiveItem;
+    return archiveItem->child(measurementIndex);
+}
+
+// Selecting an item makes it current, which shows it (on_treeWidget_currentItemChanged).
+void MainWindow::selectTreeItem(int archiveIndex, int measurementIndex)
+{
+    if (QTreeWidgetItem *item = treeItemAt(archiveIndex, measurementIndex))
+        ui->treeWidget->setCurrentItem(item);
+}
+
+bool MainWindow::treePosition(const QTreeWidgetItem *item, int *archiveIndex, int *measurementIndex) const
+{
+    if (!item)
+        return false;
+    const QTreeWidgetItem *parent = item->parent();
+    if (parent) {
+        *archiveIndex = ui->treeWidget->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(parent));
+        *measurementIndex = parent->indexOfChild(const_cast<QTreeWidgetItem *>(item));
+    } else {
+        *archiveIndex = ui->treeWidget->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item));
+        *measurementIndex = -1;
+    }
+    return *archiveIndex >= 0 && *archiveIndex < archives.size();
+}
+
+// A measurement item makes its measurement current; an archive item leaves none.
+void MainWindow::showTreeItem(QTreeWidgetItem *item)
+{
+    int archiveIndex = -1;
+    int measurementIndex = -1;
+    if (!treePosition(item, &archiveIndex, &measurementIndex))
+        return;
+    setCurrentPosition(archiveIndex, measurementIndex);
+    refreshMeasurementView();
+    refreshSettingsPanel();
+}
+
+void MainWindow::on_treeWidget_currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *)
+{
+    showTreeItem(current);
+}
+
+void MainWindow::on_treeWidget_itemClicked(QTreeWidgetItem *item, int)
+{
+    if (!item) {
+        setCurrentPosition(-1, -1);
+        return;
+    }
+    showTreeItem(item);
+}
+
+void MainWindow::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int)
+{
+    showProperties(item);
+}
+
+void MainWindow::buildTreeMenu()
+{
+    const QStringList texts { tr("新建档案"), tr("新建测量"), tr("删除"), tr("上移"), tr("同步信息到测量"),
+        tr("重命名"), tr("属性"), tr("保存"), tr("打开"), tr("导出excel文件"), tr("导出PDF"),
+        tr("同步图片数据") };
+    treeMenu = new QMenu(this);
+    for (int index = 0; index < texts.size(); ++index) {
+        QAction *action = treeMenu->addAction(texts[index]);
+        connect(action, &QAction::triggered, this, [this, index] { handle_tree_view_menu_clicked(index); });
+        if (index == 5)
+            treeMenu->addSeparator();
+    }
+}
+
+void MainWindow::on_treeWidget_customContextMenuRequested(const QPoint &pos)
+{
+    treeMenu->exec(ui->treeWidget->viewport()->mapToGlobal(pos));
+}
+
+void MainWindow::handle_tree_view_menu_clicked(int index)
+{
+    qDebug() << "handle_tree_view_menu_clicked" << index;
+    switch (index) {
+    case 0:
+        newArchive();
+        break;
+    case 1:
+        insertEntry();
+        break;
+    case 2:
+        deleteEntry();
+        break;
+    case 3:
+        moveEntryUp();
+        break;
+    case 4:
+        synchroniseSettings();
+        break;
+    case 5:
+        renameEntry();
+        break;
+    case 6:
+        showProperties(ui->treeWidget->currentItem());
+        break;
+    case 7:
+        saveArchives();
+        break;
+    case 8:
+        openArchives();
+        break;
+    case 9:
+        exportExcel();
+        break;
+    case 10:
+        exportPdfOfCurrent();
+        break;
+    case 11:
+        synchronisePictures();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::on_pushButton_new_clicked()
+{
+    newArchive();
+}
+
+void MainWindow::on_pushButton_insert_clicked()
+{
+    insertEntry();
+}
+
+void MainWindow::on_pushButton_delete_clicked()
+{
+    deleteEntry();
+}
+
+void MainWindow::on_pushButton_mov_up_clicked()
+{
+    moveEntryUp();
+}
+
+void MainWindow::on_pushButton_rename_clicked()
+{
+    renameEntry();
+}
+
+// The form writes the name and clears the flag only when confirmed.
+void MainWindow::newArchive()
+{
+    QString name = Archive_T().name;
+    int flag = -1;
+    QPointer<QDialog> dialog = new QDialog(this, Qt::Dialog | Qt::WindowCloseButtonHint);
+    dialog->setWindowTitle(tr("新建档案"));
+    auto *form = new FormNewTable(dialog);
+    form->setText(&name, &flag);
+    embedForm(dialog, form);
+    dialog->exec();
+    delete dialog;
+    if (flag != 0)
+        return;
+
+    Archive_T archive;
+    archive.name = name;
+    archives.append(archive);
+    relinkCurrentMeasurement();
+    fillTree();
+    selectTreeItem(archives.size() - 1, -1);
+}
+
+// Into a selected archive goes a new measurement; with nothing selected a new
+// archive is made; a selected measurement takes nothing.
+void MainWindow::insertEntry()
+{
+    QTreeWidgetItem *item = ui->treeWidget->currentItem();
+    if (!item) {
+        archives.append(Archive_T());
+        relinkCurrentMeasurement();
+        fillTree();
+        selectTreeItem(archives.size() - 1, -1);
+        return;
+    }
+    int archiveIndex = -1;
+    int measurementIndex = -1;
+    if (!treePosition(item, &archiveIndex, &measurementIndex) || measurementIndex >= 0)
+        return;
+
+    QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
+    measurements.append(Measurement_T());
+    const int newIndex = measurements.size() - 1;
+    relinkCurrentMeasurement();
+    fillTree();
+    selectTreeItem(archiveIndex, newIndex);
+}
+
+void MainWindow::deleteEntry()
+{
+    const QMessageBox::StandardButton answer = prompt().question(this, tr("数据删除提示"),
+        tr("数据删除后无法恢复，是否继续删除？"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    int archiveIndex = -1;
+    int measurementIndex = -1;
+    if (!treePosition(ui->treeWidget->currentItem(), &archiveIndex, &measurementIndex))
+        return;
+
+    if (measurementIndex < 0) {
+        archives.removeAt(archiveIndex);
+    } else {
+        QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
+        if (measurementIndex < measurements.size())
+            measurements.removeAt(measurementIndex);
+    }
+    setCurrentPosition(-1, -1);
+    fillTree();
+    // The views showed what is gone now.
+    refreshMeasurementView();
+    refreshSettingsPanel();
+}
+
+// The entry swaps places with the one above it; the selection stays on the
+// row, which now holds the entry that moved down.
+void MainWindow::moveEntryUp()
+{
+    int archiveIndex = -1;
+    int measurementIndex = -1;
+    if (!treePosition(ui->treeWidget->currentItem(), &archiveIndex, &measurementIndex))
+        return;
+
+    bool moved = false;
+    if (measurementIndex >= 0) {
+        QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
+        if (measurementIndex > 0 && measurementIndex < measurements.size()) {
+            measurements.swapItemsAt(measurementIndex, measurementIndex - 1);
+            moved = true;
+        }
+    } else if (archiveIndex > 0) {
+        archives.swapItemsAt(archiveIndex, archiveIndex - 1);
+        moved = true;
+    }
+    relinkCurrentMeasurement();
+    fillTree();
+    if (moved)
+        selectTreeItem(archiveIndex, measurementIndex);
+}
+
+void MainWindow::renameEntry()
+{
+    int archiveIndex = -1;
+    int measurementIndex = -1;
+    QTreeWidgetItem *item = ui->treeWidget->currentItem();
+    if (!treePosition(item, &archiveIndex, &measurementIndex))
+        return;
+
+    QString name = item->text(0);
+    QDialog dialog(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint);
+    dialog.setWindowTitle(tr("重命名"));
+    embedForm(&dialog, new FormRename(&name, &dialog));
+    dialog.exec();
+
+    if (archiveIndex >= archives.size())
+        return;
+    if (measurementIndex < 0)
+        archives[archiveIndex].name = name;
+    else if (Measurement_T *measurement = measurementAt(archiveIndex, measurementIndex))
+        measurement->name = name;
+    relinkCurrentMeasurement();
+    fillTree();
+    selectTreeItem(archiveIndex, measurementIndex);
+}
+
+// Takes the settings last read from the instrument into the current measurement.
+void MainWindow::synchroniseSettings()
+{
+    if (!currentMeasurement) {
+        prompt().information(this, QString(), tr("请选择需要同步的list数据"));
+        return;
+    }
+    currentMeasurement->upperLimit = deviceSettings.upperLimit;
+    currentMeasurement->lowerLimit = deviceSettings.lowerLimit;
+    currentMeasurement->impactDevice = deviceSettings.impactDevice;
+    currentMeasurement->scaleKind = deviceSettings.scaleKind;
+    currentMeasurement->material = deviceSettings.material;
+    currentMeasurement->unit = deviceSettings.unit;
+    currentMeasurement->impactDirection = deviceSettings.impactDirection;
+    refreshSettingsPanel();
+    prompt().information(this, tr("同步完成"), currentMeasurement->summaryText());
+}
+
+void MainWindow::showProperties(QTreeWidgetItem *item)
+{
+    int archiveIndex = -1;
+    int measurementIndex = -1;
+    if (!treePosition(item, &archiveIndex, &measurementIndex))
+        return;
+    setCurrentPosition(archiveIndex, measurementIndex);
+    const QString summary
+        = currentMeasurement ? currentMeasurement->summaryText() : archives[archiveIndex].summaryText();
+    prompt().information(this, QStringLiteral("info"), summary);
+}
+
+void MainWindow::exportPdfOfCurrent()
+{
+    if (!currentMeasurement) {
+        prompt().information(this, QString(), tr("请选择需要导出的list数据"));
+        return;
+    }
+    exportPdf(Measurement_T(*currentMeasurement));
+}
+
+// A picture read from the instrument goes to the measurement of the selected
+// archive whose name is its number written in decimal ("12", not "012").
+void MainWindow::synchronisePictures()
+{
+    if (pictureBuffer.isEmpty()) {
+        prompt().information(this, QString(), tr("缓冲区没有数据，请先从设备上读取。"));
+        return;
+    }
+    const QMessageBox::StandardButton answer = prompt().question(this, QString(),
+        tr("同步图片会根据编号名字同步，如果已存在数据则覆盖，是否继续？"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    int archiveIndex = -1;
+    int measurementIndex = -1;
+    const bool archiveSelected = treePosition(ui->treeWidget->currentItem(), &archiveIndex, &measurementIndex)
+        && measurementIndex < 0;
+    if (archiveSelected) {
+        const int count = qMin(pictureBuffer.size(), pictureNumbers.size());
+        for (Measurement_T &measurement : archives[archiveIndex].measurements) {
+            for (int i = 0; i < count; ++i) {
+                if (QString::number(pictureNumbers[i]) != measurement.name)
+                    continue;
+                QPixmap picture;
+                picture.loadFromData(pictureBuffer[i], "BMP");
+                measurement.picture = picture;
+            }
+        }
+    }
+    relinkCurrentMeasurement();
+    fillTree();
+    if (archiveSelected)
+        selectTreeItem(archiveIndex, -1);
+    prompt().information(this, QString(), tr("图片同步完成"));
+}
+
+void MainWindow::setPictureBuffer(const QList<QByteArray> &pictures, const QList<int> &numbers)
+{
+    pictureBuffer = pictures;
+    pictureNumbers = numbers;
+}

@@ -1,0 +1,83 @@
+// The measurement views: the table with its statistics, the settings panel and
+// the pictures. Their components do the work; the window hands them the
+// current measurement on every call.
+#include "datatable.h"
+#include "mainwindow.h"
+#include "picturepanel.h"
+#include "settingspanel.h"
+#include "ui_mainwindow.h"
+
+void MainWindow::refreshMeasurementView()
+{
+    picturePanel->refreshMeasurementView(currentMeasurement);
+}
+
+void MainWindow::refreshSettingsPanel()
+{
+    settingsPanel->refreshSettingsPanel(currentMeasurement, deviceSettings);
+}
+
+void MainWindow::on_tableWidget_cellClicked(int row, int)
+{
+    dataTable->showReading(currentMeasurement, row);
+}
+
+void MainWindow::on_tableWidget_currentCellChanged(int currentRow, int, int, int)
+{
+    dataTable->showReading(currentMeasurement, currentRow);
+}
+
+void MainWindow::on_tableWidget_customContextMenuRequested(const QPoint &pos)
+{
+    dataTable->showMenu(ui->tableWidget->viewport()->mapToGlobal(pos));
+}
+
+void MainWindow::handleTableMenu(int index)
+{
+    dataTable->handleTableMenu(currentMeasurement, index);
+}
+
+void MainWindow::handleSettingsMenu(int menu, int entry)
+{
+    settingsPanel->handleSettingsMenu(menu, entry);
+}
+
+void MainWindow::on_SpinBox_Hi_valueChanged(double value)
+{
+    settingsPanel->upperThresholdChanged(value);
+}
+
+void MainWindow::on_SpinBox_Low_valueChanged(double value)
+{
+    settingsPanel->lowerThresholdChanged(value);
+}
+
+void MainWindow::on_pushButton_import_pic_clicked()
+{
+    picturePanel->importPicture(currentMeasurement);
+}
+
+void MainWindow::on_pushButton_del_pic_clicked()
+{
+    picturePanel->deletePicture(currentMeasurement);
+}
+
+void MainWindow::on_listWidget_itemClicked(QListWidgetItem *item)
+{
+    picturePanel->showInstrumentPicture(item, pictureBuffer, pictureNumbers);
+}
+
+void MainWindow::on_label_screen_print_customContextMenuRequested(const QPoint &pos)
+{
+    picturePanel->showScreenPictureMenu(ui->label_screen_print->mapToGlobal(pos));
+}
+
+void MainWindow::on_label_8_customContextMenuRequested(const QPoint &pos)
+{
+    picturePanel->showMeasurementPictureMenu(ui->label_8->mapToGlobal(pos));
+}
+
+void MainWindow::handlePictureMunuRightClicked(int code)
+{
+    picturePanel->handlePictureMunuRightClicked(code, appSettings.dataDir);
+}
