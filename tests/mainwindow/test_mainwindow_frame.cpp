@@ -1,0 +1,245 @@
+// The window's own frame and tool bar: its widgets by name, maximising,
+// dragging, the style sheet, the export launcher and the upgrade program.
+#include "mainwindowdriver.h"
+#include "navbutton.h"
+#include "scriptedprompt.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestMainWindowFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void namedWidgets();
+    void maximiseTwiceRestoresSize();
+    void dragging_data();
+    void dragging();
+    void styleSheetFile_data();
+    void styleSheetFile();
+    void englishWidensToolBar();
+    void exportLauncher_data();
+    void exportLauncher();
+    void missingUpgradeProgramIsReported();
+    void titleButtons();
+
+private:
+    QTemporaryDir *workDir = nullptr;
+    QString previousDir;
+    ScriptedPrompt *prompt = nullptr;
+};
+
+namespace {
+
+void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, const QPoint &globalPos)
+{
+    const QPoint local = target->mapFromGlobal(globalPos);
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, local, globalPos, type == QEvent::MouseMove ? Qt::NoButton : button, held, {});
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+void TestMainWindowFrame::init()
+{
+    previousDir = QDir::currentPath();
+    workDir = new QTemporaryDir;
+    QVERIFY(QDir::setCurrent(workDir->path()));
+    prompt = new ScriptedPrompt;
+}
+
+void TestMainWindowFrame::cleanup()
+{
+    delete prompt;
+    prompt = nullptr;
+    QDir::setCurrent(previousDir);
+    delete workDir;
+    workDir = nullptr;
+}
+
+// Other code and the style sheet find the widgets by these names.
+void TestMainWindowFrame::namedWidgets()
+{
+    MainWindow window;
+    const QStringList navButtons { "pushButton_minwindow", "pushButton_maxwindow", "pushButton_closewindow",
+        "pushButton_open", "pushButton_new", "pushButton_save", "pushButton_export", "pushButton_connect",
+        "pushButton_read_data", "pushButton_read_pic", "pushButton_data_dir", "pushButton_setting",
+        "pushButton_download", "pushButton_hardrank_type", "pushButton_material_type",
+        "pushButton_hardrank_unit", "pushButton_impact_dev", "pushButton_impact_direction",
+        "pushButton_read_setting", "pushButton_write_setting", "pushButton_insert", "pushButton_mov_up",
+        "pushButton_rename", "pushButton_delete", "pushButton_max", "pushButton_min", "pushButton_avg",
+        "pushButton_dev", "pushButton_data", "pushButton_histogram", "pushButton_linechart",
+        "pushButton_import_pic", "pushButton_del_pic" };
+    QCOMPARE(navButtons.size(), 33);
+    QStringList found;
+    for (NavButton *button : window.findChildren<NavButton *>()) {
+        if (button->objectName().startsWith(QStringLiteral("pushButton_")))
+            found << button->objectName();
+    }
+    found.sort();
+    QStringList expected = navButtons;
+    expected.sort();
+    QCOMPARE(found, expected);
+
+    const QStringList labels { "label_logo", "label_title", "label_18", "label_3", "label_4", "label_5",
+        "label_6", "label_7", "label_16", "label_17", "label_COMinfo", "label_8", "label_10", "label_value",
+        "label_value2", "label_12", "label_test_time", "label_picinfo", "label_9", "label_screen_print",
+        "label" };
+    for (const QString &name : labels)
+        QVERIFY2(window.findChild<QLabel *>(name), qPrintable(name));
+    QVERIFY(window.findChild<QWidget *>(QStringLiteral("widget_title")));
+    QCOMPARE(driver::widget<QLabel>(window, "label_title")->text(), QStringLiteral("HTZ-710 里氏硬度计"));
+    QCOMPARE(driver::widget<QPlainTextEdit>(window, "plainTextEdit")->placeholderText(),
+        QStringLiteral("记录一些备注信息...."));
+    QCOMPARE(driver::widget<QTabWidget>(window, "tabWidget_data")->count(), 4);
+}
+
+void TestMainWindowFrame::maximiseTwiceRestoresSize()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect normal = window.geometry();
+
+    driver::click(window, "pushButton_maxwindow");
+    QTRY_VERIFY(window.isMaximized());
+    driver::click(window, "pushButton_maxwindow");
+    QTRY_VERIFY(!window.isMaximized());
+    QTRY_COMPARE(window.geometry(), normal);
+}
+
+void TestMainWindowFrame::dragging_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QPoint>("moved");
+    QTest::newRow("left button drags") << int(Qt::LeftButton) << QPoint(40, 25);
+    QTest::newRow("right button does not") << int(Qt::RightButton) << QPoint(0, 0);
+}
+
+// Pressed on the title text, which leaves the press to the window.
+void TestMainWindowFrame::dragging()
+{
+    QFETCH(int, button);
+    QFETCH(QPoint, moved);
+    MainWindow window;
+    window.move(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+    auto *title = driver::widget<QLabel>(window, "label_title");
+    const QPoint grab = title->mapToGlobal(QPoint(5, 5));
+
+    sendMouse(title, QEvent::MouseButtonPress, Qt::MouseButton(button), grab);
+    sendMouse(title, QEvent::MouseMove, Qt::MouseButton(button), grab + QPoint(40, 25));
+    QTRY_COMPARE(window.pos(), start + moved);
+    sendMouse(title, QEvent::MouseButtonRelease, Qt::MouseButton(button), grab + QPoint(40, 25));
+
+    // After the release, moving the mouse leaves the window where it is.
+    const QPoint after = window.pos();
+    sendMouse(window.centralWidget(), QEvent::MouseMove, Qt::NoButton, grab + QPoint(90, 90));
+    QCOMPARE(window.pos(), after);
+}
+
+void TestMainWindowFrame::styleSheetFile_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::newRow("main.qss present") << true;
+    QTest::newRow("main.qss missing") << false;
+}
+
+// The file replaces the designer's sheet; without it the designer's stays and
+// nothing is said.
+void TestMainWindowFrame::styleSheetFile()
+{
+    QFETCH(bool, present);
+    const QByteArray sheet("QLabel#label_title { color: #123456; } /* caf\xe9 */");
+    if (present) {
+        QFile file(QStringLiteral("main.qss"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(sheet);
+    }
+    MainWindow window;
+    if (present)
+        QCOMPARE(window.styleSheet(), QString::fromLatin1(sheet));
+    else
+        QVERIFY(window.styleSheet().contains(QStringLiteral("QWidget#widget_title")));
+    QCOMPARE(prompt->shown.size(), 0);
+}
+
+void TestMainWindowFrame::englishWidensToolBar()
+{
+    MainWindow window;
+    window.setLanguage(1);
+    QVERIFY(driver::widget<QWidget>(window, "pushButton_download")->minimumWidth() >= 150);
+    QVERIFY(driver::widget<QWidget>(window, "pushButton_read_data")->minimumWidth() >= 150);
+    QVERIFY(driver::widget<QWidget>(window, "pushButton_read_pic")->minimumWidth() >= 150);
+    QVERIFY(driver::widget<QWidget>(window, "pushButton_connect")->minimumWidth() >= 120);
+}
+
+void TestMainWindowFrame::exportLauncher_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("measurementSelected");
+    QTest::newRow("cancelled") << 0 << false << true;
+    QTest::newRow("PDF without a measurement") << 1 << true << false;
+}
+
+// Neither a cancelled dialog nor a PDF without a measurement shows anything,
+// and the dialog does not outlive its use.
+void TestMainWindowFrame::exportLauncher()
+{
+    QFETCH(int, item);
+    QFETCH(bool, confirm);
+    QFETCH(bool, measurementSelected);
+    MainWindow window;
+    if (!measurementSelected)
+        driver::selectItem(window, 0);
+    QString title;
+    driver::onNextDialog([&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        dialog->findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentIndex(item);
+        driver::fillAndClick(dialog, QString(), confirm ? "pushButton" : "pushButton_2");
+    });
+    driver::click(window, "pushButton_export");
+    QCOMPARE(title, QStringLiteral("导出数据"));
+    QCOMPARE(prompt->shown.size(), 0);
+    QTRY_COMPARE(window.findChildren<QDialog *>().size(), 0);
+}
+
+// The test programs' folder holds no upgrade program.
+void TestMainWindowFrame::missingUpgradeProgramIsReported()
+{
+    MainWindow window;
+    driver::click(window, "pushButton_download");
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Warning);
+    QVERIFY2(prompt->shown[0].text.contains(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())),
+        qPrintable(prompt->shown[0].text));
+}
+
+void TestMainWindowFrame::titleButtons()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    driver::click(window, "pushButton_minwindow");
+    QTRY_VERIFY(window.isMinimized());
+    window.showNormal();
+    driver::click(window, "pushButton_closewindow");
+    QTRY_VERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(TestMainWindowFrame)
+#include "test_mainwindow_frame.moc"

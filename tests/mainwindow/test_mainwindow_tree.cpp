@@ -1,0 +1,571 @@
+// The archive tree: what it shows, how selections make a measurement current,
+// and the operations on archives and measurements. After every change the
+// current measurement must be one of the model's measurements or null.
+#include "mainwindowdriver.h"
+#include "recordcodec.h"
+#include "scriptedprompt.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestMainWindowTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startState();
+    void insert_data();
+    void insert();
+    void moveUp_data();
+    void moveUp();
+    void deleteEntry_data();
+    void deleteEntry();
+    void deleteArchiveHoldingCurrentMeasurement();
+    void rename_data();
+    void rename();
+    void newArchive_data();
+    void newArchive();
+    void properties_data();
+    void properties();
+    void treeMenu();
+    void synchroniseSettings();
+    void synchronisePictures_data();
+    void synchronisePictures();
+    void liveReading_data();
+    void liveReading();
+    void downloadsKeepCurrentMeasurement();
+    void undecodableDownloadIsIgnored();
+    void viewSwitch();
+
+private:
+    // The default archive, then "X" with the measurements A, B and C.
+    void addArchiveX(MainWindow *window);
+
+    QTemporaryDir workDir;
+    QString previousDir;
+    ScriptedPrompt *prompt = nullptr;
+};
+
+namespace {
+
+const QString kDefaultTree = QStringLiteral("新建档案[新建测量]");
+const QString kTreeWithX = QStringLiteral("新建档案[新建测量]|X[A,B,C]");
+
+Archive_T makeArchive(const QString &name, const QStringList &measurementNames)
+{
+    Archive_T archive;
+    archive.name = name;
+    for (const QString &measurementName : measurementNames) {
+        Measurement_T measurement;
+        measurement.name = measurementName;
+        measurement.material = 3;
+        measurement.scaleKind = 1;
+        measurement.impactDevice = 2;
+        measurement.impactDirection = 4;
+        measurement.unit = 5;
+        measurement.upperLimit = 600;
+        measurement.lowerLimit = 200;
+        archive.measurements.append(measurement);
+    }
+    return archive;
+}
+
+QByteArray bmpBytes(const QSize &size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+MeasureData_T reading(float value)
+{
+    MeasureData_T data;
+    data.value = value;
+    data.unit = 1;
+    return data;
+}
+
+QTableWidget *table(const QWidget &window)
+{
+    return driver::widget<QTableWidget>(window, "tableWidget");
+}
+
+void selectPosition(const QWidget &window, int archiveIndex, int measurementIndex)
+{
+    if (archiveIndex < 0)
+        driver::clearSelection(window);
+    else
+        driver::selectItem(window, archiveIndex, measurementIndex);
+}
+
+} // namespace
+
+void TestMainWindowTree::init()
+{
+    previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    prompt = new ScriptedPrompt;
+}
+
+void TestMainWindowTree::cleanup()
+{
+    delete prompt;
+    prompt = nullptr;
+    QDir::setCurrent(previousDir);
+}
+
+void TestMainWindowTree::addArchiveX(MainWindow *window)
+{
+    window->handleReadFromDev(encodeArchive(makeArchive(QStringLiteral("X"), { "A", "B", "C" })));
+    QCOMPARE(driver::treeText(*window), kTreeWithX);
+}
+
+void TestMainWindowTree::startState()
+{
+    MainWindow window;
+    QCOMPARE(driver::treeText(window), kDefaultTree);
+    QCOMPARE(driver::tree(window)->headerItem()->text(0), QStringLiteral("HTZ-710 PC"));
+    QCOMPARE(driver::selectedPosition(window), QStringLiteral("0/0"));
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
+    QCOMPARE(window.currentMeasurementData()->readings.size(), 0);
+    QCOMPARE(table(window)->rowCount(), 64);
+    QCOMPARE(window.windowTitle(), QStringLiteral("HTZ-710 Leeb Hardness Tester"));
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(prompt->shown.size(), 0);
+}
+
+void TestMainWindowTree::insert_data()
+{
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<int>("measurement");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("measurement selected: nothing") << 1 << 1 << kTreeWithX << "1/1"
+                                                   << "1/1";
+    QTest::newRow("archive selected: new measurement") << 1 << -1 << "新建档案[新建测量]|X[A,B,C,新建测量]"
+                                                       << "1/3"
+                                                       << "1/3";
+    QTest::newRow("nothing selected: new archive") << -1 << -1 << "新建档案[新建测量]|X[A,B,C]|新建档案[]"
+                                                   << "2"
+                                                   << "null";
+}
+
+void TestMainWindowTree::insert()
+{
+    QFETCH(int, archive);
+    QFETCH(int, measurement);
+    MainWindow window;
+    addArchiveX(&window);
+    selectPosition(window, archive, measurement);
+
+    driver::click(window, "pushButton_insert");
+    QFETCH(QString, tree);
+    QCOMPARE(driver::treeText(window), tree);
+    QFETCH(QString, selected);
+    QCOMPARE(driver::selectedPosition(window), selected);
+    QFETCH(QString, current);
+    QCOMPARE(driver::currentPosition(window), current);
+    QCOMPARE(prompt->shown.size(), 0);
+}
+
+void TestMainWindowTree::moveUp_data()
+{
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<int>("measurement");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("first measurement stays, nothing selected") << 1 << 0 << kTreeWithX << ""
+                                                               << "1/0";
+    QTest::newRow("third measurement: selection stays on the row") << 1 << 2 << "新建档案[新建测量]|X[A,C,B]"
+                                                                   << "1/2"
+                                                                   << "1/2";
+    QTest::newRow("second archive") << 1 << -1 << "X[A,B,C]|新建档案[新建测量]"
+                                    << "1"
+                                    << "null";
+    QTest::newRow("first archive stays") << 0 << -1 << kTreeWithX << ""
+                                         << "null";
+    QTest::newRow("nothing selected") << -1 << -1 << kTreeWithX << ""
+                                      << "0/0";
+}
+
+void TestMainWindowTree::moveUp()
+{
+    QFETCH(int, archive);
+    QFETCH(int, measurement);
+    MainWindow window;
+    addArchiveX(&window);
+    selectPosition(window, archive, measurement);
+
+    driver::click(window, "pushButton_mov_up");
+    QFETCH(QString, tree);
+    QCOMPARE(driver::treeText(window), tree);
+    QFETCH(QString, selected);
+    QCOMPARE(driver::selectedPosition(window), selected);
+    QFETCH(QString, current);
+    QCOMPARE(driver::currentPosition(window), current);
+}
+
+void TestMainWindowTree::deleteEntry_data()
+{
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<int>("measurement");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("measurement, yes") << 1 << 1 << int(QMessageBox::Yes) << "新建档案[新建测量]|X[A,C]"
+                                      << ""
+                                      << "null";
+    QTest::newRow("archive, yes") << 1 << -1 << int(QMessageBox::Yes) << kDefaultTree << ""
+                                  << "null";
+    QTest::newRow("measurement, no") << 1 << 1 << int(QMessageBox::No) << kTreeWithX << "1/1"
+                                     << "1/1";
+    QTest::newRow("box closed") << 1 << 1 << int(QMessageBox::NoButton) << kTreeWithX << "1/1"
+                                << "1/1";
+    QTest::newRow("nothing selected, yes") << -1 << -1 << int(QMessageBox::Yes) << kTreeWithX << ""
+                                           << "0/0";
+}
+
+void TestMainWindowTree::deleteEntry()
+{
+    QFETCH(int, archive);
+    QFETCH(int, measurement);
+    QFETCH(int, answer);
+    MainWindow window;
+    addArchiveX(&window);
+    selectPosition(window, archive, measurement);
+    prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
+
+    driver::click(window, "pushButton_delete");
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Question);
+    QCOMPARE(prompt->shown[0].title, QStringLiteral("数据删除提示"));
+    QCOMPARE(prompt->shown[0].text, QStringLiteral("数据删除后无法恢复，是否继续删除？"));
+    QFETCH(QString, tree);
+    QCOMPARE(driver::treeText(window), tree);
+    QFETCH(QString, selected);
+    QCOMPARE(driver::selectedPosition(window), selected);
+    QFETCH(QString, current);
+    QCOMPARE(driver::currentPosition(window), current);
+}
+
+// The tree's current item can be an archive while one of its measurements is
+// still current (the item changed without a selection notice); deleting the
+// archive must not leave the pointer behind.
+void TestMainWindowTree::deleteArchiveHoldingCurrentMeasurement()
+{
+    MainWindow window;
+    addArchiveX(&window);
+    driver::selectItem(window, 1, 2);
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("1/2"));
+    {
+        const QSignalBlocker quiet(driver::tree(window));
+        driver::tree(window)->setCurrentItem(driver::tree(window)->topLevelItem(1));
+    }
+    prompt->buttons.enqueue(QMessageBox::Yes);
+    driver::click(window, "pushButton_delete");
+    QCOMPARE(driver::treeText(window), kDefaultTree);
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("null"));
+    window.handleUpdateLiveData(reading(450));
+    QCOMPARE(window.archiveList()[0].measurements[0].readings.size(), 0);
+}
+
+void TestMainWindowTree::rename_data()
+{
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<int>("measurement");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("measurement") << 1 << 1 << "pushButton"
+                                 << "新建档案[新建测量]|X[A,B2,C]"
+                                 << "1/1";
+    QTest::newRow("archive") << 1 << -1 << "pushButton"
+                             << "新建档案[新建测量]|B2[A,B,C]"
+                             << "1";
+    QTest::newRow("cancelled") << 1 << 1 << "pushButton_2" << kTreeWithX << "1/1";
+}
+
+void TestMainWindowTree::rename()
+{
+    QFETCH(int, archive);
+    QFETCH(int, measurement);
+    QFETCH(QString, button);
+    MainWindow window;
+    addArchiveX(&window);
+    driver::selectItem(window, archive, measurement);
+    const QString before = driver::tree(window)->currentItem()->text(0);
+
+    QString shownText;
+    driver::onNextDialog([&](QDialog *dialog) {
+        shownText = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text();
+        driver::fillAndClick(dialog, QStringLiteral("B2"), button.toLatin1().constData());
+    });
+    driver::click(window, "pushButton_rename");
+    QCOMPARE(shownText, before);
+    QFETCH(QString, tree);
+    QCOMPARE(driver::treeText(window), tree);
+    QFETCH(QString, selected);
+    QCOMPARE(driver::selectedPosition(window), selected);
+    QCOMPARE(driver::currentPosition(window), QString(measurement == 1 ? "1/1" : "null"));
+}
+
+void TestMainWindowTree::newArchive_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("confirmed") << true << "新建档案[新建测量]|Batch 7[]"
+                               << "1"
+                               << "null";
+    QTest::newRow("closed") << false << kDefaultTree << "0/0"
+                            << "0/0";
+}
+
+void TestMainWindowTree::newArchive()
+{
+    QFETCH(bool, confirm);
+    MainWindow window;
+    QString title;
+    QString proposedName;
+    driver::onNextDialog([&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        proposedName = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text();
+        if (confirm)
+            driver::fillAndClick(dialog, QStringLiteral("Batch 7"), "pushButton");
+        else
+            dialog->reject();
+    });
+    driver::click(window, "pushButton_new");
+    QCOMPARE(title, QStringLiteral("新建档案"));
+    QCOMPARE(proposedName, QStringLiteral("新建档案"));
+    QFETCH(QString, tree);
+    QCOMPARE(driver::treeText(window), tree);
+    QFETCH(QString, selected);
+    QCOMPARE(driver::selectedPosition(window), selected);
+    QFETCH(QString, current);
+    QCOMPARE(driver::currentPosition(window), current);
+}
+
+void TestMainWindowTree::properties_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<int>("measurement");
+    QTest::newRow("menu, measurement") << false << 1;
+    QTest::newRow("menu, archive") << false << -1;
+    QTest::newRow("double click, measurement") << true << 1;
+    QTest::newRow("double click, archive") << true << -1;
+}
+
+void TestMainWindowTree::properties()
+{
+    QFETCH(bool, doubleClick);
+    QFETCH(int, measurement);
+    MainWindow window;
+    addArchiveX(&window);
+    driver::selectItem(window, 1, measurement);
+    const Archive_T &x = window.archiveList()[1];
+    const QString expected = measurement < 0 ? x.summaryText() : x.measurements[measurement].summaryText();
+
+    if (doubleClick) {
+        QTreeWidget *tree = driver::tree(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect rect = tree->visualItemRect(tree->currentItem());
+        // The view takes a double click only on the item the button went down on.
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    } else {
+        window.handle_tree_view_menu_clicked(6);
+    }
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Information);
+    QCOMPARE(prompt->shown[0].title, QStringLiteral("info"));
+    QCOMPARE(prompt->shown[0].text, expected);
+    QCOMPARE(driver::currentPosition(window), QString(measurement < 0 ? "null" : "1/1"));
+}
+
+void TestMainWindowTree::treeMenu()
+{
+    MainWindow window;
+    QMenu *menu = nullptr;
+    for (QMenu *candidate : window.findChildren<QMenu *>()) {
+        if (!candidate->actions().isEmpty()
+            && candidate->actions().first()->text() == QStringLiteral("新建档案"))
+            menu = candidate;
+    }
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(texts,
+        QStringList({ "新建档案", "新建测量", "删除", "上移", "同步信息到测量", "重命名", "-", "属性", "保存",
+            "打开", "导出excel文件", "导出PDF", "同步图片数据" }));
+
+    // Entry 1 runs the insert: a selected archive gets a new measurement.
+    driver::selectItem(window, 0);
+    menu->actions().at(1)->trigger();
+    QCOMPARE(driver::treeText(window), QStringLiteral("新建档案[新建测量,新建测量]"));
+    // Entry 11 with an empty picture buffer says so.
+    menu->actions().at(12)->trigger();
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown[0].text, QStringLiteral("缓冲区没有数据，请先从设备上读取。"));
+}
+
+// The settings last read from the instrument (none yet: all codes 0) replace
+// the measurement's codes and limits.
+void TestMainWindowTree::synchroniseSettings()
+{
+    MainWindow window;
+    addArchiveX(&window);
+    driver::selectItem(window, 1);
+    window.handle_tree_view_menu_clicked(4);
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown[0].title, QString());
+    QCOMPARE(prompt->shown[0].text, QStringLiteral("请选择需要同步的list数据"));
+
+    driver::selectItem(window, 1, 2);
+    window.handle_tree_view_menu_clicked(4);
+    const Measurement_T &c = window.archiveList()[1].measurements[2];
+    QCOMPARE(int(c.material) + c.scaleKind + c.impactDevice + c.impactDirection + c.unit, 0);
+    QCOMPARE(c.upperLimit, 0.0);
+    QCOMPARE(c.lowerLimit, 0.0);
+    QCOMPARE(window.archiveList()[1].measurements[1].unit, quint8(5));
+    QCOMPARE(prompt->shown.size(), 2);
+    QCOMPARE(prompt->shown[1].title, QStringLiteral("同步完成"));
+    QCOMPARE(prompt->shown[1].text, c.summaryText());
+}
+
+void TestMainWindowTree::synchronisePictures_data()
+{
+    QTest::addColumn<int>("measurement"); // selected in archive "P"; -1 the archive
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QSize>("size12"); // picture sizes of "12", "012" and "3" afterwards
+    QTest::addColumn<QSize>("size012");
+    QTest::addColumn<QSize>("size3");
+    const QSize none(0, 0);
+    QTest::newRow("archive, yes") << -1 << int(QMessageBox::Yes) << QSize(12, 4) << none << QSize(3, 5);
+    QTest::newRow("archive, no") << -1 << int(QMessageBox::No) << none << none << none;
+    QTest::newRow("measurement, yes") << 0 << int(QMessageBox::Yes) << none << none << none;
+}
+
+// Pictures are matched by the decimal text of their number: "12" takes
+// picture 12, "012" takes none.
+void TestMainWindowTree::synchronisePictures()
+{
+    QFETCH(int, measurement);
+    QFETCH(int, answer);
+    MainWindow window;
+    window.handleReadFromDev(encodeArchive(makeArchive(QStringLiteral("P"), { "12", "012", "3" })));
+    window.setPictureBuffer({ bmpBytes(QSize(3, 5), Qt::red), bmpBytes(QSize(12, 4), Qt::blue) }, { 3, 12 });
+    driver::selectItem(window, 1, measurement);
+    prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
+
+    window.handle_tree_view_menu_clicked(11);
+    const QList<Measurement_T> &measurements = window.archiveList()[1].measurements;
+    QFETCH(QSize, size12);
+    QCOMPARE(measurements[0].picture.size(), size12);
+    QFETCH(QSize, size012);
+    QCOMPARE(measurements[1].picture.size(), size012);
+    QFETCH(QSize, size3);
+    QCOMPARE(measurements[2].picture.size(), size3);
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(measurements[0].picture.isNull(), measurement >= 0);
+        if (!measurements[0].picture.isNull())
+            QCOMPARE(measurements[0].picture.toImage().pixelColor(0, 0), QColor(Qt::blue));
+    }
+    QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Question);
+    QCOMPARE(prompt->shown[0].text,
+        QStringLiteral("同步图片会根据编号名字同步，如果已存在数据则覆盖，是否继续？"));
+    QCOMPARE(prompt->shown.size(), answer == QMessageBox::Yes ? 2 : 1);
+    if (answer == QMessageBox::Yes)
+        QCOMPARE(prompt->shown[1].text, QStringLiteral("图片同步完成"));
+    QCOMPARE(
+        driver::selectedPosition(window), QString(measurement < 0 || answer != QMessageBox::Yes ? "1" : ""));
+    QVERIFY(driver::currentPosition(window) != QStringLiteral("dangling"));
+}
+
+void TestMainWindowTree::liveReading_data()
+{
+    QTest::addColumn<int>("measurement");
+    QTest::addColumn<int>("readingsOfA");
+    QTest::newRow("measurement selected") << 0 << 1;
+    QTest::newRow("archive selected: dropped") << -1 << 0;
+}
+
+void TestMainWindowTree::liveReading()
+{
+    QFETCH(int, measurement);
+    QFETCH(int, readingsOfA);
+    MainWindow window;
+    addArchiveX(&window);
+    driver::selectItem(window, 1, measurement);
+
+    window.handleUpdateLiveData(reading(452));
+    const QList<Measurement_T> &x = window.archiveList()[1].measurements;
+    QCOMPARE(x[0].readings.size(), readingsOfA);
+    QCOMPARE(x[1].readings.size() + x[2].readings.size(), 0);
+    QCOMPARE(window.archiveList()[0].measurements[0].readings.size(), 0);
+    if (readingsOfA)
+        QCOMPARE(x[0].readings[0].value, 452.0f);
+    if (readingsOfA)
+        QCOMPARE(table(window)->rowCount(), 1 + 64);
+}
+
+// Archives arriving one after another grow the list; the current measurement
+// stays the one that was selected and keeps taking live readings.
+void TestMainWindowTree::downloadsKeepCurrentMeasurement()
+{
+    MainWindow window;
+    addArchiveX(&window);
+    driver::selectItem(window, 1, 1);
+    for (int i = 0; i < 40; ++i) {
+        window.handleReadFromDev(encodeArchive(makeArchive(QString::number(i), { "m" })));
+        QCOMPARE(driver::currentPosition(window), QStringLiteral("1/1"));
+    }
+    QCOMPARE(window.archiveList().size(), 42);
+    QCOMPARE(driver::selectedPosition(window), QStringLiteral("1/1"));
+    window.handleUpdateLiveData(reading(470));
+    QCOMPARE(window.archiveList()[1].measurements[1].readings.size(), 1);
+}
+
+void TestMainWindowTree::undecodableDownloadIsIgnored()
+{
+    MainWindow window;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("download not added")));
+    window.handleReadFromDev(QByteArray::fromHex("0000000500"));
+    QCOMPARE(driver::treeText(window), kDefaultTree);
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
+}
+
+void TestMainWindowTree::viewSwitch()
+{
+    MainWindow window;
+    auto *views = driver::widget<QTabWidget>(window, "tabWidget_data");
+    const char *buttons[] = { "pushButton_data", "pushButton_histogram", "pushButton_linechart" };
+    const int order[] = { 1, 2, 0, 0 };
+    for (int view : order) {
+        driver::click(window, buttons[view]);
+        QCOMPARE(views->currentIndex(), view);
+        for (int b = 0; b < 3; ++b)
+            QCOMPARE(driver::widget<QAbstractButton>(window, buttons[b])->isChecked(), b == view);
+    }
+    QVERIFY(views->tabBar()->isHidden());
+}
+
+QTEST_MAIN(TestMainWindowTree)
+#include "test_mainwindow_tree.moc"
