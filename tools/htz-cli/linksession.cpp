@@ -12,6 +12,8 @@ LinkSession::LinkSession(int silenceMs)
     , m_silenceMessage(QStringLiteral("no answer from the instrument for %1 s").arg(silenceMs / 1000.0))
 {
     m_silence.setSingleShot(true);
+    // A coarse timer may fire 5% early; "--timeout 1" should not give up after 950 ms.
+    m_silence.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_silence, &QTimer::timeout, &m_silence, [this] { fail(m_silenceMessage); });
 }
 
