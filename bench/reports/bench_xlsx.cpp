@@ -2,6 +2,8 @@
 // readings) against what a user would do without this program: let
 // LibreOffice convert a CSV of the same readings to a workbook
 // (soffice --headless --convert-to xlsx). Target: at least 5x faster.
+// Wall time decides; CPU time is printed beside it because on a busy
+// machine the single-threaded export loses more wall time than LibreOffice.
 
 #include "excelexport.h"
 
@@ -16,6 +18,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -84,16 +87,31 @@ void writeCsv(const QString &path, const QList<Archive_T> &archives)
             }
 }
 
-double bestSeconds(int rounds, const std::function<void()> &work)
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing
+{
+    double bestSeconds;
+    double cpuSecondsPerRound; // of this process (RUSAGE_SELF) or its children
+};
+
+Timing measure(int rounds, int who, const std::function<void()> &work)
 {
     qint64 best = std::numeric_limits<qint64>::max();
+    const double cpuBefore = cpuSeconds(who);
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
         work();
         best = qMin(best, timer.nsecsElapsed());
     }
-    return double(best) / 1e9;
+    return { double(best) / 1e9, (cpuSeconds(who) - cpuBefore) / rounds };
 }
 
 // One soffice run in its own profile; the first run of a profile sets it
@@ -134,15 +152,16 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QList<Archive_T> archives = buildModel();
     const QString workbook = dir.filePath(QStringLiteral("export.xlsx"));
-    const double exportSeconds = bestSeconds(Rounds, [&] {
+    const Timing exportTime = measure(Rounds, RUSAGE_SELF, [&] {
         QString error;
         if (!writeExcelWorkbook(workbook, archives, &error))
             qFatal("cannot write %s: %s", qPrintable(workbook), qPrintable(error));
     });
     std::printf("bench_xlsx: %d readings (%d archives x %d measurements x %d readings), best of %d\n",
         Readings, Archives, MeasurementsEach, ReadingsEach, Rounds);
-    std::printf("writeExcelWorkbook  %7.3f s  %6.0f k readings/s  workbook %.1f MB\n", exportSeconds,
-        Readings / exportSeconds / 1e3, double(QFileInfo(workbook).size()) / 1e6);
+    std::printf("writeExcelWorkbook       %7.3f s  (CPU %.3f s)  %4.0f k readings/s  workbook %.1f MB\n",
+        exportTime.bestSeconds, exportTime.cpuSecondsPerRound, Readings / exportTime.bestSeconds / 1e3,
+        double(QFileInfo(workbook).size()) / 1e6);
 
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
@@ -159,15 +178,16 @@ int main(int argc, char *argv[])
     if (!convertWithLibreOffice(soffice, profile, warmUp, outDir))
         return 1;
     bool converted = true;
-    const double baselineSeconds = bestSeconds(
-        2, [&] { converted = converted && convertWithLibreOffice(soffice, profile, csv, outDir); });
+    const Timing baseline = measure(2, RUSAGE_CHILDREN,
+        [&] { converted = converted && convertWithLibreOffice(soffice, profile, csv, outDir); });
     if (!converted)
         return 1;
 
-    const double ratio = baselineSeconds / exportSeconds;
-    std::printf("LibreOffice CSV -> xlsx  %7.3f s  (CSV %.1f MB, best of 2 after a warm-up)\n",
-        baselineSeconds, double(QFileInfo(csv).size()) / 1e6);
-    std::printf("export is %.1fx faster  %s\n", ratio,
+    const double ratio = baseline.bestSeconds / exportTime.bestSeconds;
+    std::printf("LibreOffice CSV -> xlsx  %7.3f s  (CPU %.3f s)  CSV %.1f MB, best of 2 after a warm-up\n",
+        baseline.bestSeconds, baseline.cpuSecondsPerRound, double(QFileInfo(csv).size()) / 1e6);
+    std::printf("export is %.1fx faster (CPU %.1fx)  %s\n", ratio,
+        baseline.cpuSecondsPerRound / exportTime.cpuSecondsPerRound,
         ratio >= TargetRatio ? "(goal >= 5x: met)" : "(goal >= 5x: MISSED)");
     return 0;
 }
