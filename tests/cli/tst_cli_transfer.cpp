@@ -190,6 +190,8 @@ private slots:
     void portFailuresGiveOneLine();
     void hangUpMidDownloadWritesNothing();
     void silentInstrumentTimesOut();
+    void helpAndUsageErrors_data();
+    void helpAndUsageErrors();
 
 private:
     QTemporaryDir m_dir;
@@ -429,6 +431,42 @@ void TestCliTransfer::silentInstrumentTimesOut()
     QVERIFY2(took >= 1000 && took < 10000, QByteArray::number(took).constData());
     // It asked as the main program does on connecting: 30 4E.
     QCOMPARE(line.received().toHex().toUpper(), QByteArray("AABB04304E01E7"));
+}
+
+void TestCliTransfer::helpAndUsageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("begins"); // stdout for help, stderr for a usage error
+
+    for (const char *command : { "download", "settings", "pictures", "flash" })
+        QTest::addRow("%s --help", command)
+            << QStringList { command, "--help" } << 0 << QByteArray("Usage: htz-cli ") + command + " ";
+    QTest::newRow("range backwards") << QStringList { "download", "--range", "5-2", "-o", "x.dat" } << 2
+                                     << QByteArray("htz-cli download: --range takes A-B");
+    QTest::newRow("range past 16 bits") << QStringList { "pictures", "--range", "1-65536", "--dir", "x" } << 2
+                                        << QByteArray("htz-cli pictures: --range takes A-B");
+    QTest::newRow("no output file") << QStringList { "download", "--port", "x" } << 2
+                                    << QByteArray("htz-cli download: needs an output file");
+    QTest::newRow("no folder") << QStringList { "pictures", "--port", "x" } << 2
+                               << QByteArray("htz-cli pictures: needs a folder");
+    QTest::newRow("zero time-out") << QStringList { "settings", "--timeout", "0" } << 2
+                                   << QByteArray("htz-cli settings: --timeout takes");
+    QTest::newRow("no image") << QStringList { "flash", "--port", "x" } << 2
+                              << QByteArray("htz-cli flash: expects exactly one IMAGE");
+}
+
+void TestCliTransfer::helpAndUsageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, begins);
+    const CliRun run = htzCli(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    const QByteArray &shown = exitCode == 0 ? run.out : run.err;
+    QVERIFY2(shown.startsWith(begins), shown.constData());
+    if (exitCode == 0)
+        QVERIFY(run.err.isEmpty());
 }
 
 QTEST_MAIN(TestCliTransfer)
