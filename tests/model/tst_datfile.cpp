@@ -73,6 +73,7 @@ private slots:
     void missingFileCannotBeOpened();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void writeFailsWhenFileRunsOutOfSpace_data();
     void writeFailsWhenFileRunsOutOfSpace();
     void proposedName_data();
     void proposedName();
@@ -257,20 +258,33 @@ void TestDatFile::failedWriteKeepsOldFile()
     QVERIFY2(left.filter("a directory").isEmpty(), qPrintable(left.join(", ")));
 }
 
+void TestDatFile::writeFailsWhenFileRunsOutOfSpace_data()
+{
+    QTest::addColumn<int>("archiveCount");
+    QTest::addColumn<int>("spaceShort"); // bytes missing for the new file
+
+    // A large write fails on the spot; a small one only in the final flush.
+    QTest::newRow("large file, half the room") << 3 << -2;
+    QTest::newRow("small file, 10 bytes short") << 1 << 10;
+}
+
 void TestDatFile::writeFailsWhenFileRunsOutOfSpace()
 {
+    QFETCH(int, archiveCount);
+    QFETCH(int, spaceShort);
+
     const QString path = m_dir.filePath("kept.dat");
-    const QList<Archive_T> old = sampleArchives().mid(1, 1);
-    QVERIFY(writeDatFile(path, old));
+    QVERIFY(writeDatFile(path, sampleArchives().mid(1, 1)));
     const QByteArray before = readAll(path);
 
-    QList<Archive_T> big = sampleArchives();
-    QVERIFY(encodeDatFile(big).size() > 4096);
+    const QList<Archive_T> archives = sampleArchives().mid(0, archiveCount);
+    const int size = encodeDatFile(archives).size();
+    QVERIFY(size > before.size());
     QString error;
     bool written;
     {
-        FileSizeLimit limit(4096);
-        written = writeDatFile(path, big, &error);
+        FileSizeLimit limit(spaceShort < 0 ? size / -spaceShort : size - spaceShort);
+        written = writeDatFile(path, archives, &error);
     }
     QVERIFY(!written);
     QVERIFY(!error.isEmpty());
