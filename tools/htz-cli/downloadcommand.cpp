@@ -147,8 +147,9 @@ int runDownload(const QStringList &arguments)
     if (port.isEmpty())
         return ExitFailure;
 
-    SerialHandle handle(QStringLiteral("htz-cli"));
+    // The session outlives the connection whose signals it receives.
     LinkSession session(request.device.timeoutMs);
+    SerialHandle handle(QStringLiteral("htz-cli"));
     if (!connectInstrument(handle, session, port))
         return ExitFailure;
     QByteArray downloaded;

@@ -131,31 +131,23 @@ void reportNotice(LinkSession &session, quint16 type, quint16 code, const QStrin
         note(QStringLiteral("instrument identifier %1").arg(info));
 }
 
-} // namespace
-
-int runFlash(const QStringList &arguments)
+// What flashtool does after opening the port, before the user presses "Upgrade".
+void greet(flashtool::SerialHandle &link, bool bootLoader)
 {
-    FlashRequest request;
-    const int parsed = parse(arguments, &request);
-    if (parsed >= 0)
-        return parsed;
-    const flashtool::FirmwareImage image = flashtool::loadFirmwareImage(request.imagePath);
-    if (image.data.isEmpty())
-        return fail(QStringLiteral("%1: cannot read the image, or it is empty").arg(request.imagePath));
-    const QString port = choosePort(request.device);
-    if (port.isEmpty())
-        return ExitFailure;
+    pause(HelloDelayMs);
+    link.sendFrame(flashtool::payloads::hello());
+    pause(InfoDelayMs);
+    link.sendFrame(flashtool::payloads::deviceInfoRequest());
+    pause(UpgradeDelayMs);
+    if (bootLoader) {
+        link.sendFrame(flashtool::payloads::gotoBootloader());
+        pause(BootLoaderDelayMs);
+    }
+}
 
-    flashtool::SerialHandle link(QStringLiteral("htz-cli"));
-    link.setFirmwareData(image.data);
-    bool opened = false;
-    const QString workerError = workerErrorDuring(&link, [&] { opened = link.openPort(port, BaudRate); });
-    if (!opened)
-        return failToOpen(port, workerError);
-
-    LinkSession session(request.device.timeoutMs);
-    session.setSilenceMessage(QStringLiteral("no block request from the instrument for %1 s")
-                                  .arg(request.device.timeoutMs / 1000.0));
+int upgrade(flashtool::SerialHandle &link, LinkSession &session, const FlashRequest &request,
+    const flashtool::FirmwareImage &image)
+{
     BlockCoverage coverage(image.data.size());
     ProgressReport progress(QStringLiteral("flash"));
     QTimer grace;
@@ -175,22 +167,14 @@ int runFlash(const QStringList &arguments)
         }
     });
 
-    pause(HelloDelayMs);
-    link.sendFrame(flashtool::payloads::hello());
-    pause(InfoDelayMs);
-    link.sendFrame(flashtool::payloads::deviceInfoRequest());
-    pause(UpgradeDelayMs);
-    if (request.bootLoader) {
-        link.sendFrame(flashtool::payloads::gotoBootloader());
-        pause(BootLoaderDelayMs);
-    }
+    greet(link, request.bootLoader);
+    const quint32 version = image.version.value_or(0);
     note(QStringLiteral("uploading %1: %2 bytes, CRC 0x%3, version %4")
              .arg(request.imagePath)
              .arg(image.data.size())
              .arg(image.crc, 8, 16, QLatin1Char('0'))
-             .arg(image.version.value_or(0)));
-    link.sendFrame(flashtool::payloads::upgradeRequest(
-        quint32(image.data.size()), image.crc, image.version.value_or(0)));
+             .arg(version));
+    link.sendFrame(flashtool::payloads::upgradeRequest(quint32(image.data.size()), image.crc, version));
     const bool done = session.run();
     progress.close();
     if (!done)
@@ -199,4 +183,32 @@ int runFlash(const QStringList &arguments)
                  .arg(request.imagePath)
                  .arg(image.data.size()));
     return ExitOk;
+}
+
+} // namespace
+
+int runFlash(const QStringList &arguments)
+{
+    FlashRequest request;
+    const int parsed = parse(arguments, &request);
+    if (parsed >= 0)
+        return parsed;
+    const flashtool::FirmwareImage image = flashtool::loadFirmwareImage(request.imagePath);
+    if (image.data.isEmpty())
+        return fail(QStringLiteral("%1: cannot read the image, or it is empty").arg(request.imagePath));
+    const QString port = choosePort(request.device);
+    if (port.isEmpty())
+        return ExitFailure;
+
+    // The session outlives the connection whose signals it receives.
+    LinkSession session(request.device.timeoutMs);
+    session.setSilenceMessage(QStringLiteral("no block request from the instrument for %1 s")
+                                  .arg(request.device.timeoutMs / 1000.0));
+    flashtool::SerialHandle link(QStringLiteral("htz-cli"));
+    link.setFirmwareData(image.data);
+    bool opened = false;
+    const QString workerError = workerErrorDuring(&link, [&] { opened = link.openPort(port, BaudRate); });
+    if (!opened)
+        return failToOpen(port, workerError);
+    return upgrade(link, session, request, image);
 }

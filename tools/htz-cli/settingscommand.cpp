@@ -121,8 +121,9 @@ int runSettings(const QStringList &arguments)
     if (port.isEmpty())
         return ExitFailure;
 
-    SerialHandle handle(QStringLiteral("htz-cli"));
+    // The session outlives the connection whose signals it receives.
     LinkSession session(device.timeoutMs);
+    SerialHandle handle(QStringLiteral("htz-cli"));
     std::optional<DeviceSettings_T> settings;
     // A block too short to hold the settings is passed over, as the main window does.
     QObject::connect(&handle, &SerialHandle::updateSetting, &handle, [&](const QByteArray &block) {
