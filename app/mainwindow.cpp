@@ -1,26 +1,20 @@
 #include "mainwindow.h"
 
 #include "datatable.h"
-#include "formexport.h"
 #include "picturepanel.h"
 #include "prompt.h"
 #include "serialhandle.h"
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
+#include "uiconfig.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QPointer>
 #include <QProcess>
 #include <QTabBar>
-#include <QUrl>
-#include <QVBoxLayout>
-#include <iterator>
 
 namespace {
 
@@ -31,18 +25,6 @@ QString flashtoolPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/flashtool.exe");
 #else
     return QCoreApplication::applicationDirPath() + QStringLiteral("/flashtool");
-#endif
-}
-
-bool openInFileBrowser(const QString &dir)
-{
-#ifdef Q_OS_WIN
-    QString nativeDir = dir;
-    nativeDir.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    QProcess::execute(QStringLiteral("explorer /,") + nativeDir);
-    return true;
-#else
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(dir));
 #endif
 }
 
@@ -68,6 +50,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    delete settingsDialog;
     delete ui;
 }
 
@@ -94,6 +77,9 @@ void MainWindow::createComponents()
         dataTable, this, this);
     connect(
         picturePanel, &PicturePanel::pictureMenuTriggered, this, &MainWindow::handlePictureMunuRightClicked);
+
+    chartViews = createChartViews(this, ui->gridLayout_9, ui->gridLayout_11);
+    connect(picturePanel, &PicturePanel::redrawCharts, this, &MainWindow::drawCharts);
 }
 
 // One archive with one measurement, selected.
@@ -210,74 +196,6 @@ void MainWindow::announceLanguageChange(int newLanguage)
         prompt().information(this, QStringLiteral("Note"),
             QStringLiteral("The language Settings take effect the next time the software starts"));
     }
-}
-
-void MainWindow::selectView(int view)
-{
-    NavButton *const buttons[] = { ui->pushButton_data, ui->pushButton_histogram, ui->pushButton_linechart };
-    for (NavButton *button : buttons)
-        button->setChecked(false);
-    if (view < 0 || view >= int(std::size(buttons)))
-        return;
-    buttons[view]->setChecked(true);
-    ui->tabWidget_data->setCurrentIndex(view);
-}
-
-void MainWindow::on_pushButton_data_clicked()
-{
-    selectView(0);
-}
-
-void MainWindow::on_pushButton_histogram_clicked()
-{
-    selectView(1);
-}
-
-void MainWindow::on_pushButton_linechart_clicked()
-{
-    selectView(2);
-}
-
-void MainWindow::on_pushButton_export_clicked()
-{
-    QPointer<QDialog> dialog = new QDialog(this, Qt::Dialog | Qt::WindowCloseButtonHint);
-    auto *form = new FormExport(dialog);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form);
-    int result = -1;
-    form->setResult(&result);
-    dialog->setWindowTitle(tr("导出数据"));
-    dialog->exec();
-    delete dialog;
-
-    if (result == 0)
-        exportExcel();
-    else if (result == 1 && currentMeasurement)
-        exportPdf(*currentMeasurement);
-}
-
-// The Excel workbook export is not built yet.
-void MainWindow::exportExcel() { }
-
-// The PDF test report is not built yet.
-void MainWindow::exportPdf(const Measurement_T &) { }
-
-void MainWindow::on_pushButton_setting_clicked()
-{
-    openSettingsDialog();
-}
-
-// The settings dialog is not built yet; handleSettingConfig takes its blob.
-void MainWindow::openSettingsDialog() { }
-
-void MainWindow::on_pushButton_data_dir_clicked()
-{
-    const QString dir = appSettings.dataDir;
-    if (!QDir(dir).exists())
-        qDebug() << "新建目录是否成功" << QDir().mkpath(dir);
-    if (!openInFileBrowser(dir))
-        prompt().information(this, QString(), tr("无法打开文件夹：%1").arg(QDir::toNativeSeparators(dir)));
 }
 
 // The upgrade program needs the instrument's port, so this one lets go of it first.

@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "archive.h"
+#include "charts.h"
 #include "measuredata.h"
 #include "measurement.h"
 
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,7 @@ class QMenu;
 class QTreeWidgetItem;
 class SerialHandle;
 class SettingsPanel;
+class UI_Config;
 
 namespace Ui {
 class MainWindow;
@@ -177,10 +180,12 @@ private:
     void openArchives();
     QString datFileFilter() const;
 
-    // Reports and dialogs that arrive with their own features; they do nothing yet.
+    // Charts, reports, the settings dialog and the data folder.
+    void drawCharts(const Measurement_T &measurement);
     void exportExcel();
     void exportPdf(const Measurement_T &measurement);
     void openSettingsDialog();
+    void openDataDir();
 
     Ui::MainWindow *ui;
 
@@ -194,6 +199,8 @@ private:
     PicturePanel *picturePanel = nullptr;
     QMenu *treeMenu = nullptr;
     SerialHandle *serial = nullptr;
+    ChartViews chartViews;
+    QPointer<UI_Config> settingsDialog; // top-level, so not deleted with the window
 
     bool maximized = false;
     bool dragging = false;

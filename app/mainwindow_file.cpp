@@ -1,10 +1,20 @@
-// Saving all archives to a .dat file and opening one again.
+// What the window writes and reads: .dat files, the PDF report and the Excel
+// workbook, the settings (through the settings dialog) and the data folder.
 #include "datfile.h"
+#include "excelexport.h"
+#include "folderbrowser.h"
+#include "formexport.h"
 #include "mainwindow.h"
+#include "pdfreport.h"
 #include "prompt.h"
+#include "ui_mainwindow.h"
+#include "uiconfig.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDialog>
+#include <QDir>
+#include <QVBoxLayout>
 
 QString MainWindow::datFileFilter() const
 {
@@ -68,4 +78,73 @@ void MainWindow::openArchives()
     fillTree();
     refreshMeasurementView();
     refreshSettingsPanel();
+}
+
+void MainWindow::on_pushButton_export_clicked()
+{
+    QPointer<QDialog> dialog = new QDialog(this, Qt::Dialog | Qt::WindowCloseButtonHint);
+    auto *form = new FormExport(dialog);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    int result = -1;
+    form->setResult(&result);
+    dialog->setWindowTitle(tr("导出数据"));
+    dialog->exec();
+    delete dialog;
+
+    if (result == 0)
+        exportExcel();
+    else if (result == 1 && currentMeasurement)
+        exportPdf(*currentMeasurement);
+}
+
+void MainWindow::exportExcel()
+{
+    ::exportExcel(this, archives, appSettings);
+}
+
+// The report takes its charts from the hidden report views, drawn anew for
+// this measurement, and the notes typed into the window.
+void MainWindow::exportPdf(const Measurement_T &measurement)
+{
+    ::exportPdfReport(this, measurement, appSettings, ui->plainTextEdit->toPlainText(),
+        chartViews.histogramReportView, chartViews.lineChartReportView);
+}
+
+void MainWindow::on_pushButton_setting_clicked()
+{
+    openSettingsDialog();
+}
+
+// A top-level window of its own, modal for the whole program but not run
+// with exec(): its confirm button sends the settings back through
+// handleSettingConfig. It is deleted when it closes.
+void MainWindow::openSettingsDialog()
+{
+    const QByteArray blob = encodeSettingsBlob(appSettings);
+    delete settingsDialog;
+    settingsDialog = new UI_Config(nullptr);
+    settingsDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(settingsDialog, &UI_Config::handleSettingConfig, this, &MainWindow::handleSettingConfig);
+    settingsDialog->loadSettings(blob);
+    settingsDialog->setWindowModality(Qt::ApplicationModal);
+    settingsDialog->show();
+}
+
+void MainWindow::on_pushButton_data_dir_clicked()
+{
+    openDataDir();
+}
+
+// A folder that cannot be created is not handed to the file browser.
+void MainWindow::openDataDir()
+{
+    const QString dir = appSettings.dataDir;
+    if (!QDir(dir).exists()) {
+        const bool created = QDir().mkpath(dir);
+        qDebug() << "新建目录是否成功" << created;
+    }
+    if (!QDir(dir).exists() || !openFolderInBrowser(dir))
+        prompt().information(this, QString(), tr("无法打开文件夹：%1").arg(QDir::toNativeSeparators(dir)));
 }

@@ -1,15 +1,56 @@
-// The measurement views: the table with its statistics, the settings panel and
-// the pictures. Their components do the work; the window hands them the
-// current measurement on every call.
+// The measurement views: the table with its statistics, the two charts, the
+// settings panel and the pictures. Their components do the work; the window
+// hands them the current measurement on every call.
+#include "charts.h"
 #include "datatable.h"
 #include "mainwindow.h"
 #include "picturepanel.h"
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
 
+#include <iterator>
+
 void MainWindow::refreshMeasurementView()
 {
     picturePanel->refreshMeasurementView(currentMeasurement);
+}
+
+// The refresh's chart step; it runs only while a measurement is current, so
+// the charts keep their last drawing otherwise.
+void MainWindow::drawCharts(const Measurement_T &measurement)
+{
+    drawHistogram(measurement, chartViews.histogramView, false);
+    drawLineChart(measurement, chartViews.lineChartView, false);
+}
+
+void MainWindow::selectView(int view)
+{
+    NavButton *const buttons[] = { ui->pushButton_data, ui->pushButton_histogram, ui->pushButton_linechart };
+    for (NavButton *button : buttons)
+        button->setChecked(false);
+    if (view < 0 || view >= int(std::size(buttons)))
+        return;
+    buttons[view]->setChecked(true);
+    ui->tabWidget_data->setCurrentIndex(view);
+}
+
+void MainWindow::on_pushButton_data_clicked()
+{
+    selectView(0);
+}
+
+void MainWindow::on_pushButton_histogram_clicked()
+{
+    if (currentMeasurement)
+        drawHistogram(*currentMeasurement, chartViews.histogramView, false);
+    selectView(1);
+}
+
+void MainWindow::on_pushButton_linechart_clicked()
+{
+    if (currentMeasurement)
+        drawLineChart(*currentMeasurement, chartViews.lineChartView, false);
+    selectView(2);
 }
 
 void MainWindow::refreshSettingsPanel()
