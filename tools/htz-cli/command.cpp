@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "downloadcommand.h"
+#include "exportcommand.h"
 #include "flashcommand.h"
 #include "mergecommand.h"
 #include "picturescommand.h"
@@ -14,6 +15,10 @@ const QList<Command> &commands()
             runShow },
         { QStringLiteral("merge"),
             QStringLiteral("merge IN.dat... -o OUT.dat  archives of all inputs in one file"), runMerge },
+        { QStringLiteral("export"),
+            QStringLiteral(
+                "export FILE.dat --xlsx|pdf  Excel workbook or PDF test report, as HTZ-710 writes"),
+            runExport },
         { QStringLiteral("download"),
             QStringLiteral("download -o OUT.dat         records from the instrument into a .dat file"),
             runDownload },

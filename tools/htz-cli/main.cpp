@@ -3,7 +3,7 @@
 #include "clioutput.h"
 #include "command.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 
 namespace {
@@ -35,11 +35,12 @@ void dropQtNotes(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 int main(int argc, char *argv[])
 {
-    // Pictures are QPixmaps, which need a GUI application but no screen.
+    // Pictures are QPixmaps and report charts are chart views: they need a
+    // widget application, but no screen.
     qtHandler = qInstallMessageHandler(dropQtNotes);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {

@@ -1,0 +1,228 @@
+#include "exportcommand.h"
+
+#include "appsettings.h"
+#include "charts.h"
+#include "clioutput.h"
+#include "command.h"
+#include "datinput.h"
+#include "excelexport.h"
+#include "pdfreport.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocale>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using QtCharts::QChart;
+using QtCharts::QChartView;
+
+namespace {
+
+const char HelpText[]
+    = "Usage: htz-cli export FILE.dat --xlsx OUT.xlsx\n"
+      "       htz-cli export FILE.dat --pdf OUT.pdf --archive I --measurement J [--config FILE]\n"
+      "\n"
+      "Writes the reports HTZ-710 exports, without the window: all archives as an\n"
+      "Excel workbook (one worksheet per archive), or one measurement as a PDF test\n"
+      "report with its charts. Both may be written in one run.\n"
+      "\n"
+      "  --xlsx OUT.xlsx    the workbook to write\n"
+      "  --pdf OUT.pdf      the test report to write\n"
+      "  --archive I        the report's archive, counted from 1 as 'show' lists them\n"
+      "  --measurement J    the report's measurement in that archive, counted from 1\n"
+      "  --config FILE      HTZ-710's settings file (config.cfg): logo, company, tester\n"
+      "                     and charts of the report; without it no logo, \"company\",\n"
+      "                     \"tester\" and both charts\n"
+      "  -h, --help         this help\n";
+
+const QString CommandName = QStringLiteral("export");
+
+struct ReportChoice
+{
+    QString pdfPath;
+    int archive = 0; // 1-based
+    int measurement = 0; // 1-based
+    QString configPath;
+};
+
+// libxlsxwriter prints its own note of a failure on stderr; the command
+// reports it itself, on one line, with the library's reason.
+class QuietStderr
+{
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~QuietStderr()
+    {
+        std::fflush(stderr);
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
+    }
+    QuietStderr(const QuietStderr &) = delete;
+    QuietStderr &operator=(const QuietStderr &) = delete;
+
+private:
+    int saved = -1;
+};
+
+bool writeWorkbook(const QString &path, const QList<Archive_T> &archives)
+{
+    QString error;
+    bool written = false;
+    {
+        const QuietStderr quiet;
+        written = writeExcelWorkbook(path, archives, &error);
+    }
+    if (!written)
+        fail(QStringLiteral("%1: cannot write the workbook: %2").arg(path, error));
+    return written;
+}
+
+using DrawChart = void (*)(const Measurement_T &, QChartView *, bool);
+
+// Rendered as the window's hidden report views are: at their size, with the
+// report's axis fonts, never shown.
+QPixmap reportChart(DrawChart draw, const Measurement_T &measurement)
+{
+    auto *chart = new QChart();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    QChartView view(chart);
+    view.setRenderHint(QPainter::Antialiasing);
+    view.resize(kReportChartWidth, kReportChartHeight);
+    draw(measurement, &view, true);
+    return view.grab();
+}
+
+// The main window's settings before it reads its file, or the file's.
+bool reportSettings(const QString &configPath, AppSettings *settings)
+{
+    *settings = mainWindowDefaults(QCoreApplication::applicationDirPath(), QLocale::system());
+    if (configPath.isEmpty())
+        return true;
+    if (loadConfigFile(configPath, settings) != ConfigFileResult::Applied) {
+        fail(QStringLiteral("%1: not a usable settings file").arg(configPath));
+        return false;
+    }
+    return true;
+}
+
+bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings)
+{
+    PdfReportContent content;
+    content.measurement = measurement;
+    if (!settings.pdfLogo.isNull())
+        content.logo
+            = settings.pdfLogo.scaled(50, 50, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    content.company = settings.company;
+    content.tester = settings.tester;
+    content.chartChoice = settings.pdfChart;
+    if (settings.pdfChart == 1 || settings.pdfChart == 3)
+        content.histogram = reportChart(drawHistogram, measurement);
+    if (settings.pdfChart == 2 || settings.pdfChart == 3)
+        content.lineChart = reportChart(drawLineChart, measurement);
+    if (!writePdfReport(pdfPath, content)) {
+        fail(QStringLiteral("%1: cannot write the report").arg(pdfPath));
+        return false;
+    }
+    return true;
+}
+
+// The measurement the report is about; null after saying why there is none.
+const Measurement_T *chosenMeasurement(
+    const QString &datPath, const QList<Archive_T> &archives, const ReportChoice &choice)
+{
+    if (choice.archive < 1 || choice.archive > archives.size()) {
+        fail(QStringLiteral("%1: no archive %2 (the file has %3)")
+                 .arg(datPath)
+                 .arg(choice.archive)
+                 .arg(archives.size()));
+        return nullptr;
+    }
+    const QList<Measurement_T> &measurements = archives.at(choice.archive - 1).measurements;
+    if (choice.measurement < 1 || choice.measurement > measurements.size()) {
+        fail(QStringLiteral("%1: archive %2 has no measurement %3 (it has %4)")
+                 .arg(datPath)
+                 .arg(choice.archive)
+                 .arg(choice.measurement)
+                 .arg(measurements.size()));
+        return nullptr;
+    }
+    return &measurements.at(choice.measurement - 1);
+}
+
+bool parseIndex(const QString &text, int *index)
+{
+    bool ok = false;
+    *index = text.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+int runExport(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption xlsxOption(QStringLiteral("xlsx"), QString(), QStringLiteral("OUT.xlsx"));
+    const QCommandLineOption pdfOption(QStringLiteral("pdf"), QString(), QStringLiteral("OUT.pdf"));
+    const QCommandLineOption archiveOption(QStringLiteral("archive"), QString(), QStringLiteral("I"));
+    const QCommandLineOption measurementOption(QStringLiteral("measurement"), QString(), QStringLiteral("J"));
+    const QCommandLineOption configOption(QStringLiteral("config"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({ xlsxOption, pdfOption, archiveOption, measurementOption, configOption });
+    bool helped = false;
+    if (!parseCommandLine(parser, CommandName, QString::fromUtf8(HelpText), arguments, &helped))
+        return ExitUsage;
+    if (helped)
+        return ExitOk;
+    if (parser.positionalArguments().size() != 1)
+        return usageError(CommandName, QStringLiteral("expects exactly one FILE.dat"));
+    if (!parser.isSet(xlsxOption) && !parser.isSet(pdfOption))
+        return usageError(CommandName, QStringLiteral("needs --xlsx OUT.xlsx or --pdf OUT.pdf"));
+
+    ReportChoice report;
+    const bool wantsPdf = parser.isSet(pdfOption);
+    if (wantsPdf) {
+        if (!parser.isSet(archiveOption) || !parser.isSet(measurementOption))
+            return usageError(CommandName, QStringLiteral("--pdf needs --archive I and --measurement J"));
+        if (!parseIndex(parser.value(archiveOption), &report.archive)
+            || !parseIndex(parser.value(measurementOption), &report.measurement))
+            return usageError(CommandName, QStringLiteral("--archive and --measurement take whole numbers"));
+        report.pdfPath = parser.value(pdfOption);
+        report.configPath = parser.value(configOption);
+    } else if (parser.isSet(archiveOption) || parser.isSet(measurementOption) || parser.isSet(configOption)) {
+        return usageError(CommandName, QStringLiteral("--archive, --measurement and --config go with --pdf"));
+    }
+
+    const QString datPath = parser.positionalArguments().first();
+    QList<Archive_T> archives;
+    if (!loadDatFile(datPath, &archives))
+        return ExitFailure;
+    // Everything the report needs is checked before anything is written, so a
+    // wrong index or settings file leaves no half result.
+    const Measurement_T *measurement = nullptr;
+    AppSettings settings;
+    if (wantsPdf) {
+        measurement = chosenMeasurement(datPath, archives, report);
+        if (!measurement || !reportSettings(report.configPath, &settings))
+            return ExitFailure;
+    }
+
+    if (parser.isSet(xlsxOption) && !writeWorkbook(parser.value(xlsxOption), archives))
+        return ExitFailure;
+    if (wantsPdf && !writeReport(report.pdfPath, *measurement, settings))
+        return ExitFailure;
+    return ExitOk;
+}
