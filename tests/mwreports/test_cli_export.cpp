@@ -1,0 +1,189 @@
+// htz-cli export: the workbook and the PDF test report of HTZ-710 written
+// from a .dat file, read back with openpyxl and poppler-utils.
+#include "appsettings.h"
+#include "datfile.h"
+#include "pdfreader.h"
+#include "reportsamples.h"
+#include "workbookreader.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray err;
+};
+
+// Runs the built htz-cli without a platform set, as a user's shell would.
+Run htzCli(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // In the sanitizer build, the leak checker's summary would add to stderr.
+    if (environment.contains(QStringLiteral("LSAN_OPTIONS")))
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+            environment.value(QStringLiteral("LSAN_OPTIONS")) + QStringLiteral(":print_suppressions=0"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+class TestCliExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void workbookHasEveryArchive();
+    void pdfReport_data();
+    void pdfReport();
+    void failuresWriteNothing_data();
+    void failuresWriteNothing();
+
+private:
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    QString datPath;
+    QString configPath;
+};
+
+void TestCliExport::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    datPath = path("samples.dat");
+    QVERIFY(writeDatFile(datPath, samples::archives()));
+    AppSettings settings;
+    settings.company = QStringLiteral("Quorvex 实验室");
+    settings.tester = QStringLiteral("张三");
+    settings.pdfChart = 1; // histogram only
+    configPath = path("config.cfg");
+    QVERIFY(writeConfigFile(configPath, encodeSettingsBlob(settings)));
+}
+
+void TestCliExport::cleanup()
+{
+    for (const QString &name : QDir(dir.path()).entryList({ "out*" }, QDir::Files))
+        QFile::remove(path(name));
+}
+
+void TestCliExport::workbookHasEveryArchive()
+{
+    const Run run = htzCli({ "export", datPath, "--xlsx", path("out.xlsx") });
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QJsonArray sheets = readWorkbook(path("out.xlsx"));
+    QCOMPARE(sheetNames(sheets), QStringList({ "钢板A", "Block B" }));
+    // Header row, then one row per reading (the first beside the settings),
+    // one empty row, the next measurement.
+    QCOMPARE(cellText(sheets, 0, "A1"), QStringLiteral("测量一"));
+    QCOMPARE(cellText(sheets, 0, "D4"), QStringLiteral("650"));
+    QCOMPARE(cellText(sheets, 0, "A7"), QStringLiteral("测量二"));
+    QCOMPARE(cellText(sheets, 0, "D9"), QStringLiteral("470"));
+    QCOMPARE(cellText(sheets, 1, "A1"), QStringLiteral("M3"));
+}
+
+void TestCliExport::pdfReport_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QStringList>("images");
+
+    QTest::newRow("defaults: both charts")
+        << QStringList { "--archive", "1", "--measurement", "2" }
+        << QStringList { "测量二", "company", "tester", "直方图", "折线图", "480" }
+        << QStringList { "测量一" } << QStringList { "1024x768", "1024x768" };
+    // One chart keeps its shape: 1365 x 1024 into 1024 x 768 is 1023.75 x 768.
+    QTest::newRow("settings file: histogram")
+        << QStringList { "--archive", "1", "--measurement", "1", "--config", "CONFIG" }
+        << QStringList { "测量一", "Quorvex实验室", "张三", "直方图", "E01" }
+        << QStringList { "折线图", "测量二" } << QStringList { "1023x768" };
+    QTest::newRow("no readings") << QStringList { "--archive", "2", "--measurement", "1" }
+                                 << QStringList { "M3", "测量次数0" } << QStringList {}
+                                 << QStringList { "1024x768", "1024x768" };
+}
+
+// The report of the chosen measurement, with the charts rendered offscreen
+// at the report size; both charts are stretched to 1024 x 768 on the page.
+void TestCliExport::pdfReport()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QFETCH(QStringList, images);
+    options.replaceInStrings(QRegularExpression("^CONFIG$"), configPath);
+
+    const QString pdf = path("out.pdf");
+    const Run run = htzCli(QStringList { "export", datPath, "--pdf", pdf } + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString text = pdfreader::withoutSpace(pdfreader::text(pdf));
+    for (const QString &expected : present)
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    for (const QString &unexpected : absent)
+        QVERIFY2(!text.contains(unexpected), qPrintable(unexpected));
+    QCOMPARE(pdfreader::imageSizes(pdf), images);
+}
+
+void TestCliExport::failuresWriteNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after "export"
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList pdf { "DAT", "--pdf", "OUT.pdf" };
+    QTest::newRow("archive 0") << pdf + QStringList { "--archive", "0", "--measurement", "1" } << 1;
+    QTest::newRow("archive past the end")
+        << pdf + QStringList { "--archive", "3", "--measurement", "1" } << 1;
+    QTest::newRow("measurement 0") << pdf + QStringList { "--archive", "1", "--measurement", "0" } << 1;
+    QTest::newRow("measurement past the end")
+        << pdf + QStringList { "--archive", "2", "--measurement", "2" } << 1;
+    QTest::newRow("bad index with a workbook too")
+        << pdf + QStringList { "--archive", "1", "--measurement", "3", "--xlsx", "OUT.xlsx" } << 1;
+    QTest::newRow("settings file unusable")
+        << pdf + QStringList { "--archive", "1", "--measurement", "1", "--config", "DAT" } << 1;
+    QTest::newRow("missing .dat") << QStringList { "nothing.dat", "--xlsx", "OUT.xlsx" } << 1;
+    QTest::newRow("workbook in a missing folder") << QStringList { "DAT", "--xlsx", "none/OUT.xlsx" } << 1;
+    QTest::newRow("report in a missing folder")
+        << QStringList { "DAT", "--pdf", "none/OUT.pdf", "--archive", "1", "--measurement", "1" } << 1;
+    QTest::newRow("index not a number")
+        << pdf + QStringList { "--archive", "one", "--measurement", "1" } << 2;
+    QTest::newRow("no measurement given") << pdf + QStringList { "--archive", "1" } << 2;
+    QTest::newRow("nothing to write") << QStringList { "DAT" } << 2;
+}
+
+// A failure (1) is one line on stderr, usage errors give 2; neither leaves a
+// file behind.
+void TestCliExport::failuresWriteNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    arguments.replaceInStrings(QRegularExpression("^DAT$"), datPath);
+    arguments.replaceInStrings(QRegularExpression("^(OUT|none/OUT|nothing)"), dir.path() + "/\\1");
+
+    const Run run = htzCli(QStringList { "export" } + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 1) {
+        QVERIFY2(run.err.startsWith("htz-cli: "), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+    }
+    QCOMPARE(QDir(dir.path()).entryList({ "OUT*" }, QDir::Files), QStringList());
+}
+
+QTEST_MAIN(TestCliExport)
+#include "test_cli_export.moc"

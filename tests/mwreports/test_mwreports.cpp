@@ -1,0 +1,452 @@
+// The main window's charts, its PDF and Excel exports, the settings dialog
+// round trip and the data folder button, driven as a user drives them. Boxes
+// and file dialogs are answered by a ScriptedPrompt; the viewer and the file
+// browser are replaced by recorders.
+#include "appsettings.h"
+#include "datfile.h"
+#include "fileviewer.h"
+#include "folderbrowser.h"
+#include "mainwindowdriver.h"
+#include "pdfreader.h"
+#include "reportsamples.h"
+#include "scriptedprompt.h"
+#include "uiconfig.h"
+#include "workbookreader.h"
+
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace QtCharts;
+
+namespace {
+
+const QString kCompany = QStringLiteral("Quorvex 实验室");
+const QString kTester = QStringLiteral("张三");
+const QString kNotes = QStringLiteral("试块 7 号，表面已抛光");
+
+// The chart view shown in a tab of the data area ("tab_2" or "tab_3").
+QChartView *tabChart(const QWidget &window, const char *tab)
+{
+    return driver::widget<QWidget>(window, tab)->findChild<QChartView *>();
+}
+
+// The bars as "label:v,v,v" per set, e.g. "nomal:0,540 hi:650,0 low:0,0".
+QString barsOf(QChartView *view)
+{
+    QStringList sets;
+    for (QAbstractSeries *series : view->chart()->series()) {
+        auto *bars = qobject_cast<QAbstractBarSeries *>(series);
+        if (!bars)
+            continue;
+        for (QBarSet *set : bars->barSets()) {
+            QStringList values;
+            for (int i = 0; i < set->count(); ++i)
+                values << QString::number(set->at(i));
+            sets << set->label() + QLatin1Char(':') + values.join(QLatin1Char(','));
+        }
+    }
+    return sets.join(QLatin1Char(' '));
+}
+
+// The points of the line as "x:y x:y".
+QString lineOf(QChartView *view)
+{
+    for (QAbstractSeries *series : view->chart()->series()) {
+        if (series->type() != QAbstractSeries::SeriesTypeLine)
+            continue;
+        QStringList points;
+        for (const QPointF &point : static_cast<QLineSeries *>(series)->points())
+            points << QStringLiteral("%1:%2").arg(point.x()).arg(point.y());
+        return points.join(QLatin1Char(' '));
+    }
+    return QStringLiteral("(no line)");
+}
+
+UI_Config *openSettingsWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<UI_Config *>(widget);
+        if (dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMwReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void chartsFollowTheCurrentMeasurement();
+    void viewButtonsDrawAndSwitch_data();
+    void viewButtonsDrawAndSwitch();
+    void exportDialog_data();
+    void exportDialog();
+    void treeMenuExports();
+    void settingsDialogRoundTrip();
+    void dataDirButton_data();
+    void dataDirButton();
+
+private:
+    void writeSettings(const QString &dataDir);
+    void openSamples(MainWindow *window);
+    QStringList exportedFiles() const;
+
+    QTemporaryDir *workDir = nullptr;
+    QString previousDir;
+    QString dataDir;
+    ScriptedPrompt *prompt = nullptr;
+    QList<QUrl> viewed;
+    QList<QUrl> browsed;
+};
+
+// The window reads "config.cfg" from the current directory: a fresh folder
+// per test, with the data folder inside it.
+void TestMwReports::init()
+{
+    previousDir = QDir::currentPath();
+    workDir = new QTemporaryDir;
+    QVERIFY(QDir::setCurrent(workDir->path()));
+    dataDir = workDir->filePath(QStringLiteral("data")) + QLatin1Char('/');
+    writeSettings(dataDir);
+    prompt = new ScriptedPrompt;
+    viewed.clear();
+    browsed.clear();
+    setViewerOpener([this](const QUrl &url) {
+        viewed << url;
+        return true;
+    });
+    setFolderOpener([this](const QUrl &url) {
+        browsed << url;
+        return true;
+    });
+}
+
+void TestMwReports::cleanup()
+{
+    setViewerOpener(nullptr);
+    setFolderOpener(nullptr);
+    delete prompt;
+    prompt = nullptr;
+    QDir::setCurrent(previousDir);
+    delete workDir;
+    workDir = nullptr;
+}
+
+void TestMwReports::writeSettings(const QString &dir)
+{
+    AppSettings settings;
+    settings.tester = kTester;
+    settings.company = kCompany;
+    settings.dataDir = dir;
+    settings.pdfChart = 3;
+    QVERIFY(writeConfigFile(QString::fromLatin1(kConfigFileName), encodeSettingsBlob(settings)));
+}
+
+// Opens the sample archives through the open button, replacing the window's
+// own; the first measurement is then current.
+void TestMwReports::openSamples(MainWindow *window)
+{
+    const QString path = workDir->filePath(QStringLiteral("samples.dat"));
+    QVERIFY(writeDatFile(path, samples::archives()));
+    prompt->paths.enqueue(path);
+    prompt->buttons.enqueue(QMessageBox::Yes);
+    driver::click(*window, "pushButton_open");
+    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/0"));
+    prompt->shown.clear();
+}
+
+QStringList TestMwReports::exportedFiles() const
+{
+    return QDir(dataDir).entryList(QDir::Files, QDir::Name);
+}
+
+// Every change of the current measurement redraws both visible charts; an
+// archive selected (no measurement) leaves them as they were.
+void TestMwReports::chartsFollowTheCurrentMeasurement()
+{
+    MainWindow window;
+    openSamples(&window);
+    QChartView *histogram = tabChart(window, "tab_2");
+    QChartView *lineChart = tabChart(window, "tab_3");
+    QVERIFY(histogram && lineChart);
+    QVERIFY(histogram != lineChart);
+
+    // 500 at or below the lower limit, 650 at or above the upper, 540 between;
+    // the invalid reading has no bar and no point.
+    QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,540 hi:0,650,0 low:500,0,0"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:500 2:650 3:540"));
+
+    driver::selectItem(window, 0, 1);
+    QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0 hi:480,470 low:0,0"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470"));
+
+    window.handleUpdateLiveData(samples::reading(300));
+    QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,0 hi:480,470,300 low:0,0,0"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470 3:300"));
+
+    driver::selectItem(window, 1);
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("null"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470 3:300"));
+
+    // The report copies are not the visible ones and are never shown.
+    const QList<QChartView *> views = window.findChildren<QChartView *>();
+    QCOMPARE(views.size(), 4);
+    for (QChartView *view : views) {
+        if (view != histogram && view != lineChart) {
+            QVERIFY(!view->isVisibleTo(&window));
+            QCOMPARE(view->size(), QSize(1365, 1024));
+        }
+    }
+}
+
+void TestMwReports::viewButtonsDrawAndSwitch_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("withMeasurement");
+    QTest::addColumn<int>("seriesAfter");
+    QTest::newRow("histogram") << "pushButton_histogram"
+                               << "tab_2" << 1 << true << 1;
+    QTest::newRow("line chart") << "pushButton_linechart"
+                                << "tab_3" << 2 << true << 3;
+    QTest::newRow("histogram, archive selected") << "pushButton_histogram"
+                                                 << "tab_2" << 1 << false << 0;
+    QTest::newRow("line chart, archive selected") << "pushButton_linechart"
+                                                  << "tab_3" << 2 << false << 0;
+}
+
+// A view button redraws its chart from the current measurement (only while
+// there is one) and shows its page, checked alone among the three buttons.
+void TestMwReports::viewButtonsDrawAndSwitch()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, tab);
+    QFETCH(int, page);
+    QFETCH(bool, withMeasurement);
+    QFETCH(int, seriesAfter);
+
+    MainWindow window;
+    openSamples(&window);
+    if (!withMeasurement)
+        driver::selectItem(window, 0);
+    QChartView *view = tabChart(window, tab.toLatin1().constData());
+    view->chart()->removeAllSeries();
+
+    driver::click(window, button.toLatin1().constData());
+    QCOMPARE(view->chart()->series().size(), seriesAfter);
+    auto *tabs = driver::widget<QTabWidget>(window, "tabWidget_data");
+    QCOMPARE(tabs->currentIndex(), page);
+    for (const char *name : { "pushButton_data", "pushButton_histogram", "pushButton_linechart" })
+        QCOMPARE(driver::widget<QAbstractButton>(window, name)->isChecked(), QLatin1String(name) == button);
+
+    driver::click(window, "pushButton_data");
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(driver::widget<QAbstractButton>(window, "pushButton_data")->isChecked());
+}
+
+void TestMwReports::exportDialog_data()
+{
+    QTest::addColumn<int>("choice"); // combo box index, -1: cancelled
+    QTest::addColumn<bool>("withMeasurement");
+    QTest::addColumn<QString>("suffix"); // of the one file written, "" for none
+
+    QTest::newRow("PDF") << 1 << true << "pdf";
+    QTest::newRow("PDF, archive selected") << 1 << false << "";
+    QTest::newRow("Excel, archive selected") << 0 << false << "xlsx";
+    QTest::newRow("cancelled") << -1 << true << "";
+}
+
+// The export dialog's choice runs that export into the data folder and asks
+// the viewer once for the file; PDF without a current measurement, or a
+// cancelled dialog, does nothing and says nothing.
+void TestMwReports::exportDialog()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, withMeasurement);
+    QFETCH(QString, suffix);
+
+    MainWindow window;
+    openSamples(&window);
+    driver::widget<QPlainTextEdit>(window, "plainTextEdit")->setPlainText(kNotes);
+    if (!withMeasurement)
+        driver::selectItem(window, 1);
+
+    bool answered = false;
+    driver::onNextDialog([&](QDialog *dialog) {
+        answered = true;
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("导出数据"));
+        if (choice >= 0) {
+            dialog->findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentIndex(choice);
+            driver::fillAndClick(dialog, QString(), "pushButton");
+        } else {
+            driver::fillAndClick(dialog, QString(), "pushButton_2");
+        }
+    });
+    driver::click(window, "pushButton_export");
+    QVERIFY(answered);
+    QVERIFY(prompt->shown.isEmpty());
+
+    const QStringList files = exportedFiles();
+    if (suffix.isEmpty()) {
+        QVERIFY(files.isEmpty());
+        QVERIFY(viewed.isEmpty());
+        return;
+    }
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^\\d{4}_\\d\\d_\\d\\d \\d\\d_\\d\\d_\\d\\d_\\d{3}\\.") + suffix + "$")
+                 .match(files.first())
+                 .hasMatch(),
+        qPrintable(files.first()));
+    const QString path = dataDir + files.first();
+    QCOMPARE(viewed, QList<QUrl> { QUrl::fromLocalFile(path) });
+
+    if (suffix == QLatin1String("xlsx")) {
+        QCOMPARE(sheetNames(readWorkbook(path)), QStringList({ "钢板A", "Block B" }));
+        return;
+    }
+    // The current measurement with the settings' names, the window's notes
+    // and both charts from the report views, fitted to 1024 x 768.
+    const QString text = pdfreader::withoutSpace(pdfreader::text(path));
+    for (const QString &expected : { QStringLiteral("测量一"), kCompany, kTester, kNotes })
+        QVERIFY2(text.contains(pdfreader::withoutSpace(expected)), qPrintable(expected));
+    QVERIFY(!text.contains(QStringLiteral("测量二")));
+    QCOMPARE(pdfreader::imageSizes(path), QStringList({ "1024x768", "1024x768" }));
+}
+
+// Entry 9 exports every archive; entry 10 needs a current measurement and
+// says so when there is none.
+void TestMwReports::treeMenuExports()
+{
+    MainWindow window;
+    openSamples(&window);
+
+    driver::selectItem(window, 1);
+    window.handle_tree_view_menu_clicked(10);
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Information);
+    QCOMPARE(prompt->shown[0].title, QString());
+    QCOMPARE(prompt->shown[0].text, QStringLiteral("请选择需要导出的list数据"));
+    QVERIFY(exportedFiles().isEmpty());
+
+    window.handle_tree_view_menu_clicked(9);
+    QCOMPARE(exportedFiles().size(), 1);
+    const QString workbook = dataDir + exportedFiles().first();
+    QVERIFY(workbook.endsWith(QLatin1String(".xlsx")));
+    const QJsonArray sheets = readWorkbook(workbook);
+    QCOMPARE(sheetNames(sheets), QStringList({ "钢板A", "Block B" }));
+    // 测量一 has four readings: its block takes rows 1 to 5, then one empty row.
+    QCOMPARE(cellText(sheets, 0, "A1"), QStringLiteral("测量一"));
+    QCOMPARE(cellText(sheets, 0, "D2"), QStringLiteral("500"));
+    QCOMPARE(cellText(sheets, 0, "D3"), QStringLiteral("E01"));
+    QCOMPARE(cellText(sheets, 0, "A7"), QStringLiteral("测量二"));
+    QCOMPARE(cellText(sheets, 1, "A1"), QStringLiteral("M3"));
+
+    driver::selectItem(window, 0, 1);
+    window.handle_tree_view_menu_clicked(10);
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(exportedFiles().size(), 2);
+    QCOMPARE(viewed.size(), 2);
+    const QString report = viewed.last().toLocalFile();
+    QVERIFY(report.endsWith(QLatin1String(".pdf")));
+    QVERIFY(pdfreader::withoutSpace(pdfreader::text(report)).contains(QStringLiteral("测量二")));
+}
+
+// The dialog opens as its own application-modal window with the window's
+// settings; confirm hands them back to the window and saves "config.cfg".
+void TestMwReports::settingsDialogRoundTrip()
+{
+    auto *window = new MainWindow;
+    driver::click(*window, "pushButton_setting");
+    QPointer<UI_Config> dialog = openSettingsWindow();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parentWidget(), nullptr);
+    QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+    auto *tester = driver::widget<QComboBox>(*dialog, "comboBox_tester");
+    QCOMPARE(tester->currentText(), kTester);
+
+    tester->setCurrentText(QStringLiteral("李四"));
+    driver::click(*dialog, "pushButton_confirm");
+    QCOMPARE(window->settings().tester, QStringLiteral("李四"));
+    QCOMPARE(window->settings().company, kCompany);
+    QCOMPARE(window->settings().dataDir, dataDir);
+    QVERIFY(prompt->shown.isEmpty());
+    AppSettings saved;
+    QVERIFY(readConfigFile(QString::fromLatin1(kConfigFileName), &saved));
+    QCOMPARE(saved.tester, QStringLiteral("李四"));
+    QCOMPARE(saved.company, kCompany);
+    QCOMPARE(saved.dataDir, dataDir);
+    QTRY_VERIFY(!dialog);
+
+    // The next opening is a new window showing the settings now in use; it
+    // goes with the main window when that closes first.
+    driver::click(*window, "pushButton_setting");
+    dialog = openSettingsWindow();
+    QVERIFY(dialog);
+    QCOMPARE(driver::widget<QComboBox>(*dialog, "comboBox_tester")->currentText(), QStringLiteral("李四"));
+    delete window;
+    QVERIFY(!dialog);
+}
+
+void TestMwReports::dataDirButton_data()
+{
+    QTest::addColumn<QString>("dir"); // below the work folder
+    QTest::addColumn<QString>("logged"); // "" when nothing is created
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("missing, with parents") << "a/b/data/"
+                                           << "新建目录是否成功 true" << true;
+    QTest::newRow("existing") << ""
+                              << "" << true;
+    QTest::newRow("below a file") << "file/data/"
+                                  << "新建目录是否成功 false" << false;
+}
+
+// The button creates the data folder when it is missing and shows it in the
+// file browser; a folder that cannot be created is reported instead.
+void TestMwReports::dataDirButton()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, logged);
+    QFETCH(bool, opened);
+
+    QFile blocker(workDir->filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = workDir->path() + QLatin1Char('/') + dir;
+    writeSettings(path);
+
+    MainWindow window;
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, logged.toUtf8().constData());
+    driver::click(window, "pushButton_data_dir");
+    if (opened) {
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(browsed, QList<QUrl> { QUrl::fromLocalFile(path) });
+        QVERIFY(prompt->shown.isEmpty());
+    } else {
+        QVERIFY(browsed.isEmpty());
+        QCOMPARE(prompt->shown.size(), 1);
+        QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Information);
+        QVERIFY(prompt->shown[0].text.contains(QDir::toNativeSeparators(path)));
+    }
+}
+
+QTEST_MAIN(TestMwReports)
+#include "test_mwreports.moc"
