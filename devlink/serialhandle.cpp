@@ -77,6 +77,11 @@ bool SerialHandle::open(const QString &portName)
     return opened;
 }
 
+int SerialHandle::lastOpenError() const
+{
+    return m_thread->lastOpenError();
+}
+
 bool SerialHandle::isOpen() const
 {
     return m_thread && m_thread->isOpen();

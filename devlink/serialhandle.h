@@ -30,6 +30,9 @@ public:
 
     // Opens at 256000 baud, 8N1, no flow control; starts the worker on the first success.
     bool open(const QString &portName);
+    // The errno behind the last failed open, 0 when it had none (EACCES: the user may
+    // not use the device).
+    int lastOpenError() const;
     bool isOpen() const;
     // Frames the payload and writes it; false when the port is closed or the write failed.
     bool send(const QByteArray &payload);

@@ -53,6 +53,7 @@ bool SerialThread::open(PortSettings_T settings)
 // out here and cannot close the port again once it is reopened.
 QByteArray SerialThread::openPort(const PortSettings_T &settings)
 {
+    openErrorNumber = 0;
     try {
         if (closeRequest.exchange(false))
             port->close();
@@ -69,6 +70,7 @@ QByteArray SerialThread::openPort(const PortSettings_T &settings)
     } catch (const serial::SerialException &e) {
         return withReason(tr("COM口异常"), e);
     } catch (const serial::IOException &e) {
+        openErrorNumber = e.getErrorNumber();
         return withReason(tr("IO异常"), e);
     } catch (...) {
         return tr("未知的异常COM可能已经打开").toUtf8();

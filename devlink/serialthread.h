@@ -52,6 +52,9 @@ public:
     // Opens (or reopens) the port; on failure emits error with the reason and returns false.
     // The owner starts the thread after the first successful open.
     bool open(PortSettings_T settings);
+    // The errno behind the last failed open (EACCES: no permission on the device), 0 when
+    // the failure had none or the open succeeded.
+    int lastOpenError() const { return openErrorNumber; }
     bool isOpen() const;
     // Writes from the calling thread; returns the bytes written, or 0 after a failure
     // (error then carries "写入异常"; the port stays open).
@@ -80,5 +83,6 @@ private:
     QMutex lock; // guards the two flags against a racing open()
     std::atomic<bool> stopFlag { false };
     std::atomic<bool> closeRequest { false };
+    int openErrorNumber = 0; // written and read by the thread that calls open()
     serial::Serial *port;
 };
