@@ -13,22 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QTabBar>
-
-namespace {
-
-// The firmware upgrade program lies next to this one.
-QString flashtoolPath()
-{
-#ifdef Q_OS_WIN
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/flashtool.exe");
-#else
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/flashtool");
-#endif
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -196,15 +181,4 @@ void MainWindow::announceLanguageChange(int newLanguage)
         prompt().information(this, QStringLiteral("Note"),
             QStringLiteral("The language Settings take effect the next time the software starts"));
     }
-}
-
-// The upgrade program needs the instrument's port, so this one lets go of it first.
-void MainWindow::on_pushButton_download_clicked()
-{
-    if (serial->isOpen())
-        serial->disconnectDevice();
-    const QString program = flashtoolPath();
-    if (!QProcess::startDetached(program, QStringList()))
-        prompt().warning(
-            this, QString(), tr("无法启动固件升级程序：%1").arg(QDir::toNativeSeparators(program)));
 }

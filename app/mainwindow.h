@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class DataTable;
 class PicturePanel;
@@ -21,6 +22,8 @@ class QMenu;
 class QTreeWidgetItem;
 class SerialHandle;
 class SettingsPanel;
+class QTimer;
+struct DeviceSettings_T;
 class UI_Config;
 
 namespace Ui {
@@ -42,6 +45,10 @@ public:
     void setLanguage(int language);
     // A serial device named on the command line, used instead of the USB search.
     void setPortOverride(const QString &portPath);
+
+    // Starts a program that outlives this one (the firmware upgrade tool); tests replace it.
+    using DetachedLauncher = std::function<bool(const QString &program, const QStringList &arguments)>;
+    void setDetachedLauncher(DetachedLauncher launcher);
 
     const AppSettings &settings() const { return appSettings; }
     QString portOverride() const { return portPath; }
@@ -148,6 +155,22 @@ private:
     void buildTreeMenu();
     void connectDevice();
 
+    // The instrument: connection guard, downloads, range requests, settings and pictures.
+    bool requireConnection();
+    void buildDeviceMenus();
+    void handleReadData(int entry);
+    void handleReadPicture(int entry);
+    void requestRange(char mode);
+    void handleClearStartEndNumber();
+    void openRangeDialog();
+    void showDeviceSettings(const DeviceSettings_T &settings);
+    void showPicturePage();
+    void showPictureBuffer();
+    void showScreenshot();
+    void attachDownloadedPictures();
+    void savePictureFiles();
+    void closePortForUpgrade();
+
     void widenToolBarForEnglish();
     void keepContentsVisible();
     void announceLanguageChange(int newLanguage);
@@ -199,6 +222,16 @@ private:
     PicturePanel *picturePanel = nullptr;
     QMenu *treeMenu = nullptr;
     SerialHandle *serial = nullptr;
+    QMenu *readDataMenu = nullptr;
+    QMenu *readPictureMenu = nullptr;
+    QTimer *rangeRequestTimer = nullptr;
+    bool rangeRequestPending = false;
+    char rangeRequestMode = 0;
+    int rangeStart = 0;
+    int rangeEnd = 0xFFFF;
+    int vid = 22102;
+    int pid = 4097;
+    DetachedLauncher detachedLauncher;
     ChartViews chartViews;
     QPointer<UI_Config> settingsDialog; // top-level, so not deleted with the window
 

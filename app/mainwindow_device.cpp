@@ -1,13 +1,89 @@
-// What the instrument sends, as it reaches the window.
+// What the instrument sends, as it reaches the window, and the window's
+// device commands: connecting, reading records, settings and pictures, and
+// handing the port to the firmware upgrade tool.
+#include "codetables.h"
+#include "formreaddevdata.h"
 #include "mainwindow.h"
+#include "picturepanel.h"
+#include "popupmenu.h"
+#include "portdiscovery.h"
+#include "prompt.h"
 #include "recordcodec.h"
 #include "serialhandle.h"
+#include "settingsmessages.h"
+#include "settingspanel.h"
 #include "ui_mainwindow.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// The instrument reports the stored number range within this time after
+// 31 01 02 / 33 01 02; a report arriving later opens no range dialog.
+constexpr int kRangeRequestWindowMs = 100;
+constexpr int kPicturePage = 3;
+// The worker closes the port on its next pass, normally within milliseconds.
+constexpr int kPortCloseWaitMs = 1000;
+
+// The firmware upgrade program lies next to this one.
+QString flashtoolPath()
+{
+#ifdef Q_OS_WIN
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/flashtool.exe");
+#else
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/flashtool");
+#endif
+}
+
+// The menu entry a code selects: code - 1 within the table, else the first.
+int entryForCode(const QStringList &table, int code)
+{
+    return code >= 1 && code <= table.size() ? code - 1 : 0;
+}
+
+QString textForCode(const QStringList &table, int code)
+{
+    return table.isEmpty() ? QString() : table.at(entryForCode(table, code));
+}
+
+// The panel's values as table positions for the write commands.
+SettingsPanel_T panelForWriting(const SettingsPanel::Values &values)
+{
+    SettingsPanel_T panel;
+    panel.scaleKind = values.scaleKind;
+    panel.materialIndex = values.material - 1;
+    panel.directionIndex = values.impactDirection - 1;
+    panel.impactCount = values.impactCount;
+    panel.unitIndex = values.unit - 1;
+    panel.upperLimit = values.upperLimit;
+    panel.lowerLimit = values.lowerLimit;
+    return panel;
+}
+
+} // namespace
 
 void MainWindow::connectDevice()
 {
+    const DeviceIds_T ids = readDeviceIds();
+    vid = ids.vendorId;
+    pid = ids.productId;
+    detachedLauncher = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+
     serial = new SerialHandle(portName1, this);
     connect(serial, &SerialHandle::updateCOMInfo, this, &MainWindow::handleUpdateCOMInfo);
     connect(serial, &SerialHandle::updateLiveData, this, &MainWindow::handleUpdateLiveData);
@@ -17,6 +93,83 @@ void MainWindow::connectDevice()
     connect(serial, &SerialHandle::readFromDev, this, &MainWindow::handleReadFromDev);
     connect(serial, &SerialHandle::printMsg, this, &MainWindow::handlePrintMsg);
     connect(serial, &SerialHandle::updateStartEndNumber, this, &MainWindow::handleUpdateStartEndNumber);
+    connect(serial, &SerialHandle::infoMessage, this,
+        [this](const QString &text) { prompt().information(this, QString(), text); });
+
+    rangeRequestTimer = new QTimer(this);
+    rangeRequestTimer->setSingleShot(true);
+    rangeRequestTimer->setInterval(kRangeRequestWindowMs);
+    connect(rangeRequestTimer, &QTimer::timeout, this, &MainWindow::handleClearStartEndNumber);
+    buildDeviceMenus();
+}
+
+// A click on "读取数据" or "读取图片" reads everything; their right-click menus
+// offer the other ways.
+void MainWindow::buildDeviceMenus()
+{
+    readDataMenu = new PopupMenu(ui->pushButton_read_data, this);
+    readDataMenu->setObjectName(QStringLiteral("readDataMenu"));
+    const QStringList dataEntries { tr("读取全部数据"), tr("从编号开始..") };
+    for (int i = 0; i < dataEntries.size(); ++i)
+        connect(readDataMenu->addAction(dataEntries.at(i)), &QAction::triggered, this,
+            [this, i] { handleReadData(i); });
+
+    readPictureMenu = new PopupMenu(ui->pushButton_read_pic, this);
+    readPictureMenu->setObjectName(QStringLiteral("readPictureMenu"));
+    const QStringList pictureEntries { tr("读取全部图片"), tr("从编号开始.."), tr("图片缓冲区") };
+    for (int i = 0; i < pictureEntries.size(); ++i)
+        connect(readPictureMenu->addAction(pictureEntries.at(i)), &QAction::triggered, this,
+            [this, i] { handleReadPicture(i); });
+
+    const QList<QPair<QWidget *, QMenu *>> anchors { { ui->pushButton_read_data, readDataMenu },
+        { ui->pushButton_read_pic, readPictureMenu } };
+    for (const auto &anchor : anchors) {
+        anchor.first->setContextMenuPolicy(Qt::CustomContextMenu);
+        QMenu *menu = anchor.second;
+        connect(anchor.first, &QWidget::customContextMenuRequested, menu,
+            [menu, button = anchor.first](const QPoint &pos) { menu->popup(button->mapToGlobal(pos)); });
+    }
+}
+
+void MainWindow::setDetachedLauncher(DetachedLauncher launcher)
+{
+    detachedLauncher = std::move(launcher);
+}
+
+bool MainWindow::requireConnection()
+{
+    if (serial && serial->isOpen())
+        return true;
+    prompt().information(this, QString(), tr("请先连接设备"));
+    return false;
+}
+
+void MainWindow::handleUpdateCOMInfo(int arg)
+{
+    ui->label_COMinfo->setText(arg ? tr("已连接设备") : tr("未连接设备"));
+    ui->pushButton_connect->setText(arg ? tr("断开连接") : tr("连接"));
+}
+
+void MainWindow::on_pushButton_connect_clicked()
+{
+    if (serial->isOpen()) {
+        serial->disconnectDevice();
+        return;
+    }
+    switch (serial->connectDevice(vid, pid)) {
+    case SerialHandle::ConnectResult::Connected:
+        break;
+    case SerialHandle::ConnectResult::NoDevice:
+        prompt().information(this, QString(), tr("未找到可连接的设备，请检查是否连接设备，或驱动是否正常。"));
+        break;
+    case SerialHandle::ConnectResult::OpenFailed: {
+        QString text = tr("请先连接设备");
+        if (serial->lastOpenError() == EACCES)
+            text += QLatin1Char('\n') + tr("没有访问串口的权限，请按说明文件安装 udev 规则。");
+        prompt().information(this, QString(), text);
+        break;
+    }
+    }
 }
 
 void MainWindow::handleUpdateLiveData(MeasureData_T data)
@@ -38,28 +191,299 @@ void MainWindow::handleReadFromDev(QByteArray s)
     archives.append(archive);
     relinkCurrentMeasurement();
     fillTree();
+    // Only the tree is rebuilt: the views and the settings panel (which may
+    // hold edits not yet written) still show what they showed.
+    const QSignalBlocker quiet(ui->treeWidget);
     selectTreeItem(currentArchiveIndex, currentMeasurementIndex);
 }
 
-// The instrument's side of the window (connecting, settings, downloads and
-// pictures, and what the connection reports about them) is not built yet;
-// these slots only hold their place in the wiring.
-void MainWindow::handleUpdateCOMInfo(int) { }
+void MainWindow::handlePrintMsg(QString s)
+{
+    ui->label->setText(s);
+    ui->label_screen_print->setText(s);
+    repaint();
+}
 
-void MainWindow::handleUpdateSetting(QByteArray) { }
+void MainWindow::on_pushButton_read_data_clicked()
+{
+    handleReadData(0);
+}
 
-void MainWindow::handdleUpdatePic(int, QString) { }
+// 0 all records; 1 ask the instrument for its number range, then for the
+// range chosen in the dialog.
+void MainWindow::handleReadData(int entry)
+{
+    if (!requireConnection())
+        return;
+    serial->clearReaddataList();
+    if (entry == 0) {
+        serial->send(QByteArray::fromHex("310101"));
+    } else {
+        serial->send(QByteArray::fromHex("310102"));
+        requestRange(FormReadDevData::RecordMode);
+    }
+}
 
-void MainWindow::handlePrintMsg(QString) { }
+void MainWindow::requestRange(char mode)
+{
+    rangeRequestPending = true;
+    rangeRequestMode = mode;
+    rangeRequestTimer->start();
+}
 
-void MainWindow::handleUpdateStartEndNumber(int, int) { }
+void MainWindow::handleClearStartEndNumber()
+{
+    rangeStart = 0;
+    rangeEnd = 0xFFFF;
+    rangeRequestPending = false;
+}
 
-void MainWindow::on_pushButton_connect_clicked() { }
+void MainWindow::handleUpdateStartEndNumber(int start, int end)
+{
+    rangeStart = start;
+    rangeEnd = end;
+    if (!rangeRequestPending)
+        return;
+    qDebug() << "handleUpdateStartEndNumber";
+    rangeRequestPending = false;
+    rangeRequestTimer->stop();
+    openRangeDialog();
+}
 
-void MainWindow::on_pushButton_read_setting_clicked() { }
+// Modal for the whole program, but not run in a loop of its own: the form
+// sends the request and closes its window.
+void MainWindow::openRangeDialog()
+{
+    auto *host = new QWidget(this, Qt::Dialog | Qt::WindowCloseButtonHint);
+    host->setAttribute(Qt::WA_DeleteOnClose);
+    host->setObjectName(QStringLiteral("readRangeWindow"));
+    auto *form = new FormReadDevData(host);
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    form->setRange(rangeStart, rangeEnd);
+    form->setSerial(serial);
+    form->setMode(rangeRequestMode);
+    host->setWindowTitle(tr("读取数据"));
+    host->setWindowModality(Qt::ApplicationModal);
+    host->show();
+}
 
-void MainWindow::on_pushButton_write_setting_clicked() { }
+void MainWindow::on_pushButton_read_setting_clicked()
+{
+    if (!requireConnection())
+        return;
+    serial->send(QByteArray::fromHex("304e"));
+}
 
-void MainWindow::on_pushButton_read_data_clicked() { }
+void MainWindow::handleUpdateSetting(QByteArray s)
+{
+    qDebug() << "updateSetting" << s.toHex();
+    const std::optional<DeviceSettings_T> block = parseSettingsBlock(s);
+    if (!block)
+        return;
+    deviceSettings.material = block->material;
+    deviceSettings.scaleKind = block->scaleKind;
+    deviceSettings.impactDevice = block->impactDevice;
+    deviceSettings.impactDirection = block->impactDirection;
+    deviceSettings.unit = block->unit;
+    showDeviceSettings(*block);
+    deviceSettings.upperLimit = block->upperLimit;
+    deviceSettings.lowerLimit = block->lowerLimit;
+}
 
-void MainWindow::on_pushButton_read_pic_clicked() { }
+// The kind and material go through their menus, so the material and unit
+// buttons get the drop-down lists that go with them.
+void MainWindow::showDeviceSettings(const DeviceSettings_T &settings)
+{
+    const CodeTables codes;
+    handleSettingsMenu(SettingsPanel::ScaleKindMenu, entryForCode(codes.scaleKinds(), settings.scaleKind));
+    if (settings.scaleKind == CodeTables::HardnessScale)
+        handleSettingsMenu(
+            SettingsPanel::HardnessMaterialMenu, entryForCode(codes.hardnessMaterials(), settings.material));
+    else if (settings.scaleKind == CodeTables::StrengthScale)
+        handleSettingsMenu(
+            SettingsPanel::StrengthMaterialMenu, entryForCode(codes.strengthMaterials(), settings.material));
+
+    ui->pushButton_impact_dev->setText(textForCode(codes.impactDevices(), settings.impactDevice));
+    ui->pushButton_impact_direction->setText(textForCode(codes.directions(), settings.impactDirection));
+    ui->pushButton_hardrank_unit->setText(textForCode(codes.units(), settings.unit));
+    settingsPanel->applyUnitLimits();
+    ui->spinBox_times->setValue(settings.impactCount);
+
+    // The two boxes keep upper >= lower at every step, so the one that moves
+    // away from the other is set first.
+    if (settings.upperLimit < ui->SpinBox_Low->value()) {
+        ui->SpinBox_Low->setValue(settings.lowerLimit);
+        ui->SpinBox_Hi->setValue(settings.upperLimit);
+    } else {
+        ui->SpinBox_Hi->setValue(settings.upperLimit);
+        ui->SpinBox_Low->setValue(settings.lowerLimit);
+    }
+}
+
+void MainWindow::on_pushButton_write_setting_clicked()
+{
+    if (!requireConnection())
+        return;
+    serial->sendSettings(panelForWriting(settingsPanel->values()));
+}
+
+void MainWindow::on_pushButton_read_pic_clicked()
+{
+    handleReadPicture(0);
+}
+
+// 0 all pictures (after a question); 1 a number range; 2 the pictures read before.
+void MainWindow::handleReadPicture(int entry)
+{
+    if (entry == 2) {
+        showPictureBuffer();
+        return;
+    }
+    if (!requireConnection())
+        return;
+    if (entry == 0) {
+        const QMessageBox::StandardButton answer
+            = prompt().question(this, QString(), tr("从设备读取图片，可能需要比较长的等待时间，是否继续？"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+        showPicturePage();
+        serial->clearPictureState();
+        serial->send(QByteArray::fromHex("330101"));
+    } else {
+        serial->clearPictureState();
+        showPicturePage();
+        serial->send(QByteArray::fromHex("330102"));
+        requestRange(FormReadDevData::PictureMode);
+    }
+}
+
+// The picture page has no view button of its own: all three are unchecked.
+void MainWindow::showPicturePage()
+{
+    selectView(kPicturePage);
+    ui->tabWidget_data->setCurrentIndex(kPicturePage);
+}
+
+void MainWindow::showPictureBuffer()
+{
+    const bool alreadyShown = ui->tabWidget_data->currentIndex() == kPicturePage;
+    showPicturePage();
+    if (pictureBuffer.isEmpty()) {
+        if (alreadyShown)
+            prompt().information(this, QString(), tr("缓冲区没有数据，请先从设备上读取。"));
+        return;
+    }
+    if (QListWidgetItem *first = ui->listWidget->item(0)) {
+        ui->listWidget->setCurrentItem(first);
+        picturePanel->showInstrumentPicture(first, pictureBuffer, pictureNumbers);
+    }
+}
+
+// 1: the screenshot the instrument sent on its own; 2: the stored pictures.
+void MainWindow::handdleUpdatePic(int arg, QString s)
+{
+    Q_UNUSED(s)
+    if (arg == 1) {
+        showScreenshot();
+        return;
+    }
+    if (arg != 2)
+        return;
+    setPictureBuffer(serial->pictures(), serial->pictureNumbers());
+    ui->listWidget->clear();
+    for (int number : pictureNumbers)
+        ui->listWidget->addItem(QString::number(number));
+
+    const QMessageBox::StandardButton answer = prompt().question(this, QString(),
+        tr("读取图片完成，是否自动同步到“从设备上传”的数据表？") + QLatin1Char('\n')
+            + tr("或者自行通过右键同步"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    // Numbers and pictures pair up by position; lists of different lengths
+    // cannot say which picture has which number.
+    if (pictureBuffer.size() != pictureNumbers.size()) {
+        qDebug() << "数量对不上" << pictureNumbers.size() << pictureBuffer.size();
+        return;
+    }
+    if (answer == QMessageBox::Yes)
+        attachDownloadedPictures();
+    savePictureFiles();
+}
+
+void MainWindow::showScreenshot()
+{
+    QPixmap picture;
+    picture.loadFromData(repairScreenshotColours(serial->screenshotBuffer()), "BMP");
+    ui->label_screen_print->setPixmap(picture);
+}
+
+// Each measurement of a downloaded archive gets the first picture that has its number.
+void MainWindow::attachDownloadedPictures()
+{
+    if (std::all_of(pictureNumbers.cbegin(), pictureNumbers.cend(), [](int number) { return number == 0; }))
+        return;
+    const QString downloaded = tr("从设备上传");
+    for (Archive_T &archive : archives) {
+        if (!archive.name.contains(downloaded))
+            continue;
+        for (Measurement_T &measurement : archive.measurements) {
+            const int i = pictureNumbers.indexOf(measurement.name.toInt());
+            if (i < 0 || QString::number(pictureNumbers.at(i)) != measurement.name)
+                continue;
+            QPixmap picture;
+            picture.loadFromData(pictureBuffer.at(i), "BMP");
+            measurement.picture = picture;
+        }
+    }
+    refreshMeasurementView();
+}
+
+// "编号 <number>  <time>.bmp" in the data directory, the bytes as received.
+// Two pictures with the same number a millisecond apart keep their own files.
+void MainWindow::savePictureFiles()
+{
+    QDir().mkpath(appSettings.dataDir);
+    for (int i = 0; i < pictureBuffer.size(); ++i) {
+        QDateTime time = QDateTime::currentDateTime();
+        QString path;
+        do {
+            path = appSettings.dataDir + tr("编号 ") + QString::number(pictureNumbers.at(i))
+                + QStringLiteral("  ") + time.toString(QStringLiteral("yyyy_MM_dd hh_mm_ss_zzz"))
+                + QStringLiteral(".bmp");
+            time = time.addMSecs(1);
+        } while (QFile::exists(path));
+        QSaveFile file(path);
+        const bool written = file.open(QIODevice::WriteOnly)
+            && file.write(pictureBuffer.at(i)) == pictureBuffer.at(i).size() && file.commit();
+        if (!written)
+            prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
+    }
+}
+
+// The upgrade program needs the instrument's port, so this one lets go of it
+// first; a port given on the command line goes on to it.
+void MainWindow::on_pushButton_download_clicked()
+{
+    closePortForUpgrade();
+    const QString program = flashtoolPath();
+    QStringList arguments;
+    if (!portPath.isEmpty())
+        arguments << QStringLiteral("--port") << portPath;
+    if (!detachedLauncher(program, arguments))
+        prompt().warning(
+            this, QString(), tr("无法启动固件升级程序：%1").arg(QDir::toNativeSeparators(program)));
+}
+
+// Only one program can hold the port; the worker closes it on its next pass.
+void MainWindow::closePortForUpgrade()
+{
+    if (!serial->isOpen())
+        return;
+    serial->disconnectDevice();
+    QElapsedTimer clock;
+    clock.start();
+    while (serial->isOpen() && clock.elapsed() < kPortCloseWaitMs)
+        QThread::msleep(1);
+}
