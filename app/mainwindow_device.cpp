@@ -126,8 +126,9 @@ void MainWindow::buildDeviceMenus()
     for (const auto &anchor : anchors) {
         anchor.first->setContextMenuPolicy(Qt::CustomContextMenu);
         QMenu *menu = anchor.second;
+        // PopupMenu moves itself beside its button.
         connect(anchor.first, &QWidget::customContextMenuRequested, menu,
-            [menu, button = anchor.first](const QPoint &pos) { menu->popup(button->mapToGlobal(pos)); });
+            [menu, button = anchor.first] { menu->popup(button->mapToGlobal(QPoint(0, 0))); });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "scriptedprompt.h"
 
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
@@ -171,6 +172,8 @@ private slots:
     void init();
     void cleanup();
 
+    void menusOnRightClick_data();
+    void menusOnRightClick();
     void guardWithoutConnection_data();
     void guardWithoutConnection();
     void pictureBufferNeedsNoConnection();
@@ -213,6 +216,41 @@ void TestMainWindowDevice::cleanup()
     window.reset();
     prompt.reset();
     workDir.reset();
+}
+
+void TestMainWindowDevice::menusOnRightClick_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("read data") << "pushButton_read_data"
+                               << "readDataMenu" << QStringList { "读取全部数据", "从编号开始.." };
+    QTest::newRow("read pictures") << "pushButton_read_pic"
+                                   << "readPictureMenu"
+                                   << QStringList { "读取全部图片", "从编号开始..", "图片缓冲区" };
+}
+
+// A click reads everything; the other ways open with the right mouse button.
+void TestMainWindowDevice::menusOnRightClick()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, menu);
+    QFETCH(QStringList, entries);
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *anchor = driver::widget<QWidget>(*window, qPrintable(button));
+    auto *popup = driver::widget<QMenu>(*window, qPrintable(menu));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), anchor->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(anchor, &event);
+    QTRY_VERIFY(popup->isVisible());
+    QStringList texts;
+    const QList<QAction *> actions = popup->actions();
+    for (const QAction *action : actions)
+        texts << action->text();
+    QCOMPARE(texts, entries);
+    popup->hide();
+    QVERIFY(prompt->shown.isEmpty());
 }
 
 void TestMainWindowDevice::guardWithoutConnection_data()
