@@ -147,15 +147,15 @@
     <name>DFUMain</name>
     <message>
         <source>DFUMain</source>
-        <translation>DFUMain</translation>
+        <translation>Firmware upgrade</translation>
     </message>
     <message>
         <source>Open Upgrade File</source>
-        <translation>Open Upgrade File</translation>
+        <translation>Open upgrade file</translation>
     </message>
     <message>
         <source>Connect Device</source>
-        <translation>Connect Device</translation>
+        <translation>Connect device</translation>
     </message>
     <message>
         <source>Upgrade</source>
@@ -163,11 +163,11 @@
     </message>
     <message>
         <source>GOTO bootloader</source>
-        <translation>GOTO bootloader</translation>
+        <translation>Go to bootloader</translation>
     </message>
     <message>
         <source>refresh</source>
-        <translation>refresh</translation>
+        <translation>Refresh</translation>
     </message>
 </context>
 <context>
@@ -194,11 +194,11 @@
     </message>
     <message>
         <source>标记误差大数据</source>
-        <translation>Mark as large error</translation>
+        <translation>Mark readings with large error</translation>
     </message>
     <message>
         <source>标记其他测量类型数据</source>
-        <translation>Mark as other measurement type</translation>
+        <translation>Mark readings of another measurement type</translation>
     </message>
     <message>
         <source>标记</source>
@@ -231,6 +231,57 @@
     <message>
         <source>S.Dev</source>
         <translation>S.Dev</translation>
+    </message>
+</context>
+<context>
+    <name>ExcelExport</name>
+    <message>
+        <source>编号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>Created</translation>
+    </message>
+    <message>
+        <source>硬度/强度</source>
+        <translation>Hardness/Strength</translation>
+    </message>
+    <message>
+        <source>测量材料</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>冲击装置</source>
+        <translation>Impact device</translation>
+    </message>
+    <message>
+        <source>冲击方向</source>
+        <translation>Impact direction</translation>
+    </message>
+    <message>
+        <source>上限阈值</source>
+        <translation>Upper limit</translation>
+    </message>
+    <message>
+        <source>下限阈值</source>
+        <translation>Lower limit</translation>
+    </message>
+    <message>
+        <source>无法创建文件，请使用管理员权限运行程序。</source>
+        <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
     </message>
 </context>
 <context>
@@ -385,7 +436,7 @@
     </message>
     <message>
         <source>记录一些备注信息....</source>
-        <translation>Write some remarks here....</translation>
+        <translation>Enter remarks here...</translation>
     </message>
     <message>
         <source>读取设置</source>
@@ -459,6 +510,186 @@
         <source>-/-</source>
         <translation>-/-</translation>
     </message>
+    <message>
+        <source>最大值</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>S.Dev</source>
+        <translation>S.Dev</translation>
+    </message>
+    <message>
+        <source>读取全部数据</source>
+        <translation>Read all data</translation>
+    </message>
+    <message>
+        <source>从编号开始..</source>
+        <translation>From number...</translation>
+    </message>
+    <message>
+        <source>读取全部图片</source>
+        <translation>Read all pictures</translation>
+    </message>
+    <message>
+        <source>图片缓冲区</source>
+        <translation>Picture buffer</translation>
+    </message>
+    <message>
+        <source>请先连接设备</source>
+        <translation>Please connect the device first</translation>
+    </message>
+    <message>
+        <source>已连接设备</source>
+        <translation>Device connected</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>未找到可连接的设备，请检查是否连接设备，或驱动是否正常。</source>
+        <translation>No device found. Please check that the device is connected and its driver works.</translation>
+    </message>
+    <message>
+        <source>没有访问串口的权限，请按说明文件安装 udev 规则。</source>
+        <translation>No permission to access the serial port. Please install the udev rule as the documentation describes.</translation>
+    </message>
+    <message>
+        <source>从设备读取图片，可能需要比较长的等待时间，是否继续？</source>
+        <translation>Reading pictures from the device may take a long time. Continue?</translation>
+    </message>
+    <message>
+        <source>缓冲区没有数据，请先从设备上读取。</source>
+        <translation>The picture buffer is empty. Please read the pictures from the device first.</translation>
+    </message>
+    <message>
+        <source>读取图片完成，是否自动同步到“从设备上传”的数据表？</source>
+        <translation>Pictures read. Sync them to the &quot;Uploaded from device&quot; archives now?</translation>
+    </message>
+    <message>
+        <source>或者自行通过右键同步</source>
+        <translation>Otherwise sync them later from the right-click menu.</translation>
+    </message>
+    <message>
+        <source>从设备上传</source>
+        <translation>Uploaded from device </translation>
+    </message>
+    <message>
+        <source>编号 </source>
+        <translation>No. </translation>
+    </message>
+    <message>
+        <source>无法创建文件，请使用管理员权限运行程序。</source>
+        <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
+    </message>
+    <message>
+        <source>无法启动固件升级程序：%1</source>
+        <translation>Cannot start the firmware upgrade program: %1</translation>
+    </message>
+    <message>
+        <source>data Files</source>
+        <translation>Data files</translation>
+    </message>
+    <message>
+        <source>保存数据到文件</source>
+        <translation>Save data to file</translation>
+    </message>
+    <message>
+        <source>打开数据文件</source>
+        <translation>Open data file</translation>
+    </message>
+    <message>
+        <source>无法打开数据文件，文件已损坏或格式不符。</source>
+        <translation>Cannot open the data file. The file is damaged or has the wrong format.</translation>
+    </message>
+    <message>
+        <source>是否清空现有列表数据？</source>
+        <translation>Clear the archives already in the list?</translation>
+    </message>
+    <message>
+        <source>导出数据</source>
+        <translation>Export data</translation>
+    </message>
+    <message>
+        <source>无法打开文件夹：%1</source>
+        <translation>Cannot open the folder: %1</translation>
+    </message>
+    <message>
+        <source>新建档案</source>
+        <translation>New archive</translation>
+    </message>
+    <message>
+        <source>新建测量</source>
+        <translation>New measurement</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>同步信息到测量</source>
+        <translation>Sync settings to measurement</translation>
+    </message>
+    <message>
+        <source>属性</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>导出excel文件</source>
+        <translation>Export Excel file</translation>
+    </message>
+    <message>
+        <source>导出PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>同步图片数据</source>
+        <translation>Sync pictures</translation>
+    </message>
+    <message>
+        <source>数据删除提示</source>
+        <translation>Delete data</translation>
+    </message>
+    <message>
+        <source>数据删除后无法恢复，是否继续删除？</source>
+        <translation>Deleted data cannot be recovered. Delete anyway?</translation>
+    </message>
+    <message>
+        <source>请选择需要同步的list数据</source>
+        <translation>Please select the measurement to sync.</translation>
+    </message>
+    <message>
+        <source>同步完成</source>
+        <translation>Sync complete</translation>
+    </message>
+    <message>
+        <source>请选择需要导出的list数据</source>
+        <translation>Please select the measurement to export.</translation>
+    </message>
+    <message>
+        <source>同步图片会根据编号名字同步，如果已存在数据则覆盖，是否继续？</source>
+        <translation>Pictures are matched to measurements by number; existing pictures are replaced. Continue?</translation>
+    </message>
+    <message>
+        <source>图片同步完成</source>
+        <translation>Picture sync complete</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -515,6 +746,110 @@
     </message>
 </context>
 <context>
+    <name>PdfReport</name>
+    <message>
+        <source>Test Report</source>
+        <translation>Test Report</translation>
+    </message>
+    <message>
+        <source>测量材料:</source>
+        <translatorcomment>Trailing spaces wanted: the report puts the values of its settings block this label&apos;s width plus a small gap to the right, so it must be wider than the longest label.</translatorcomment>
+        <translation>Material:          </translation>
+    </message>
+    <message>
+        <source>project</source>
+        <translation>Project</translation>
+    </message>
+    <message>
+        <source>Company name: </source>
+        <translation>Company name: </translation>
+    </message>
+    <message>
+        <source>Testing User: </source>
+        <translation>Tester: </translation>
+    </message>
+    <message>
+        <source>First Reading date: </source>
+        <translation>First reading date: </translation>
+    </message>
+    <message>
+        <source>测量次数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>测量日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>单位:</source>
+        <translation>Unit:</translation>
+    </message>
+    <message>
+        <source>硬度制:</source>
+        <translation>Scale:</translation>
+    </message>
+    <message>
+        <source>冲击装置:</source>
+        <translation>Impact device:</translation>
+    </message>
+    <message>
+        <source>冲击方向:</source>
+        <translation>Direction:</translation>
+    </message>
+    <message>
+        <source>最大值:</source>
+        <translation>Maximum:</translation>
+    </message>
+    <message>
+        <source>最小值:</source>
+        <translation>Minimum:</translation>
+    </message>
+    <message>
+        <source>平均值:</source>
+        <translation>Average:</translation>
+    </message>
+    <message>
+        <source>S.Dev:</source>
+        <translation>S.Dev:</translation>
+    </message>
+    <message>
+        <source>上限阈值:</source>
+        <translation>Upper limit:</translation>
+    </message>
+    <message>
+        <source>下限阈值:</source>
+        <translation>Lower limit:</translation>
+    </message>
+    <message>
+        <source>直方图</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>折线图</source>
+        <translation>Line chart</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>无法创建文件，请使用管理员权限运行程序。</source>
+        <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
+    </message>
+</context>
+<context>
     <name>PicturePanel</name>
     <message>
         <source>复制</source>
@@ -526,11 +861,11 @@
     </message>
     <message>
         <source>打开图像文件.</source>
-        <translation>Open image file.</translation>
+        <translation>Open image file</translation>
     </message>
     <message>
         <source>Image Files</source>
-        <translation>Image Files</translation>
+        <translation>Image files</translation>
     </message>
     <message>
         <source>保存到图像文件</source>
@@ -538,26 +873,26 @@
     </message>
     <message>
         <source>Image File</source>
-        <translation>Image File</translation>
+        <translation>Image file</translation>
     </message>
     <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
-        <translation>Cannot create the file. Please run the program with administrator rights.</translation>
+        <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
     </message>
 </context>
 <context>
     <name>PictureReceiver</name>
     <message>
         <source>正在检索编号</source>
-        <translation>Searching for number </translation>
+        <translation>Searching for picture no. </translation>
     </message>
     <message>
         <source> 的图片</source>
-        <translation>&apos;s picture</translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>正在读取编号</source>
-        <translation>Reading number </translation>
+        <translation>Reading picture no. </translation>
     </message>
 </context>
 <context>
@@ -568,11 +903,11 @@
     </message>
     <message>
         <source>正在读取第</source>
-        <translation>Reading </translation>
+        <translation>Reading record </translation>
     </message>
     <message>
         <source>条数据</source>
-        <translation> records</translation>
+        <translation>...</translation>
     </message>
 </context>
 <context>
@@ -628,18 +963,41 @@
     </message>
 </context>
 <context>
+    <name>UI_Config</name>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>选择保存的文件路径</source>
+        <translation>Choose the data folder</translation>
+    </message>
+    <message>
+        <source>打开图像文件.</source>
+        <translation>Open image file</translation>
+    </message>
+    <message>
+        <source>Image Files</source>
+        <translation>Image files</translation>
+    </message>
+    <message>
+        <source>无法创建文件，请使用管理员权限运行程序。</source>
+        <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
+    </message>
+</context>
+<context>
     <name>flashtool</name>
     <message>
         <source>fileName </source>
-        <translation>fileName </translation>
+        <translation>File name </translation>
     </message>
     <message>
         <source>version %1</source>
-        <translation>version %1</translation>
+        <translation>Version %1</translation>
     </message>
     <message>
         <source>len %1 Bytes</source>
-        <translation>len %1 Bytes</translation>
+        <translation>Length %1 bytes</translation>
     </message>
     <message>
         <source>CRC 0x</source>
@@ -650,7 +1008,7 @@
     <name>flashtool::DFUMain</name>
     <message>
         <source>Device Firmware Upgrade tool</source>
-        <translation>Device Firmware Upgrade tool</translation>
+        <translation>Device firmware upgrade tool</translation>
     </message>
     <message>
         <source>Disconnect</source>
@@ -658,11 +1016,11 @@
     </message>
     <message>
         <source>Connect Device</source>
-        <translation>Connect Device</translation>
+        <translation>Connect device</translation>
     </message>
     <message>
         <source> FW Version </source>
-        <translation> FW Version </translation>
+        <translation> FW version </translation>
     </message>
     <message>
         <source>Device UUID </source>
@@ -678,7 +1036,7 @@
     </message>
     <message>
         <source>open hex File</source>
-        <translation>open hex File</translation>
+        <translation>Open firmware file</translation>
     </message>
     <message>
         <source>Note</source>
@@ -686,19 +1044,98 @@
     </message>
     <message>
         <source>Please open upgrade Firmware file before upgrade</source>
-        <translation>Please open upgrade Firmware file before upgrade</translation>
+        <translation>Please open a firmware file before upgrading.</translation>
     </message>
     <message>
         <source>device disconnected </source>
-        <translation>device disconnected </translation>
+        <translation>Device disconnected </translation>
     </message>
     <message>
         <source>No Firmware file</source>
-        <translation>No Firmware file</translation>
+        <translation>No firmware file</translation>
     </message>
     <message>
         <source>Ready</source>
         <translation>Ready</translation>
+    </message>
+</context>
+<context>
+    <name>ui_config</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>系统设定</source>
+        <translation>System settings</translation>
+    </message>
+    <message>
+        <source>PDF设定</source>
+        <translation>PDF settings</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>数据存放目录</source>
+        <translation>Data folder</translation>
+    </message>
+    <message>
+        <source>图片记录</source>
+        <translation>Picture record</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>PDF LOGO</source>
+        <translation>PDF logo</translation>
+    </message>
+    <message>
+        <source>测试人员</source>
+        <translation>Tester</translation>
+    </message>
+    <message>
+        <source>公司名称</source>
+        <translation>Company name</translation>
+    </message>
+    <message>
+        <source>图表</source>
+        <translation>Charts</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>直方图</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>折线图</source>
+        <translation>Line chart</translation>
+    </message>
+    <message>
+        <source>折线图和直方图</source>
+        <translation>Line chart and histogram</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
     </message>
 </context>
 </TS>

@@ -234,6 +234,57 @@
     </message>
 </context>
 <context>
+    <name>ExcelExport</name>
+    <message>
+        <source>编号</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>数据</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>单位</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>创建时间</translation>
+    </message>
+    <message>
+        <source>硬度/强度</source>
+        <translation>硬度/强度</translation>
+    </message>
+    <message>
+        <source>测量材料</source>
+        <translation>测量材料</translation>
+    </message>
+    <message>
+        <source>冲击装置</source>
+        <translation>冲击装置</translation>
+    </message>
+    <message>
+        <source>冲击方向</source>
+        <translation>冲击方向</translation>
+    </message>
+    <message>
+        <source>上限阈值</source>
+        <translation>上限阈值</translation>
+    </message>
+    <message>
+        <source>下限阈值</source>
+        <translation>下限阈值</translation>
+    </message>
+    <message>
+        <source>无法创建文件，请使用管理员权限运行程序。</source>
+        <translation>无法创建文件，请使用管理员权限运行程序。</translation>
+    </message>
+</context>
+<context>
     <name>FormExport</name>
     <message>
         <source>导出数据</source>
@@ -459,6 +510,186 @@
         <source>-/-</source>
         <translation>-/-</translation>
     </message>
+    <message>
+        <source>最大值</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>平均值</translation>
+    </message>
+    <message>
+        <source>S.Dev</source>
+        <translation>S.Dev</translation>
+    </message>
+    <message>
+        <source>读取全部数据</source>
+        <translation>读取全部数据</translation>
+    </message>
+    <message>
+        <source>从编号开始..</source>
+        <translation>从编号开始..</translation>
+    </message>
+    <message>
+        <source>读取全部图片</source>
+        <translation>读取全部图片</translation>
+    </message>
+    <message>
+        <source>图片缓冲区</source>
+        <translation>图片缓冲区</translation>
+    </message>
+    <message>
+        <source>请先连接设备</source>
+        <translation>请先连接设备</translation>
+    </message>
+    <message>
+        <source>已连接设备</source>
+        <translation>已连接设备</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>未找到可连接的设备，请检查是否连接设备，或驱动是否正常。</source>
+        <translation>未找到可连接的设备，请检查是否连接设备，或驱动是否正常。</translation>
+    </message>
+    <message>
+        <source>没有访问串口的权限，请按说明文件安装 udev 规则。</source>
+        <translation>没有访问串口的权限，请按说明文件安装 udev 规则。</translation>
+    </message>
+    <message>
+        <source>从设备读取图片，可能需要比较长的等待时间，是否继续？</source>
+        <translation>从设备读取图片，可能需要比较长的等待时间，是否继续？</translation>
+    </message>
+    <message>
+        <source>缓冲区没有数据，请先从设备上读取。</source>
+        <translation>缓冲区没有数据，请先从设备上读取。</translation>
+    </message>
+    <message>
+        <source>读取图片完成，是否自动同步到“从设备上传”的数据表？</source>
+        <translation>读取图片完成，是否自动同步到“从设备上传”的数据表？</translation>
+    </message>
+    <message>
+        <source>或者自行通过右键同步</source>
+        <translation>或者自行通过右键同步</translation>
+    </message>
+    <message>
+        <source>从设备上传</source>
+        <translation>从设备上传</translation>
+    </message>
+    <message>
+        <source>编号 </source>
+        <translation>编号 </translation>
+    </message>
+    <message>
+        <source>无法创建文件，请使用管理员权限运行程序。</source>
+        <translation>无法创建文件，请使用管理员权限运行程序。</translation>
+    </message>
+    <message>
+        <source>无法启动固件升级程序：%1</source>
+        <translation>无法启动固件升级程序：%1</translation>
+    </message>
+    <message>
+        <source>data Files</source>
+        <translation>data Files</translation>
+    </message>
+    <message>
+        <source>保存数据到文件</source>
+        <translation>保存数据到文件</translation>
+    </message>
+    <message>
+        <source>打开数据文件</source>
+        <translation>打开数据文件</translation>
+    </message>
+    <message>
+        <source>无法打开数据文件，文件已损坏或格式不符。</source>
+        <translation>无法打开数据文件，文件已损坏或格式不符。</translation>
+    </message>
+    <message>
+        <source>是否清空现有列表数据？</source>
+        <translation>是否清空现有列表数据？</translation>
+    </message>
+    <message>
+        <source>导出数据</source>
+        <translation>导出数据</translation>
+    </message>
+    <message>
+        <source>无法打开文件夹：%1</source>
+        <translation>无法打开文件夹：%1</translation>
+    </message>
+    <message>
+        <source>新建档案</source>
+        <translation>新建档案</translation>
+    </message>
+    <message>
+        <source>新建测量</source>
+        <translation>新建测量</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>同步信息到测量</source>
+        <translation>同步信息到测量</translation>
+    </message>
+    <message>
+        <source>属性</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>导出excel文件</source>
+        <translation>导出excel文件</translation>
+    </message>
+    <message>
+        <source>导出PDF</source>
+        <translation>导出PDF</translation>
+    </message>
+    <message>
+        <source>同步图片数据</source>
+        <translation>同步图片数据</translation>
+    </message>
+    <message>
+        <source>数据删除提示</source>
+        <translation>数据删除提示</translation>
+    </message>
+    <message>
+        <source>数据删除后无法恢复，是否继续删除？</source>
+        <translation>数据删除后无法恢复，是否继续删除？</translation>
+    </message>
+    <message>
+        <source>请选择需要同步的list数据</source>
+        <translation>请选择需要同步的list数据</translation>
+    </message>
+    <message>
+        <source>同步完成</source>
+        <translation>同步完成</translation>
+    </message>
+    <message>
+        <source>请选择需要导出的list数据</source>
+        <translation>请选择需要导出的list数据</translation>
+    </message>
+    <message>
+        <source>同步图片会根据编号名字同步，如果已存在数据则覆盖，是否继续？</source>
+        <translation>同步图片会根据编号名字同步，如果已存在数据则覆盖，是否继续？</translation>
+    </message>
+    <message>
+        <source>图片同步完成</source>
+        <translation>图片同步完成</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -512,6 +743,109 @@
     <message>
         <source>菜单按钮</source>
         <translation>菜单按钮</translation>
+    </message>
+</context>
+<context>
+    <name>PdfReport</name>
+    <message>
+        <source>Test Report</source>
+        <translation>Test Report</translation>
+    </message>
+    <message>
+        <source>测量材料:</source>
+        <translation>测量材料:</translation>
+    </message>
+    <message>
+        <source>project</source>
+        <translation>project</translation>
+    </message>
+    <message>
+        <source>Company name: </source>
+        <translation>Company name: </translation>
+    </message>
+    <message>
+        <source>Testing User: </source>
+        <translation>Testing User: </translation>
+    </message>
+    <message>
+        <source>First Reading date: </source>
+        <translation>First Reading date: </translation>
+    </message>
+    <message>
+        <source>测量次数</source>
+        <translation>测量次数</translation>
+    </message>
+    <message>
+        <source>测量日期</source>
+        <translation>测量日期</translation>
+    </message>
+    <message>
+        <source>单位:</source>
+        <translation>单位:</translation>
+    </message>
+    <message>
+        <source>硬度制:</source>
+        <translation>硬度制:</translation>
+    </message>
+    <message>
+        <source>冲击装置:</source>
+        <translation>冲击装置:</translation>
+    </message>
+    <message>
+        <source>冲击方向:</source>
+        <translation>冲击方向:</translation>
+    </message>
+    <message>
+        <source>最大值:</source>
+        <translation>最大值:</translation>
+    </message>
+    <message>
+        <source>最小值:</source>
+        <translation>最小值:</translation>
+    </message>
+    <message>
+        <source>平均值:</source>
+        <translation>平均值:</translation>
+    </message>
+    <message>
+        <source>S.Dev:</source>
+        <translation>S.Dev:</translation>
+    </message>
+    <message>
+        <source>上限阈值:</source>
+        <translation>上限阈值:</translation>
+    </message>
+    <message>
+        <source>下限阈值:</source>
+        <translation>下限阈值:</translation>
+    </message>
+    <message>
+        <source>直方图</source>
+        <translation>直方图</translation>
+    </message>
+    <message>
+        <source>折线图</source>
+        <translation>折线图</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>数据</translation>
+    </message>
+    <message>
+        <source>无法创建文件，请使用管理员权限运行程序。</source>
+        <translation>无法创建文件，请使用管理员权限运行程序。</translation>
     </message>
 </context>
 <context>
@@ -628,6 +962,29 @@
     </message>
 </context>
 <context>
+    <name>UI_Config</name>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>选择保存的文件路径</source>
+        <translation>选择保存的文件路径</translation>
+    </message>
+    <message>
+        <source>打开图像文件.</source>
+        <translation>打开图像文件.</translation>
+    </message>
+    <message>
+        <source>Image Files</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>无法创建文件，请使用管理员权限运行程序。</source>
+        <translation>无法创建文件，请使用管理员权限运行程序。</translation>
+    </message>
+</context>
+<context>
     <name>flashtool</name>
     <message>
         <source>fileName </source>
@@ -699,6 +1056,85 @@
     <message>
         <source>Ready</source>
         <translation>Ready</translation>
+    </message>
+</context>
+<context>
+    <name>ui_config</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>系统设定</source>
+        <translation>系统设定</translation>
+    </message>
+    <message>
+        <source>PDF设定</source>
+        <translation>PDF设定</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>数据存放目录</source>
+        <translation>数据存放目录</translation>
+    </message>
+    <message>
+        <source>图片记录</source>
+        <translation>图片记录</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>PDF LOGO</source>
+        <translation>PDF LOGO</translation>
+    </message>
+    <message>
+        <source>测试人员</source>
+        <translation>测试人员</translation>
+    </message>
+    <message>
+        <source>公司名称</source>
+        <translation>公司名称</translation>
+    </message>
+    <message>
+        <source>图表</source>
+        <translation>图表</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>直方图</source>
+        <translation>直方图</translation>
+    </message>
+    <message>
+        <source>折线图</source>
+        <translation>折线图</translation>
+    </message>
+    <message>
+        <source>折线图和直方图</source>
+        <translation>折线图和直方图</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>确认</translation>
     </message>
 </context>
 </TS>
