@@ -136,9 +136,11 @@ run_headless() {
   fi
 
   if has_command export; then
-    echo "Exporting ..."
-    ./htz-cli export "$dat" --pdf "$data_dir/demo_$stamp.pdf"
-    ./htz-cli export "$dat" --xlsx "$data_dir/demo_$stamp.xlsx"
+    echo "Exporting the workbook and the report of the first measurement ..."
+    local settings=()
+    if [ -f config.cfg ]; then settings=(--config config.cfg); fi
+    ./htz-cli export "$dat" --xlsx "$data_dir/demo_$stamp.xlsx" \
+      --pdf "$data_dir/demo_$stamp.pdf" --archive 1 --measurement 1 "${settings[@]}"
   else
     echo "The export step (PDF report, Excel workbook) is not available yet: htz-cli has no 'export' command."
   fi
