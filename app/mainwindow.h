@@ -213,7 +213,6 @@ private:
     Ui::MainWindow *ui;
 
     QString portName1 = QStringLiteral("Port 1");
-    QString portName2 = QStringLiteral("Port 2");
     QString placeholderText;
     QStringList statisticsLabels;
 

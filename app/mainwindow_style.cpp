@@ -131,12 +131,12 @@ void MainWindow::styleStatisticsButtons()
         NavButton *button = tiles[i].button;
         applyLook(button,
             { tiles[i].colour, tiles[i].colour.lighter(110), tiles[i].colour, kWhite, kWhite, kWhite });
-        const QPixmap glyph = resourcePicture(tiles[i].picture, QSize(40, 40));
+        const QPixmap glyph = resourcePicture(tiles[i].picture, QSize(36, 36));
         setIcons(button, glyph, glyph, glyph);
-        button->setIconSize(QSize(40, 40));
+        button->setIconSize(QSize(36, 36));
         button->setIconAlign(NavButton::IconPosition_Left);
-        button->setIconSpace(12);
-        button->setPadding(56, 4, 4, 4);
+        button->setIconSpace(10);
+        button->setPadding(50, 4, 4, 4);
         button->setFont(font);
         button->setText(button->text() + QLatin1Char('\n') + statisticsLabels.value(i));
         button->setFocusPolicy(Qt::NoFocus);
@@ -215,7 +215,12 @@ void MainWindow::styleSettingsButtons()
         button->setIconAlign(NavButton::IconPosition_Right);
         button->setIconSpace(24);
         button->setTextAlign(NavButton::TextAlign_Left);
-        button->setPadding(8, 28, 2, 2);
+        // A long name (some materials in English) takes two lines of a
+        // slightly smaller font rather than being cut off.
+        QFont font = button->font();
+        font.setPointSize(11);
+        button->setFont(font);
+        button->setPadding(8, 28, 0, 0);
         fitWidthToText(button, 8 + 28 + 8);
     }
     applyLook(ui->pushButton_read_setting,
