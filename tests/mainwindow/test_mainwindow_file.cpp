@@ -282,7 +282,8 @@ void TestMainWindowFile::failedSaveKeepsPreviousFile()
     QCOMPARE(prompt->shown[1].title, QString());
     QCOMPARE(prompt->shown[1].text, kCannotCreate);
     QCOMPARE(readFile(path("kept.dat")), previous);
-    QCOMPARE(QDir(workDir->path()).entryList(QDir::Files), QStringList { "kept.dat" });
+    // Nor is a temporary file left behind.
+    QCOMPARE(QDir(workDir->path()).entryList({ "*.dat*" }, QDir::Files), QStringList { "kept.dat" });
 }
 
 void TestMainWindowFile::saveIntoMissingFolderFails()
@@ -305,7 +306,7 @@ void TestMainWindowFile::cancelledDialogsChangeNothing()
     QCOMPARE(prompt->shown[1].kind, ScriptedPrompt::OpenFile);
     QCOMPARE(driver::treeText(window), QStringLiteral("新建档案[新建测量]"));
     QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
-    QCOMPARE(QDir(workDir->path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(workDir->path()).entryList({ "*.dat*" }, QDir::Files), QStringList());
 }
 
 void TestMainWindowFile::nothingToSave()

@@ -6,6 +6,7 @@
 #include "scriptedprompt.h"
 
 #include <QBuffer>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QMenu>
 #include <QTableWidget>
@@ -527,18 +528,23 @@ void TestMainWindowTree::liveReading()
 }
 
 // Archives arriving one after another grow the list; the current measurement
-// stays the one that was selected and keeps taking live readings.
+// stays the one that was selected and keeps taking live readings, and the
+// settings panel keeps what the user typed.
 void TestMainWindowTree::downloadsKeepCurrentMeasurement()
 {
     MainWindow window;
     addArchiveX(&window);
     driver::selectItem(window, 1, 1);
+    // An edit in the settings panel, not yet written to the instrument.
+    auto *upper = driver::widget<QDoubleSpinBox>(window, "SpinBox_Hi");
+    upper->setValue(555);
     for (int i = 0; i < 40; ++i) {
         window.handleReadFromDev(encodeArchive(makeArchive(QString::number(i), { "m" })));
         QCOMPARE(driver::currentPosition(window), QStringLiteral("1/1"));
     }
     QCOMPARE(window.archiveList().size(), 42);
     QCOMPARE(driver::selectedPosition(window), QStringLiteral("1/1"));
+    QCOMPARE(upper->value(), 555.0);
     window.handleUpdateLiveData(reading(470));
     QCOMPARE(window.archiveList()[1].measurements[1].readings.size(), 1);
 }
