@@ -83,6 +83,7 @@ start_simulator() {
   trap stop_simulator EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM HUP
+  : >"$sim_dir/out" # there before the background job opens it
   "$bin/htz-sim" "${sim_options[@]}" "$@" </dev/null >"$sim_dir/out" 2>"$sim_dir/log" &
   sim_pid=$!
   local waited=0
