@@ -29,9 +29,10 @@ quint32 longAt(const QByteArray &data, int i)
         | (quint32(byteAt(data, i + 2)) << 8) | quint32(byteAt(data, i + 3));
 }
 
+// The translation tools file these texts under this name.
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("SerialHandle", text);
+    return QCoreApplication::translate("PictureReceiver", text);
 }
 
 PictureEvents_T message(const QString &text)

@@ -23,9 +23,10 @@ quint16 wordAt(const QByteArray &data, int i)
     return static_cast<quint16>(byteAt(data, i) * 256 + byteAt(data, i + 1));
 }
 
+// The translation tools file these texts under this name.
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("SerialHandle", text);
+    return QCoreApplication::translate("RecordDecoder", text);
 }
 
 // The instrument's usual texts (" 450.0", "-12.5 ") without the general parser: at most

@@ -5,6 +5,7 @@
 #include "testframes.h"
 
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace TestFrames;
@@ -63,6 +64,7 @@ private slots:
     void ignoresShortOrForeignRecordFrames();
     void decodesLiveReadings_data();
     void decodesLiveReadings();
+    void followsTheEnglishTranslation();
 };
 
 void TestRecords::initTestCase()
@@ -281,6 +283,29 @@ void TestRecords::decodesLiveReadings()
     QCOMPARE(decoded.dashFlag, dashFlag);
     QCOMPARE(int(decoded.unit), unit);
     QVERIFY(decoded.time >= before.addSecs(-1));
+}
+
+// The window finds downloaded archives by their translated name, so the link must
+// use the texts the English translation file really holds.
+void TestRecords::followsTheEnglishTranslation()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(HTZ_BIN_DIR "/EN.qm")));
+    QCoreApplication::installTranslator(&english);
+    SerialHandle handle(QStringLiteral("link"));
+    QSignalSpy messages(&handle, &SerialHandle::printMsg);
+    QSignalSpy archives(&handle, &SerialHandle::readFromDev);
+    handle.clearReaddataList();
+    feed(handle, kWorkedHeader);
+    feed(handle, kWorkedValues);
+    feed(handle, kEndFrame);
+    QCoreApplication::removeTranslator(&english);
+
+    QCOMPARE(archives.count(), 1);
+    Archive_T archive(Qt::Uninitialized);
+    QVERIFY(decodeArchive(archives.at(0).at(0).toByteArray(), &archive));
+    QCOMPARE(archive.name, QStringLiteral("Uploaded from device 2024-05-01"));
+    QVERIFY(!messages.at(0).at(0).toString().contains(QStringLiteral("正在读取")));
 }
 
 QTEST_MAIN(TestRecords)
