@@ -1,0 +1,218 @@
+// The connection against htz-sim writing at the link's own rate (256000 baud, 8N1:
+// 25,600 bytes/s). The baseline from the same run is the pure wire time of the bytes
+// the simulator actually sent (counted as the worker hands the bursts over); the
+// target is at most 1.05 times that.
+//  - a download of all 1,000 generated records, request to the finished archive;
+//  - one stored picture (the instrument's 320 x 240 8-bit screen), request to the
+//    "pictures complete" event, with a check that it arrived whole.
+#include "recordcodec.h"
+#include "serialhandle.h"
+#include "serialthread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QProcess>
+#include <QTimer>
+#include <QtEndian>
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+constexpr double kLinkBytesPerSecond = 25600.0;
+constexpr double kTargetRatio = 1.05;
+constexpr int kVid = 0x5656;
+constexpr int kPid = 0x1001;
+constexpr int kWaitMs = 120000;
+
+// One paced htz-sim; its first output line is the port to open.
+class Simulator
+{
+public:
+    explicit Simulator(const QStringList &arguments)
+    {
+        m_process.setProgram(QStringLiteral(HTZ_SIM_PATH));
+        m_process.setArguments(arguments);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_process.canReadLine() && waited.elapsed() < 5000)
+            m_process.waitForReadyRead(100);
+        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~Simulator()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("quit\n");
+        m_process.waitForBytesWritten(1000);
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    QString port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    QString m_port;
+};
+
+// Counts the bytes the worker thread reads off the port, in the worker's own thread.
+class ByteCounter
+{
+public:
+    explicit ByteCounter(SerialHandle &handle)
+    {
+        auto *thread = handle.findChild<SerialThread *>();
+        if (thread)
+            QObject::connect(
+                thread, &SerialThread::response, thread,
+                [this](QByteArray s, QDateTime) { m_bytes += s.size(); }, Qt::DirectConnection);
+        m_attached = thread != nullptr;
+    }
+    bool attached() const { return m_attached; }
+    void reset() { m_bytes = 0; }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    std::atomic<qint64> m_bytes { 0 };
+    bool m_attached = false;
+};
+
+// Opens the simulator's port and lets the settings answer of the connect go by.
+bool connectTo(SerialHandle &handle, const Simulator &simulator)
+{
+    if (simulator.port().isEmpty())
+        return false;
+    QEventLoop loop;
+    QObject::connect(&handle, &SerialHandle::updateSetting, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    handle.setPortOverride(simulator.port());
+    if (handle.connectDevice(kVid, kPid) != SerialHandle::ConnectResult::Connected)
+        return false;
+    loop.exec();
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
+    return true;
+}
+
+// Runs the event loop until `done` is set or the wait runs out; the elapsed ms, -1 on timeout.
+template <typename Start> double timeUntil(const bool &done, Start start)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QElapsedTimer clock;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done || clock.elapsed() > kWaitMs)
+            loop.quit();
+    });
+    clock.start();
+    if (!start())
+        return -1;
+    poll.start();
+    if (!done)
+        loop.exec();
+    return done ? double(clock.nsecsElapsed()) / 1e6 : -1;
+}
+
+void printFigures(const char *what, double totalMs, qint64 bytes)
+{
+    const double wireMs = double(bytes) / kLinkBytesPerSecond * 1000.0;
+    const double ratio = totalMs / wireMs;
+    std::printf(
+        "%s: %lld bytes received, total %.1f ms, wire time %.1f ms, ratio %.3fx (target <= %.2fx) %s\n", what,
+        static_cast<long long>(bytes), totalMs, wireMs, ratio, kTargetRatio,
+        ratio <= kTargetRatio ? "OK" : "MISSED");
+}
+
+bool benchDownload()
+{
+    Simulator simulator({ "--records", "1000", "--pace", "--seed", "1" });
+    SerialHandle handle(QStringLiteral("bench"));
+    ByteCounter counter(handle);
+    if (!connectTo(handle, simulator) || !counter.attached()) {
+        std::printf("download: could not connect to htz-sim\n");
+        return false;
+    }
+    bool done = false;
+    QByteArray serialised;
+    QObject::connect(&handle, &SerialHandle::readFromDev, [&](QByteArray s) {
+        serialised = s;
+        done = true;
+    });
+    handle.clearReaddataList();
+    counter.reset();
+    const double totalMs = timeUntil(done, [&] { return handle.send(QByteArray::fromHex("310101")); });
+    Archive_T archive(Qt::Uninitialized);
+    if (totalMs < 0 || !decodeArchive(serialised, &archive)) {
+        std::printf("download: no archive arrived\n");
+        return false;
+    }
+    qint64 readings = 0;
+    for (const Measurement_T &measurement : archive.measurements)
+        readings += measurement.readings.size();
+    std::printf("download: %d records, %lld readings (%.2f per record; the simulator draws the count per "
+                "record)\n",
+        int(archive.measurements.size()), static_cast<long long>(readings),
+        double(readings) / qMax(1, int(archive.measurements.size())));
+    printFigures("download", totalMs, counter.bytes());
+    return archive.measurements.size() == 1000;
+}
+
+// A whole BMP file: "BM" and the file size its header announces.
+bool isWholeBmp(const QByteArray &bytes)
+{
+    if (bytes.size() < 54 || !bytes.startsWith("BM"))
+        return false;
+    const auto *size = reinterpret_cast<const uchar *>(bytes.constData() + 2);
+    return qFromLittleEndian<quint32>(size) == quint32(bytes.size());
+}
+
+bool benchPicture()
+{
+    Simulator simulator({ "--pictures", "1", "--pace", "--seed", "1" });
+    SerialHandle handle(QStringLiteral("bench"));
+    ByteCounter counter(handle);
+    if (!connectTo(handle, simulator) || !counter.attached()) {
+        std::printf("picture: could not connect to htz-sim\n");
+        return false;
+    }
+    bool done = false;
+    int lastPercent = -1;
+    QObject::connect(&handle, &SerialHandle::updatePicPercent, [&](int percent) { lastPercent = percent; });
+    QObject::connect(&handle, &SerialHandle::updatePic, [&](int kind, QString) { done = done || kind == 2; });
+    handle.clearPictureState();
+    counter.reset();
+    const double totalMs = timeUntil(done, [&] { return handle.send(QByteArray::fromHex("330101")); });
+    if (totalMs < 0 || handle.pictures().size() != 1) {
+        std::printf("picture: the picture did not arrive\n");
+        return false;
+    }
+    const QByteArray &bmp = handle.pictures().first();
+    const QImage image = QImage::fromData(bmp, "BMP");
+    const bool whole = isWholeBmp(bmp) && !image.isNull() && lastPercent == 100;
+    std::printf(
+        "picture: %lld bytes, %dx%d, %d bits, decodes %s, BMP size field matches %s, last percent %d -> %s\n",
+        static_cast<long long>(bmp.size()), image.width(), image.height(), image.depth(),
+        image.isNull() ? "no" : "yes", isWholeBmp(bmp) ? "yes" : "no", lastPercent,
+        whole ? "no chunk lost" : "CHUNKS LOST");
+    printFigures("picture", totalMs, counter.bytes());
+    return whole;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const bool download = benchDownload();
+    const bool picture = benchPicture();
+    return download && picture ? 0 : 1;
+}
