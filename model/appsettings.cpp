@@ -176,7 +176,8 @@ bool writeConfigFile(const QString &path, const QByteArray &blob)
     QDataStream out(&file);
     out.setVersion(kStreamVersion);
     out << blob;
-    if (out.status() != QDataStream::Ok) {
+    // commit() does not report an error of its final flush (a full disk), so flush first.
+    if (out.status() != QDataStream::Ok || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -360,24 +360,28 @@ void TestAppSettings::writeConfigFile_failedWriteKeepsOldFile()
     QVERIFY(writeConfigFile(path, kWideBlob));
     const QByteArray before = fileBytes(path);
 
-    AppSettings large = wideRecord();
-    large.tester = QString(20000, QLatin1Char('x'));
-    const QByteArray largeBlob = encodeSettingsBlob(large);
+    // 20000 characters overflow the file's write buffer at once; 900 fit in it, so
+    // only the flush at the end can notice the limit.
+    for (const int testerLength : { 20000, 900 }) {
+        AppSettings large = wideRecord();
+        large.tester = QString(testerLength, QLatin1Char('x'));
+        const QByteArray largeBlob = encodeSettingsBlob(large);
 
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = writeConfigFile(path, largeBlob);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+        rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written = writeConfigFile(path, largeBlob);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
 
-    QVERIFY(!written);
-    QCOMPARE(fileBytes(path).toHex(), before.toHex());
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-        QStringList { QStringLiteral("config.cfg") });
+        QVERIFY(!written);
+        QCOMPARE(fileBytes(path).toHex(), before.toHex());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("config.cfg") });
+    }
 }
 
 void TestAppSettings::defaultLanguage_data()
