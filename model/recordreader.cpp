@@ -45,18 +45,18 @@ void RecordReader::readDateTimeFully(QDateTime *target)
 {
     const qint64 julianDay = getInt64();
     const quint32 msecs = getUInt32();
-    const quint8 spec = getUInt8();
+    const quint8 timeSpec = getUInt8();
     if (!m_ok)
         return;
-    switch (spec) {
+    switch (timeSpec) {
     case Qt::LocalTime:
     case Qt::UTC:
-        *target = cachedDateTime(julianDay, msecs, spec, 0);
+        *target = cachedDateTime(julianDay, msecs, timeSpec, 0);
         return;
     case Qt::OffsetFromUTC: {
         const qint32 offset = getInt32();
         if (m_ok)
-            *target = cachedDateTime(julianDay, msecs, spec, offset);
+            *target = cachedDateTime(julianDay, msecs, timeSpec, offset);
         return;
     }
     case Qt::TimeZone: {
@@ -71,15 +71,15 @@ void RecordReader::readDateTimeFully(QDateTime *target)
     }
 }
 
-const QDateTime &RecordReader::cachedDateTime(qint64 julianDay, quint32 msecs, quint8 spec, qint32 offset)
+const QDateTime &RecordReader::cachedDateTime(qint64 julianDay, quint32 msecs, quint8 timeSpec, qint32 offset)
 {
     DateTimeCache &c = m_context->time;
-    if (!c.filled || c.julianDay != julianDay || c.msecs != msecs || c.spec != spec || c.offset != offset) {
+    if (!c.filled || c.julianDay != julianDay || c.msecs != msecs || c.timeSpec != timeSpec || c.offset != offset) {
         c.value = QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(int(msecs)),
-            Qt::TimeSpec(spec), offset);
+            Qt::TimeSpec(timeSpec), offset);
         c.julianDay = julianDay;
         c.msecs = msecs;
-        c.spec = spec;
+        c.timeSpec = timeSpec;
         c.offset = offset;
         c.filled = true;
     }

@@ -16,7 +16,7 @@ struct DateTimeCache
 {
     qint64 julianDay = 0;
     quint32 msecs = 0;
-    quint8 spec = 0;
+    quint8 timeSpec = 0;
     qint32 offset = 0;
     bool filled = false;
     QDateTime value;
@@ -80,8 +80,8 @@ public:
         // The common case, inline: local or UTC time equal to the last one built.
         constexpr qint64 Size = 8 + 4 + 1;
         if (Q_LIKELY(m_ok && m_end - m_pos >= Size && m_context->time.filled)) {
-            const quint8 spec = quint8(m_pos[12]);
-            if ((spec == Qt::LocalTime || spec == Qt::UTC) && spec == m_context->time.spec
+            const quint8 timeSpec = quint8(m_pos[12]);
+            if ((timeSpec == Qt::LocalTime || timeSpec == Qt::UTC) && timeSpec == m_context->time.timeSpec
                 && qFromBigEndian<qint64>(m_pos) == m_context->time.julianDay
                 && qFromBigEndian<quint32>(m_pos + 8) == m_context->time.msecs) {
                 m_pos += Size;
@@ -121,7 +121,7 @@ private:
         return true;
     }
     void readDateTimeFully(QDateTime *target);
-    const QDateTime &cachedDateTime(qint64 julianDay, quint32 msecs, quint8 spec, qint32 offset);
+    const QDateTime &cachedDateTime(qint64 julianDay, quint32 msecs, quint8 timeSpec, qint32 offset);
     QTimeZone getTimeZone();
 
     const char *m_pos;

@@ -43,11 +43,11 @@ void RecordWriter::putDateTime(const QDateTime &dateTime)
     const QTime time = dateTime.time();
     putInt64(date.toJulianDay());
     putUInt32(time.isValid() ? quint32(time.msecsSinceStartOfDay()) : 0xFFFFFFFFu);
-    const Qt::TimeSpec spec = dateTime.timeSpec();
-    putUInt8(quint8(spec));
-    if (spec == Qt::OffsetFromUTC)
+    const Qt::TimeSpec timeSpec = dateTime.timeSpec();
+    putUInt8(quint8(timeSpec));
+    if (timeSpec == Qt::OffsetFromUTC)
         putInt32(dateTime.offsetFromUtc());
-    else if (spec == Qt::TimeZone)
+    else if (timeSpec == Qt::TimeZone)
         putTimeZone(dateTime.timeZone());
 }
 

@@ -361,7 +361,7 @@ void TestRecordCodec::rejectsMalformedInput_data()
     QTest::newRow("odd string length")
         << hex("00000003 004100") + hex("0000000000258a98 00a8888e 00 00000000");
     QTest::newRow("string longer than input") << hex("7ffffffe 0041");
-    QTest::newRow("time spec 4") << hex("00000002 0041 0000000000258a98 00a8888e 04 00000000");
+    QTest::newRow("timespec byte 4") << hex("00000002 0041 0000000000258a98 00a8888e 04 00000000");
     QTest::newRow("count 0x7FFFFFFF, no data") << head + hex("7fffffff");
     QTest::newRow("count 2^32-1") << head + hex("ffffffff 00000000 00000000");
     QTest::newRow("element length 0x7FFFFFFF") << head + hex("00000001 7fffffff 00000000 0000");
