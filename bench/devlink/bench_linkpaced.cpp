@@ -2,9 +2,11 @@
 // 25,600 bytes/s). The baseline from the same run is the pure wire time of the bytes
 // the simulator actually sent (counted as the worker hands the bursts over); the
 // target is at most 1.05 times that.
-//  - a download of all 1,000 generated records, request to the finished archive;
-//  - one stored picture (the instrument's 320 x 240 8-bit screen), request to the
-//    "pictures complete" event, with a check that it arrived whole.
+//  - a download of all 1,000 generated records of 10 readings each, request to the
+//    finished archive;
+//  - one stored 400 x 250 8-bit picture (100,000 pixel bytes plus 1,078 header and
+//    colour table bytes), request to the "pictures complete" event, with a check that
+//    it arrived whole.
 #include "recordcodec.h"
 #include "serialhandle.h"
 #include "serialthread.h"
@@ -134,7 +136,7 @@ void printFigures(const char *what, double totalMs, qint64 bytes)
 
 bool benchDownload()
 {
-    Simulator simulator({ "--records", "1000", "--pace", "--seed", "1" });
+    Simulator simulator({ "--records", "1000", "--readings", "10", "--pace", "--seed", "1" });
     SerialHandle handle(QStringLiteral("bench"));
     ByteCounter counter(handle);
     if (!connectTo(handle, simulator) || !counter.attached()) {
@@ -158,10 +160,8 @@ bool benchDownload()
     qint64 readings = 0;
     for (const Measurement_T &measurement : archive.measurements)
         readings += measurement.readings.size();
-    std::printf("download: %d records, %lld readings (%.2f per record; the simulator draws the count per "
-                "record)\n",
-        int(archive.measurements.size()), static_cast<long long>(readings),
-        double(readings) / qMax(1, int(archive.measurements.size())));
+    std::printf("download: %d records, %lld readings (%.2f per record)\n", int(archive.measurements.size()),
+        static_cast<long long>(readings), double(readings) / qMax(1, int(archive.measurements.size())));
     printFigures("download", totalMs, counter.bytes());
     return archive.measurements.size() == 1000;
 }
@@ -177,7 +177,7 @@ bool isWholeBmp(const QByteArray &bytes)
 
 bool benchPicture()
 {
-    Simulator simulator({ "--pictures", "1", "--pace", "--seed", "1" });
+    Simulator simulator({ "--pictures", "1", "--picture-size", "400x250", "--pace", "--seed", "1" });
     SerialHandle handle(QStringLiteral("bench"));
     ByteCounter counter(handle);
     if (!connectTo(handle, simulator) || !counter.attached()) {

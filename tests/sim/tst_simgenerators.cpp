@@ -2,6 +2,7 @@
 // pictures the program can show.
 #include "recordgenerator.h"
 #include "screenpictures.h"
+#include "simoptions.h"
 
 #include <QImage>
 #include <QtTest>
@@ -67,6 +68,9 @@ private slots:
     void recordsArePlausible();
     void seedDecidesTheRecords();
     void picturesBelongToRecords();
+    void readingsAndPictureSizeOptions();
+    void badReadingsOrPictureSizeRefused_data();
+    void badReadingsOrPictureSizeRefused();
     void screenDumpNeedsTheColourRepair();
     void liveReadingsFitTheUnit_data();
     void liveReadingsFitTheUnit();
@@ -145,6 +149,58 @@ void TestSimGenerators::picturesBelongToRecords()
     const QList<sim::StoredPicture> beyond = sim::generatePictures(11, 12, records);
     QCOMPARE(beyond.size(), 12);
     QCOMPARE(int(beyond.last().number), 12);
+}
+
+void TestSimGenerators::readingsAndPictureSizeOptions()
+{
+    sim::SimOptions options;
+    QString error;
+    QCOMPARE(
+        sim::parseOptions({ "htz-sim", "--readings", "10", "--picture-size", "400x250" }, &options, &error),
+        sim::OptionsOutcome::Run);
+    const QList<sim::StoredRecord> records = sim::generateRecords(7, 200, options.readingsPerRecord);
+    QCOMPARE(records.size(), 200);
+    for (const sim::StoredRecord &r : records)
+        QCOMPARE(r.readings.size(), 10);
+
+    const QByteArray bmp = sim::generatePictures(7, 1, records, options.pictureSize).first().bmp;
+    // 14 + 40 header bytes, 256 * 4 colour table, 400 * 250 one-byte pixels (400 needs no row padding).
+    QCOMPARE(bmp.size(), 1078 + 100000);
+    QCOMPARE(qFromLittleEndian<quint32>(bmp.constData() + 2), quint32(1078 + 100000));
+    const QImage image = decodeBmp(bmp);
+    QCOMPARE(image.size(), QSize(400, 250));
+    QCOMPARE(image.format(), QImage::Format_Indexed8);
+
+    // Without the options nothing changes: drawn counts and the 320 x 240 screen.
+    sim::SimOptions defaults;
+    QCOMPARE(sim::parseOptions({ "htz-sim" }, &defaults, &error), sim::OptionsOutcome::Run);
+    QSet<int> counts;
+    for (const sim::StoredRecord &r : sim::generateRecords(7, 200, defaults.readingsPerRecord))
+        counts << r.readings.size();
+    QVERIFY(counts.size() > 3);
+    QCOMPARE(decodeBmp(sim::generatePictures(7, 1, records, defaults.pictureSize).first().bmp).size(),
+        QSize(320, 240));
+}
+
+void TestSimGenerators::badReadingsOrPictureSizeRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no readings") << QStringList { "--readings", "0" };
+    QTest::newRow("more readings than a record holds") << QStringList { "--readings", "33" };
+    QTest::newRow("size without height") << QStringList { "--picture-size", "400" };
+    QTest::newRow("zero width") << QStringList { "--picture-size", "0x250" };
+    QTest::newRow("signed height") << QStringList { "--picture-size", "400x-250" };
+    QTest::newRow("huge width") << QStringList { "--picture-size", "99999x250" };
+}
+
+void TestSimGenerators::badReadingsOrPictureSizeRefused()
+{
+    QFETCH(QStringList, arguments);
+    sim::SimOptions options;
+    QString error;
+    QCOMPARE(sim::parseOptions(QStringList { "htz-sim" } + arguments, &options, &error),
+        sim::OptionsOutcome::Invalid);
+    QVERIFY(error.contains(arguments.first()));
 }
 
 void TestSimGenerators::screenDumpNeedsTheColourRepair()

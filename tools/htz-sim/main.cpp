@@ -30,8 +30,9 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
 bool loadMemory(const sim::SimOptions &options, sim::InstrumentMemory *memory)
 {
     if (options.datFile.isEmpty()) {
-        memory->records = sim::generateRecords(options.seed, options.records);
-        memory->pictures = sim::generatePictures(options.seed, options.pictures, memory->records);
+        memory->records = sim::generateRecords(options.seed, options.records, options.readingsPerRecord);
+        memory->pictures
+            = sim::generatePictures(options.seed, options.pictures, memory->records, options.pictureSize);
         return true;
     }
     QString error;

@@ -122,7 +122,7 @@ QDateTime nextTime(QRandomGenerator &random, const QDateTime &previous)
 }
 } // namespace
 
-QList<StoredRecord> generateRecords(quint32 seed, int count)
+QList<StoredRecord> generateRecords(quint32 seed, int count, int readingsPerRecord)
 {
     QRandomGenerator random(seed);
     QList<StoredRecord> records;
@@ -135,7 +135,7 @@ QList<StoredRecord> generateRecords(quint32 seed, int count)
         const Hardness hardness = hardnessOf(record.material, record.unit);
         const double level = pick(random, hardness.softest, hardness.hardest);
         chooseLimits(random, level, &record);
-        const int readings = pickOne(random, usualImpactCounts);
+        const int readings = readingsPerRecord > 0 ? readingsPerRecord : pickOne(random, usualImpactCounts);
         for (int r = 0; r < readings; ++r)
             record.readings.append(readingText(random, level, record.unit));
         records.append(record);

@@ -8,7 +8,9 @@ namespace sim {
 
 // Plausible measurement records for a seed: varied materials, units and limits, Leeb readings
 // that fit the material, a few readings the instrument could not evaluate, times spread over days.
-QList<StoredRecord> generateRecords(quint32 seed, int count);
+// readingsPerRecord 0 draws a usual impact count for each record; otherwise every record gets that many.
+constexpr int largestReadingsPerRecord = 32;
+QList<StoredRecord> generateRecords(quint32 seed, int count, int readingsPerRecord = 0);
 
 // Single readings for the live display, drawn for the instrument's current settings.
 class LiveReadingSource

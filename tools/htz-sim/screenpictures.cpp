@@ -83,6 +83,19 @@ void drawChart(ScreenCanvas &screen, const StoredRecord &record)
             chartLeft, chartY(limit, range.smallest, range.largest), chartRight - chartLeft, 1, Limit);
 }
 
+// Nearest-dot resampling keeps the picture to the screen's eight colours.
+QByteArray stretched(const QByteArray &pixels, const QSize &size)
+{
+    QByteArray out(size.width() * size.height(), '\0');
+    for (int y = 0; y < size.height(); ++y) {
+        const int fromY = y * ScreenCanvas::height / size.height();
+        for (int x = 0; x < size.width(); ++x)
+            out[y * size.width() + x]
+                = pixels.at(fromY * ScreenCanvas::width + x * ScreenCanvas::width / size.width());
+    }
+    return out;
+}
+
 StoredRecord madeUpRecord(QRandomGenerator &random, quint16 number)
 {
     StoredRecord record = generateRecords(random.generate(), 1).first();
@@ -91,15 +104,15 @@ StoredRecord madeUpRecord(QRandomGenerator &random, quint16 number)
 }
 } // namespace
 
-QByteArray recordScreenPicture(const StoredRecord &record)
+QByteArray recordScreenPicture(const StoredRecord &record, const QSize &size)
 {
     ScreenCanvas screen(Backdrop);
     drawTitle(screen, QStringLiteral("NO.%1").arg(record.number, 4, 10, QLatin1Char('0')), record.time);
     drawValue(screen, QString::fromLatin1(displayText(averageOf(record)).trimmed()), record.unit);
     drawSettingsLine(screen, record.material, record.impactDirection, record.readings.size());
     drawChart(screen, record);
-    return encodeIndexedBmp(ScreenCanvas::width, ScreenCanvas::height, screen.pixels(), screenColours,
-        ColourTableOrder::Standard);
+    const QByteArray pixels = size == screenPictureSize ? screen.pixels() : stretched(screen.pixels(), size);
+    return encodeIndexedBmp(size.width(), size.height(), pixels, screenColours, ColourTableOrder::Standard);
 }
 
 QByteArray liveScreenDump(const DeviceSettings &settings, const QByteArray &lastReading, const QDateTime &now)
@@ -113,7 +126,8 @@ QByteArray liveScreenDump(const DeviceSettings &settings, const QByteArray &last
         ColourTableOrder::ScreenDump);
 }
 
-QList<StoredPicture> generatePictures(quint32 seed, int count, const QList<StoredRecord> &records)
+QList<StoredPicture> generatePictures(
+    quint32 seed, int count, const QList<StoredRecord> &records, const QSize &size)
 {
     QRandomGenerator random(seed ^ 0x5EC0A11Du);
     QList<quint16> numbers;
@@ -130,7 +144,7 @@ QList<StoredPicture> generatePictures(quint32 seed, int count, const QList<Store
         const auto found = std::find_if(
             records.begin(), records.end(), [number](const StoredRecord &r) { return r.number == number; });
         const StoredRecord record = found != records.end() ? *found : madeUpRecord(random, number);
-        pictures.append({ number, recordScreenPicture(record) });
+        pictures.append({ number, recordScreenPicture(record, size) });
     }
     return pictures;
 }

@@ -1,6 +1,9 @@
 #include "simoptions.h"
 
+#include "recordgenerator.h"
+
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace sim {
@@ -39,6 +42,26 @@ bool readInt(const QCommandLineParser &parser, const IntOption &wanted, int *val
     *value = parsed;
     return true;
 }
+
+constexpr int largestPictureSide = 4096;
+
+bool readPictureSize(
+    const QCommandLineParser &parser, const QCommandLineOption &option, QSize *size, QString *error)
+{
+    if (!parser.isSet(option))
+        return true;
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(parser.value(option));
+    const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
+    const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
+    if (width < 1 || width > largestPictureSide || height < 1 || height > largestPictureSide) {
+        *error = QStringLiteral("--picture-size takes WIDTHxHEIGHT, each from 1 to %1 (e.g. 320x240)")
+                     .arg(largestPictureSide);
+        return false;
+    }
+    *size = QSize(width, height);
+    return true;
+}
 } // namespace
 
 OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, QString *error)
@@ -54,6 +77,13 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     const IntOption pictures {
         QCommandLineOption("pictures", "Number of generated pictures (default 3).", "N"), 0, 1000
     };
+    const IntOption readings { QCommandLineOption("readings",
+                                   "Readings in every generated record (default: a usual count drawn "
+                                   "per record).",
+                                   "N"),
+        1, largestReadingsPerRecord };
+    const QCommandLineOption pictureSize("picture-size",
+        "Size of the generated stored pictures, e.g. 400x250 (default 320x240, the screen).", "WxH");
     const QCommandLineOption dat(
         "dat", "Take the stored records and attached pictures from an archive file (.dat) instead.", "FILE");
     const IntOption live {
@@ -89,9 +119,9 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         "FILE");
     const QCommandLineOption verbose("verbose", "Log every request and event on standard error.");
     const QCommandLineOption exitOnEof("exit-on-eof", "End when standard input ends.");
-    for (const QCommandLineOption &o : { seed.option, records.option, pictures.option, dat, live.option,
-             chunk.option, pace, fragment.option, corrupt, hangup.option, blockLength.option,
-             blockTimeout.option, corruptBlocks, saveFirmware, verbose, exitOnEof })
+    for (const QCommandLineOption &o : { seed.option, records.option, pictures.option, readings.option,
+             pictureSize, dat, live.option, chunk.option, pace, fragment.option, corrupt, hangup.option,
+             blockLength.option, blockTimeout.option, corruptBlocks, saveFirmware, verbose, exitOnEof })
         parser.addOption(o);
 
     if (!parser.parse(arguments)) {
@@ -109,6 +139,8 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     int seedValue = static_cast<int>(options->seed);
     if (!readInt(parser, seed, &seedValue, error) || !readInt(parser, records, &options->records, error)
         || !readInt(parser, pictures, &options->pictures, error)
+        || !readInt(parser, readings, &options->readingsPerRecord, error)
+        || !readPictureSize(parser, pictureSize, &options->pictureSize, error)
         || !readInt(parser, live, &options->liveIntervalMs, error)
         || !readInt(parser, chunk, &options->pictureChunk, error)
         || !readInt(parser, fragment, &options->link.fragment, error)

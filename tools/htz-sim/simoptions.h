@@ -3,6 +3,7 @@
 #include "bootloader.h"
 #include "linkwriter.h"
 
+#include <QSize>
 #include <QStringList>
 
 namespace sim {
@@ -12,6 +13,8 @@ struct SimOptions
     quint32 seed = 1;
     int records = 20;
     int pictures = 3;
+    int readingsPerRecord = 0; // 0: drawn per record
+    QSize pictureSize { 320, 240 };
     QString datFile;
     int liveIntervalMs = 0;
     int pictureChunk = 512;
