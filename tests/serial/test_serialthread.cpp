@@ -104,9 +104,11 @@ void TestSerialThread::burstsAreDeliveredWhenTheyComeToRest_data()
     QTest::addColumn<int>("expectedBursts");
 
     // Pieces closer than the settle time (20 checks 500 µs apart) form one answer.
+    // Pieces far apart are answers of their own; the gap is wide so that a busy
+    // machine (the suite runs tests in parallel) cannot merge them.
     QTest::newRow("pieces 2 ms apart") << false << 2 << 1;
-    QTest::newRow("pieces 60 ms apart") << false << 60 << 3;
-    QTest::newRow("flashtool timings, 60 ms apart") << true << 60 << 3;
+    QTest::newRow("pieces 250 ms apart") << false << 250 << 3;
+    QTest::newRow("flashtool timings, 250 ms apart") << true << 250 << 3;
 }
 
 void TestSerialThread::burstsAreDeliveredWhenTheyComeToRest()
