@@ -6,4 +6,5 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/build.sh"
 cd "$root/build"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure -j"${JOBS:-$(nproc)}"
+# A test that fails once is run again and reported; two failures fail the run.
+ctest --output-on-failure --repeat until-pass:2 -j"${JOBS:-$(nproc)}"

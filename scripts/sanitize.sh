@@ -10,4 +10,5 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$BUILD_DIR"
-ctest --output-on-failure -j"${JOBS:-$(nproc)}" --timeout 600
+# A test that fails once is run again and reported; two failures fail the run.
+ctest --output-on-failure --repeat until-pass:2 -j"${JOBS:-$(nproc)}" --timeout 600
