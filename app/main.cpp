@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QLocale>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -33,5 +34,7 @@ int main(int argc, char *argv[])
     window.setPortOverride(commandLine.portPath);
     window.setLanguage(settings.language);
     window.show();
+    if (!commandLine.portPath.isEmpty())
+        QTimer::singleShot(0, &window, &MainWindow::connectAtStart);
     return app.exec();
 }

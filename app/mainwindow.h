@@ -45,6 +45,9 @@ public:
     void setLanguage(int language);
     // A serial device named on the command line, used instead of the USB search.
     void setPortOverride(const QString &portPath);
+    // Connects as a click on "连接" does, unless already connected: a port
+    // named on the command line is the one the user means to use.
+    void connectAtStart();
 
     // Starts a program that outlives this one (the firmware upgrade tool); tests replace it.
     using DetachedLauncher = std::function<bool(const QString &program, const QStringList &arguments)>;

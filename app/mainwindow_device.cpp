@@ -173,6 +173,12 @@ void MainWindow::on_pushButton_connect_clicked()
     }
 }
 
+void MainWindow::connectAtStart()
+{
+    if (!serial->isOpen())
+        on_pushButton_connect_clicked();
+}
+
 void MainWindow::handleUpdateLiveData(MeasureData_T data)
 {
     if (!currentMeasurement)

@@ -13,7 +13,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
         QCoreApplication::translate(
-            "Startup", "使用指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。"),
+            "Startup", "启动时连接指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。"),
         QCoreApplication::translate("Startup", "路径"));
     parser.addOption(portOption);
 

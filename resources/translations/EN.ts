@@ -950,8 +950,8 @@
 <context>
     <name>Startup</name>
     <message>
-        <source>使用指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。</source>
-        <translation>Use this serial device (for example the simulator&apos;s pseudo-terminal) instead of searching for the instrument by its USB identifiers.</translation>
+        <source>启动时连接指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。</source>
+        <translation>Connect at start to this serial device (for example the simulator&apos;s pseudo-terminal) instead of searching for the instrument by its USB identifiers.</translation>
     </message>
     <message>
         <source>路径</source>

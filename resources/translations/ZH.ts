@@ -949,8 +949,8 @@
 <context>
     <name>Startup</name>
     <message>
-        <source>使用指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。</source>
-        <translation>使用指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。</translation>
+        <source>启动时连接指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。</source>
+        <translation>启动时连接指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。</translation>
     </message>
     <message>
         <source>路径</source>

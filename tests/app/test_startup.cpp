@@ -16,7 +16,8 @@ void collectDebug(QtMsgType type, const QMessageLogContext &, const QString &mes
 }
 
 // The --port description as written in the source; the English comes from EN.qm.
-const char *const kPortDescription = "使用指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。";
+const char *const kPortDescription
+    = "启动时连接指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。";
 
 } // namespace
 
@@ -126,7 +127,7 @@ void TestStartup::translators_data()
     const QString chinese = QString::fromUtf8(kPortDescription);
     QTest::newRow("English")
         << 1
-        << "Use this serial device (for example the simulator's pseudo-terminal) instead of "
+        << "Connect at start to this serial device (for example the simulator's pseudo-terminal) instead of "
            "searching for the instrument by its USB identifiers."
         << "Cancel";
     QTest::newRow("Chinese") << 0 << chinese << "取消";

@@ -180,6 +180,7 @@ private slots:
     void connectFailure_data();
     void connectFailure();
     void connectAndDisconnect();
+    void connectAtStart();
     void liveReadings();
     void requests_data();
     void requests();
@@ -371,6 +372,24 @@ void TestMainWindowDevice::connectAndDisconnect()
     driver::click(*window, "pushButton_connect");
     QCOMPARE(pty.read(kReadSettings.size()), kReadSettings);
     QTRY_COMPARE(text(*window, "label_COMinfo"), QStringLiteral("已连接设备"));
+}
+
+// A port named on the command line is connected at start; asked again while
+// connected, the window stays connected (a click would disconnect).
+void TestMainWindowDevice::connectAtStart()
+{
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    window->setPortOverride(QString::fromStdString(pty.slavePath()));
+    window->connectAtStart();
+    QCOMPARE(pty.read(kReadSettings.size()), kReadSettings);
+    QTRY_COMPARE(text(*window, "label_COMinfo"), QStringLiteral("已连接设备"));
+
+    window->connectAtStart();
+    QTest::qWait(100);
+    QCOMPARE(text(*window, "label_COMinfo"), QStringLiteral("已连接设备"));
+    QCOMPARE(pty.read(1, 200), QByteArray());
+    QVERIFY(prompt->shown.isEmpty());
 }
 
 // Readings pushed by the instrument go into the selected measurement; while
