@@ -4,6 +4,7 @@ function(add_qt_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
     HTZ_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     HTZ_BIN_DIR="${HTZ_OUTPUT_DIR}")

@@ -7,6 +7,7 @@
 //  - one stored 400 x 250 8-bit picture (100,000 pixel bytes plus 1,078 header and
 //    colour table bytes), request to the "pictures complete" event, with a check that
 //    it arrived whole.
+#include "programprocess.h"
 #include "recordcodec.h"
 #include "serialhandle.h"
 #include "serialthread.h"
@@ -28,41 +29,6 @@ constexpr double kTargetRatio = 1.05;
 constexpr int kVid = 0x5656;
 constexpr int kPid = 0x1001;
 constexpr int kWaitMs = 120000;
-
-// One paced htz-sim; its first output line is the port to open.
-class Simulator
-{
-public:
-    explicit Simulator(const QStringList &arguments)
-    {
-        m_process.setProgram(QStringLiteral(HTZ_SIM_PATH));
-        m_process.setArguments(arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(5000))
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        while (!m_process.canReadLine() && waited.elapsed() < 5000)
-            m_process.waitForReadyRead(100);
-        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~Simulator()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.write("quit\n");
-        m_process.waitForBytesWritten(1000);
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-    QString port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    QString m_port;
-};
 
 // Counts the bytes the worker thread reads off the port, in the worker's own thread.
 class ByteCounter
@@ -87,7 +53,7 @@ private:
 };
 
 // Opens the simulator's port and lets the settings answer of the connect go by.
-bool connectTo(SerialHandle &handle, const Simulator &simulator)
+bool connectTo(SerialHandle &handle, const SimulatorProcess &simulator)
 {
     if (simulator.port().isEmpty())
         return false;
@@ -136,7 +102,8 @@ void printFigures(const char *what, double totalMs, qint64 bytes)
 
 bool benchDownload()
 {
-    Simulator simulator({ "--records", "1000", "--readings", "10", "--pace", "--seed", "1" });
+    SimulatorProcess simulator(
+        QStringLiteral(HTZ_SIM_PATH), { "--records", "1000", "--readings", "10", "--pace", "--seed", "1" });
     SerialHandle handle(QStringLiteral("bench"));
     ByteCounter counter(handle);
     if (!connectTo(handle, simulator) || !counter.attached()) {
@@ -177,7 +144,8 @@ bool isWholeBmp(const QByteArray &bytes)
 
 bool benchPicture()
 {
-    Simulator simulator({ "--pictures", "1", "--picture-size", "400x250", "--pace", "--seed", "1" });
+    SimulatorProcess simulator(QStringLiteral(HTZ_SIM_PATH),
+        { "--pictures", "1", "--picture-size", "400x250", "--pace", "--seed", "1" });
     SerialHandle handle(QStringLiteral("bench"));
     ByteCounter counter(handle);
     if (!connectTo(handle, simulator) || !counter.attached()) {

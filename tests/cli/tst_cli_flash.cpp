@@ -95,7 +95,7 @@ void TestCliFlash::imageArrivesWhole()
 
     Simulator simulator(QStringList { "--save-firmware", saved } + simulatorOptions);
     QVERIFY(!simulator.port().isEmpty());
-    const CliRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
+    const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(fileBytes(saved), image);
     QCOMPARE(run.out,
@@ -121,7 +121,7 @@ void TestCliFlash::rejectedImageFails()
     QVERIFY(writeFile(imagePath, image));
 
     Simulator simulator({ "--corrupt-blocks", "--save-firmware", saved });
-    const CliRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
+    const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(lastLine(run.err),
         QByteArray("htz-cli: the instrument rejected the image: CRCERR (firmware verification error)"));
@@ -138,7 +138,7 @@ void TestCliFlash::hangUpMidUpgradeFails()
     QVERIFY(writeFile(imagePath, pseudoRandomImage(65536)));
     // 256 block requests; the line goes dead after about 100 frames.
     Simulator simulator({ "--hangup-after", "100" });
-    const CliRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
+    const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(
         lastLine(run.err), QByteArray("htz-cli: the port closed: the instrument hung up or was unplugged"));
@@ -158,7 +158,7 @@ void TestCliFlash::silentInstrumentFails()
 
     SilentLine line;
     QVERIFY(!line.port().isEmpty());
-    const CliRun run
+    const ProgramRun run
         = htzCli({ "flash", "--port", line.port(), "--bootloader", "--timeout", "1", imagePath });
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(lastLine(run.err), QByteArray("htz-cli: no block request from the instrument for 1 s"));
@@ -186,8 +186,8 @@ void TestCliFlash::unreadableImageFails()
     QFETCH(QString, image);
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("empty.bin")), QByteArray()));
     SilentLine line;
-    const CliRun run = htzCli({ "flash", "--port", line.port(), image });
-    QVERIFY2(run.failedWithOneLine(), run.err.constData());
+    const ProgramRun run = htzCli({ "flash", "--port", line.port(), image });
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
     QCOMPARE(run.err, "htz-cli: " + image.toUtf8() + ": cannot read the image, or it is empty\n");
     QVERIFY(line.received().isEmpty());
 }

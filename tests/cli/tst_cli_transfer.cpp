@@ -213,7 +213,7 @@ void TestCliTransfer::downloadGivesTheStoredRecords()
     Simulator simulator({ "--dat", m_fixture });
     QVERIFY(!simulator.port().isEmpty());
     const QString out = m_dir.filePath(QStringLiteral("all.dat"));
-    const CliRun run = htzCli({ "download", "--port", simulator.port(), "-o", out });
+    const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out });
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY(run.err.isEmpty());
     QVERIFY(run.out.contains("3 record(s)"));
@@ -224,7 +224,7 @@ void TestCliTransfer::downloadGivesTheStoredRecords()
     QCOMPARE(describeArchive(archives.first()), expectedArchive({ "1", "2", "3" }));
 
     // --append adds a second archive and keeps the first as it was.
-    const CliRun appended
+    const ProgramRun appended
         = htzCli({ "download", "--port", simulator.port(), "--range", "2-3", "--append", "-o", out });
     QVERIFY2(appended.exitCode == 0, appended.err.constData());
     QList<Archive_T> both;
@@ -251,9 +251,9 @@ void TestCliTransfer::downloadRange()
     QFETCH(QStringList, names);
     Simulator simulator({ "--dat", m_fixture });
     const QString out = m_dir.filePath(QStringLiteral("range-%1.dat").arg(QTest::currentDataTag()));
-    const CliRun run = htzCli({ "download", "--port", simulator.port(), "--range", range, "-o", out });
+    const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "--range", range, "-o", out });
     if (names.isEmpty()) {
-        QVERIFY(run.failedWithOneLine());
+        QVERIFY(failedWithOneLine(run));
         QVERIFY2(
             run.err.contains("no records numbered 4-9") && run.err.contains("1 to 3"), run.err.constData());
         QVERIFY(!QFile::exists(out));
@@ -270,7 +270,7 @@ void TestCliTransfer::settingsAsJsonAndText()
 {
     Simulator simulator({});
     // The simulator starts with hardness, steel, D device, downwards, 5 impacts, HL, 960.0/170.0.
-    CliRun run = htzCli({ "settings", "--port", simulator.port(), "--json" });
+    ProgramRun run = htzCli({ "settings", "--port", simulator.port(), "--json" });
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QJsonObject json = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(json.value("scaleKind").toInt(-1), 1);
@@ -332,7 +332,7 @@ void TestCliTransfer::picturesAreSavedUnderTheirNumbers()
     Simulator simulator({ "--dat", m_fixture });
     const QString dir = m_dir.filePath(QStringLiteral("pictures-%1/sub").arg(QTest::currentDataTag()));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const CliRun run
+    const ProgramRun run
         = htzCli(QStringList { "pictures", "--port", simulator.port(), "--dir", dir } + arguments);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     QVERIFY2(run.exitCode == 0, run.err.constData());
@@ -368,8 +368,8 @@ void TestCliTransfer::noPicturesFails()
 {
     Simulator simulator({ "--pictures", "0" });
     const QString dir = m_dir.filePath(QStringLiteral("none"));
-    const CliRun run = htzCli({ "pictures", "--port", simulator.port(), "--dir", dir });
-    QVERIFY(run.failedWithOneLine());
+    const ProgramRun run = htzCli({ "pictures", "--port", simulator.port(), "--dir", dir });
+    QVERIFY(failedWithOneLine(run));
     QVERIFY2(run.err.contains("no pictures"), run.err.constData());
     QVERIFY(!QFileInfo::exists(dir));
 }
@@ -386,15 +386,15 @@ void TestCliTransfer::portFailuresGiveOneLine_data()
 void TestCliTransfer::portFailuresGiveOneLine()
 {
     QFETCH(QStringList, command);
-    const CliRun missing = htzCli(command + QStringList { "--port", "/dev/pts/htz-missing" });
-    QVERIFY2(missing.failedWithOneLine(), missing.err.constData());
+    const ProgramRun missing = htzCli(command + QStringList { "--port", "/dev/pts/htz-missing" });
+    QVERIFY2(failedWithOneLine(missing), missing.err.constData());
     QCOMPARE(missing.err, QByteArray("htz-cli: /dev/pts/htz-missing: no such port\n"));
 
     Simulator simulator({});
     serial::Serial holder(simulator.port().toStdString(), 256000);
     QVERIFY(holder.isOpen());
-    const CliRun busy = htzCli(command + QStringList { "--port", simulator.port() });
-    QVERIFY2(busy.failedWithOneLine(), busy.err.constData());
+    const ProgramRun busy = htzCli(command + QStringList { "--port", simulator.port() });
+    QVERIFY2(failedWithOneLine(busy), busy.err.constData());
     QVERIFY2(
         busy.err.contains(simulator.port().toUtf8() + ": cannot open the port") && busy.err.contains("busy"),
         busy.err.constData());
@@ -411,8 +411,8 @@ void TestCliTransfer::hangUpMidDownloadWritesNothing()
 
     // 200 records are 401 frames; the line goes dead after 60 of them.
     Simulator simulator({ "--records", "200", "--hangup-after", "60" });
-    const CliRun run = htzCli({ "download", "--port", simulator.port(), "-o", out });
-    QVERIFY2(run.failedWithOneLine(), run.err.constData());
+    const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out });
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
     QVERIFY2(run.err.contains("the port closed"), run.err.constData());
     QCOMPARE(fileBytes(out), QByteArray("earlier contents"));
     QCOMPARE(QDir(m_dir.path()).entryList({ "kept.dat*" }, QDir::Files), QStringList { "kept.dat" });
@@ -424,9 +424,9 @@ void TestCliTransfer::silentInstrumentTimesOut()
     QVERIFY(!line.port().isEmpty());
     QElapsedTimer clock;
     clock.start();
-    const CliRun run = htzCli({ "settings", "--port", line.port(), "--timeout", "1" });
+    const ProgramRun run = htzCli({ "settings", "--port", line.port(), "--timeout", "1" });
     const qint64 took = clock.elapsed();
-    QVERIFY2(run.failedWithOneLine(), run.err.constData());
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
     QCOMPARE(run.err, QByteArray("htz-cli: no answer from the instrument for 1 s\n"));
     QVERIFY2(took >= 1000 && took < 10000, QByteArray::number(took).constData());
     // It asked as the main program does on connecting: 30 4E.
@@ -461,7 +461,7 @@ void TestCliTransfer::helpAndUsageErrors()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, begins);
-    const CliRun run = htzCli(arguments);
+    const ProgramRun run = htzCli(arguments);
     QCOMPARE(run.exitCode, exitCode);
     const QByteArray &shown = exitCode == 0 ? run.out : run.err;
     QVERIFY2(shown.startsWith(begins), shown.constData());

@@ -1,6 +1,7 @@
 // The connection against the instrument simulator over a real pseudo-terminal: the
 // worker thread, the port layer, bursts cut by the 1024-byte limit and the decoders
 // all take part.
+#include "programprocess.h"
 #include "recordcodec.h"
 #include "serialhandle.h"
 
@@ -15,49 +16,7 @@ constexpr int kVid = 0x5656;
 constexpr int kPid = 0x1001;
 constexpr int kWaitMs = 15000;
 
-// One htz-sim process; its first output line is the port to open.
-class Simulator
-{
-public:
-    explicit Simulator(const QStringList &arguments)
-    {
-        m_process.setProgram(QStringLiteral(HTZ_BIN_DIR "/htz-sim"));
-        m_process.setArguments(arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(5000))
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        while (!m_process.canReadLine() && waited.elapsed() < 5000)
-            m_process.waitForReadyRead(100);
-        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~Simulator()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        command("quit");
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-    QString port() const { return m_port; }
-    void command(const char *line)
-    {
-        m_process.write(line);
-        m_process.write("\n");
-        m_process.waitForBytesWritten(1000);
-    }
-    bool waitForExit(int ms)
-    {
-        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
-    }
-
-private:
-    QProcess m_process;
-    QString m_port;
-};
+using Simulator = SimulatorProcess;
 
 bool connectTo(SerialHandle &handle, const Simulator &simulator)
 {

@@ -1,4 +1,5 @@
 #include "datfile.h"
+#include "programprocess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,36 +12,6 @@ namespace {
 
 const QString DataDir = QStringLiteral(HTZ_TEST_DATA_DIR "/model/");
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the built htz-cli without a platform set, as a user's shell would.
-Run htzCli(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // In the sanitizer build, the leak checker's summary would add to stderr.
-    if (environment.contains(QStringLiteral("LSAN_OPTIONS")))
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-            environment.value(QStringLiteral("LSAN_OPTIONS")) + QStringLiteral(":print_suppressions=0"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), arguments);
-    Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -49,7 +20,7 @@ QByteArray fileBytes(const QString &path)
 
 QJsonObject showJson(const QString &fixture)
 {
-    const Run run = htzCli({ "show", DataDir + fixture, "--json" });
+    const ProgramRun run = htzCli({ "show", DataDir + fixture, "--json" });
     if (run.exitCode != 0)
         return {};
     return QJsonDocument::fromJson(run.out).object();
@@ -78,7 +49,7 @@ private:
 
 void TestHtzCli::showJsonGivesTheWholeModel()
 {
-    const Run run = htzCli({ "show", DataDir + "one.dat", "--json" });
+    const ProgramRun run = htzCli({ "show", DataDir + "one.dat", "--json" });
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.isEmpty(), run.err.constData());
     // The float 12.3 printed as its shortest decimal, not as the double it widens to.
@@ -150,7 +121,7 @@ void TestHtzCli::showJsonGivesPictureSize()
     const QString path = m_dir.filePath("picture.dat");
     QVERIFY(writeDatFile(path, { archive }));
 
-    const Run run = htzCli({ "show", path, "--json" });
+    const ProgramRun run = htzCli({ "show", path, "--json" });
     QCOMPARE(run.exitCode, 0);
     const QJsonArray measurements = QJsonDocument::fromJson(run.out)
                                         .object()
@@ -169,7 +140,7 @@ void TestHtzCli::showJsonGivesPictureSize()
 
 void TestHtzCli::showSummary()
 {
-    const Run run = htzCli({ "show", DataDir + "one.dat" });
+    const ProgramRun run = htzCli({ "show", DataDir + "one.dat" });
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = QString::fromUtf8(run.out).split('\n');
     QVERIFY(lines.size() >= 3);
@@ -179,7 +150,7 @@ void TestHtzCli::showSummary()
         QString("  Measurement 1: M1  2024-01-02 10:00:00.000  unit HRC  3 readings (2 valid)"
                 "  max 12.5  min 12.25  avg 12.375  spread 0.25"));
 
-    const Run other = htzCli({ "show", DataDir + "two.dat" });
+    const ProgramRun other = htzCli({ "show", DataDir + "two.dat" });
     QVERIFY(
         QString::fromUtf8(other.out).contains("Archive 2: 档案  2024-01-02 03:04:05.006  1 measurement(s)"));
     QVERIFY(QString::fromUtf8(other.out).contains("unit σb"));
@@ -195,7 +166,7 @@ void TestHtzCli::mergeConcatenatesArchives()
     const QByteArray expected = QByteArray::fromHex("00000005") + one.mid(4) + two.mid(4) + two.mid(4);
 
     const QString out = m_dir.filePath("merged.dat");
-    const Run run
+    const ProgramRun run
         = htzCli({ "merge", DataDir + "one.dat", DataDir + "two.dat", DataDir + "two.dat", "-o", out });
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.err.isEmpty());
@@ -206,7 +177,7 @@ void TestHtzCli::mergeIntoOneOfItsInputs()
 {
     const QString target = m_dir.filePath("target.dat");
     QVERIFY(QFile::copy(DataDir + "two.dat", target));
-    const Run run = htzCli({ "merge", target, DataDir + "one.dat", "--output", target });
+    const ProgramRun run = htzCli({ "merge", target, DataDir + "one.dat", "--output", target });
     QCOMPARE(run.exitCode, 0);
     const QByteArray two = fileBytes(DataDir + "two.dat");
     const QByteArray one = fileBytes(DataDir + "one.dat");
@@ -236,7 +207,7 @@ void TestHtzCli::badFilesFailWithOneLine()
     QFETCH(QStringList, arguments);
     QFETCH(QString, named);
 
-    const Run run = htzCli(arguments);
+    const ProgramRun run = htzCli(arguments);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.endsWith('\n') && run.err.count('\n') == 1, run.err.constData());
@@ -250,7 +221,7 @@ void TestHtzCli::usageErrors()
     QCOMPARE(htzCli({ "frobnicate" }).exitCode, 2);
     QCOMPARE(htzCli({ "show" }).exitCode, 2);
     QCOMPARE(htzCli({ "merge", DataDir + "one.dat" }).exitCode, 2);
-    const Run help = htzCli({ "--help" });
+    const ProgramRun help = htzCli({ "--help" });
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains("show FILE.dat [--json]"));
     QVERIFY(help.out.contains("merge IN.dat... -o OUT.dat"));

@@ -3,43 +3,12 @@
 #include "appsettings.h"
 #include "datfile.h"
 #include "pdfreader.h"
+#include "programprocess.h"
 #include "reportsamples.h"
 #include "workbookreader.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray err;
-};
-
-// Runs the built htz-cli without a platform set, as a user's shell would.
-Run htzCli(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // In the sanitizer build, the leak checker's summary would add to stderr.
-    if (environment.contains(QStringLiteral("LSAN_OPTIONS")))
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-            environment.value(QStringLiteral("LSAN_OPTIONS")) + QStringLiteral(":print_suppressions=0"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-} // namespace
 
 class TestCliExport : public QObject
 {
@@ -84,7 +53,7 @@ void TestCliExport::cleanup()
 
 void TestCliExport::workbookHasEveryArchive()
 {
-    const Run run = htzCli({ "export", datPath, "--xlsx", path("out.xlsx") });
+    const ProgramRun run = htzCli({ "export", datPath, "--xlsx", path("out.xlsx") });
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     const QJsonArray sheets = readWorkbook(path("out.xlsx"));
@@ -130,7 +99,7 @@ void TestCliExport::pdfReport()
     options.replaceInStrings(QRegularExpression("^CONFIG$"), configPath);
 
     const QString pdf = path("out.pdf");
-    const Run run = htzCli(QStringList { "export", datPath, "--pdf", pdf } + options);
+    const ProgramRun run = htzCli(QStringList { "export", datPath, "--pdf", pdf } + options);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     const QString text = pdfreader::withoutSpace(pdfreader::text(pdf));
@@ -176,7 +145,7 @@ void TestCliExport::failuresWriteNothing()
     arguments.replaceInStrings(QRegularExpression("^DAT$"), datPath);
     arguments.replaceInStrings(QRegularExpression("^(OUT|none/OUT|nothing)"), dir.path() + "/\\1");
 
-    const Run run = htzCli(QStringList { "export" } + arguments);
+    const ProgramRun run = htzCli(QStringList { "export" } + arguments);
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode == 1) {
         QVERIFY2(run.err.startsWith("htz-cli: "), run.err.constData());
