@@ -12,6 +12,7 @@ namespace {
 
 const QString PortOption = QStringLiteral("port");
 const QString TimeoutOption = QStringLiteral("timeout");
+const QString RangeOption = QStringLiteral("range");
 constexpr double LongestTimeoutSeconds = 3600;
 
 // The worker's text ends with the system's reason in brackets: "...: 16 (Device or resource busy)".
@@ -70,6 +71,45 @@ QString rangeText(const NumberRange &range)
 {
     return range.first == range.last ? QString::number(range.first)
                                      : QStringLiteral("%1-%2").arg(range.first).arg(range.last);
+}
+
+void addTransferOptions(QCommandLineParser &parser)
+{
+    addDeviceOptions(parser);
+    parser.addOption(QCommandLineOption(
+        RangeOption, QStringLiteral("Only the stored numbers A to B."), QStringLiteral("A-B")));
+}
+
+bool readTransferOptions(const QCommandLineParser &parser, const QString &command, TransferOptions *options)
+{
+    if (!parser.positionalArguments().isEmpty()) {
+        usageError(
+            command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        return false;
+    }
+    if (!readDeviceOptions(parser, command, &options->device))
+        return false;
+    if (!parser.isSet(RangeOption))
+        return true;
+    NumberRange range;
+    if (!parseNumberRange(parser.value(RangeOption), &range)) {
+        usageError(command, QStringLiteral("--range takes A-B with 0 <= A <= B <= 65535"));
+        return false;
+    }
+    options->range = range;
+    return true;
+}
+
+QByteArray rangeRequest(char command, const NumberRange &range)
+{
+    QByteArray payload;
+    payload.append(command);
+    payload.append('\x02');
+    for (const quint16 number : { range.first, range.last }) {
+        payload.append(char(number >> 8));
+        payload.append(char(number & 0xFF));
+    }
+    return payload;
 }
 
 QString choosePort(const DeviceOptions &options)

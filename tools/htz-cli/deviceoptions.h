@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 class QCommandLineParser;
 
@@ -24,6 +26,21 @@ bool readDeviceOptions(const QCommandLineParser &parser, const QString &command,
 // "A-B" or "N" with 0 <= A <= B <= 65535.
 bool parseNumberRange(const QString &text, NumberRange *range);
 QString rangeText(const NumberRange &range);
+
+// What the download and pictures commands share: the device options and an
+// optional --range of stored numbers.
+struct TransferOptions
+{
+    DeviceOptions device;
+    std::optional<NumberRange> range; // none: everything stored
+};
+
+void addTransferOptions(QCommandLineParser &parser);
+// Fills the options, refusing positional arguments; false after reporting a usage error.
+bool readTransferOptions(const QCommandLineParser &parser, const QString &command, TransferOptions *options);
+// The request for the records (0x31) or pictures (0x33) numbered A to B:
+// the command, 02, then A and B high byte first.
+QByteArray rangeRequest(char command, const NumberRange &range);
 
 // The port to open: the one given, or the instrument's own when none was given.
 // Empty after reporting that no instrument was found.

@@ -11,7 +11,6 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <optional>
 
 namespace {
 
@@ -35,10 +34,8 @@ const char HelpText[]
       "Exit status: 0 done, 1 the port or the instrument failed or the file could not be\n"
       "written (one line on stderr), 2 wrong usage.\n";
 
-struct DownloadRequest
+struct DownloadRequest : TransferOptions
 {
-    DeviceOptions device;
-    std::optional<NumberRange> range;
     QString output;
     bool append = false;
 };
@@ -55,32 +52,22 @@ int parse(const QStringList &arguments, DownloadRequest *request)
 {
     const QString command = QStringLiteral("download");
     QCommandLineParser parser;
-    addDeviceOptions(parser);
-    const QCommandLineOption rangeOption(QStringLiteral("range"), QString(), QStringLiteral("A-B"));
+    addTransferOptions(parser);
     const QCommandLineOption outputOption(
         { QStringLiteral("o"), QStringLiteral("output") }, QString(), QStringLiteral("OUT.dat"));
     const QCommandLineOption appendOption(QStringLiteral("append"));
-    parser.addOptions({ rangeOption, outputOption, appendOption });
+    parser.addOptions({ outputOption, appendOption });
     bool helped = false;
     if (!parseCommandLine(parser, command, QString::fromUtf8(HelpText), arguments, &helped))
         return ExitUsage;
     if (helped)
         return ExitOk;
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(
-            command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-    if (!readDeviceOptions(parser, command, &request->device))
+    if (!readTransferOptions(parser, command, request))
         return ExitUsage;
     if (parser.value(outputOption).isEmpty())
         return usageError(command, QStringLiteral("needs an output file: -o OUT.dat"));
     request->output = parser.value(outputOption);
     request->append = parser.isSet(appendOption);
-    if (parser.isSet(rangeOption)) {
-        NumberRange range;
-        if (!parseNumberRange(parser.value(rangeOption), &range))
-            return usageError(command, QStringLiteral("--range takes A-B with 0 <= A <= B <= 65535"));
-        request->range = range;
-    }
     return -1;
 }
 
@@ -96,16 +83,6 @@ bool askForStoredRange(SerialHandle &handle, LinkSession &session, StoredRange *
     const bool reported = session.run();
     QObject::disconnect(report);
     return reported;
-}
-
-QByteArray rangeRequest(const NumberRange &range)
-{
-    QByteArray payload = QByteArray::fromHex("3102");
-    for (const quint16 number : { range.first, range.last }) {
-        payload.append(char(number >> 8));
-        payload.append(char(number & 0xFF));
-    }
-    return payload;
 }
 
 QString noRecordsMessage(const DownloadRequest &request, const StoredRange &stored)
@@ -168,7 +145,7 @@ int runDownload(const QStringList &arguments)
         downloaded = archive;
         session.finish();
     });
-    handle.send(request.range ? rangeRequest(*request.range) : QByteArray::fromHex("310101"));
+    handle.send(request.range ? rangeRequest('\x31', *request.range) : QByteArray::fromHex("310101"));
     if (!session.run())
         return fail(session.error());
 

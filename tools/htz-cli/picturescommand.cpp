@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
-#include <optional>
 
 namespace {
 
@@ -37,10 +36,8 @@ const char HelpText[]
 // Two files of the same number written within one millisecond would get the same name.
 constexpr int NameAttempts = 50;
 
-struct PicturesRequest
+struct PicturesRequest : TransferOptions
 {
-    DeviceOptions device;
-    std::optional<NumberRange> range;
     QString dir;
 };
 
@@ -48,41 +45,21 @@ int parse(const QStringList &arguments, PicturesRequest *request)
 {
     const QString command = QStringLiteral("pictures");
     QCommandLineParser parser;
-    addDeviceOptions(parser);
-    const QCommandLineOption rangeOption(QStringLiteral("range"), QString(), QStringLiteral("A-B"));
+    addTransferOptions(parser);
     const QCommandLineOption dirOption(
         { QStringLiteral("d"), QStringLiteral("dir") }, QString(), QStringLiteral("DIR"));
-    parser.addOptions({ rangeOption, dirOption });
+    parser.addOption(dirOption);
     bool helped = false;
     if (!parseCommandLine(parser, command, QString::fromUtf8(HelpText), arguments, &helped))
         return ExitUsage;
     if (helped)
         return ExitOk;
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(
-            command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-    if (!readDeviceOptions(parser, command, &request->device))
+    if (!readTransferOptions(parser, command, request))
         return ExitUsage;
     if (parser.value(dirOption).isEmpty())
         return usageError(command, QStringLiteral("needs a folder: --dir DIR"));
     request->dir = parser.value(dirOption);
-    if (parser.isSet(rangeOption)) {
-        NumberRange range;
-        if (!parseNumberRange(parser.value(rangeOption), &range))
-            return usageError(command, QStringLiteral("--range takes A-B with 0 <= A <= B <= 65535"));
-        request->range = range;
-    }
     return -1;
-}
-
-QByteArray rangeRequest(const NumberRange &range)
-{
-    QByteArray payload = QByteArray::fromHex("3302");
-    for (const quint16 number : { range.first, range.last }) {
-        payload.append(char(number >> 8));
-        payload.append(char(number & 0xFF));
-    }
-    return payload;
 }
 
 QString pictureFileName(int number)
@@ -189,7 +166,7 @@ int runPictures(const QStringList &arguments)
         reportPending = false;
         handle.clearPictureState();
     }
-    handle.send(request.range ? rangeRequest(*request.range) : QByteArray::fromHex("330101"));
+    handle.send(request.range ? rangeRequest('\x33', *request.range) : QByteArray::fromHex("330101"));
     if (!session.run())
         return fail(session.error());
     return savePictures(request.dir, handle.pictureNumbers(), handle.pictures());
