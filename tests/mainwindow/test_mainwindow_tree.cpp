@@ -110,6 +110,32 @@ void selectPosition(const QWidget &window, int archiveIndex, int measurementInde
         driver::selectItem(window, archiveIndex, measurementIndex);
 }
 
+// A tree button's table: where the selection starts (archive and measurement
+// index, -1 for none), then the tree, the selected row and the current
+// measurement after the click.
+void addStartColumns()
+{
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<int>("measurement");
+}
+
+void addOutcomeColumns()
+{
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("current");
+}
+
+void compareOutcome(const MainWindow &window)
+{
+    QFETCH(QString, tree);
+    QCOMPARE(driver::treeText(window), tree);
+    QFETCH(QString, selected);
+    QCOMPARE(driver::selectedPosition(window), selected);
+    QFETCH(QString, current);
+    QCOMPARE(driver::currentPosition(window), current);
+}
+
 } // namespace
 
 void TestMainWindowTree::init()
@@ -148,11 +174,8 @@ void TestMainWindowTree::startState()
 
 void TestMainWindowTree::insert_data()
 {
-    QTest::addColumn<int>("archive");
-    QTest::addColumn<int>("measurement");
-    QTest::addColumn<QString>("tree");
-    QTest::addColumn<QString>("selected");
-    QTest::addColumn<QString>("current");
+    addStartColumns();
+    addOutcomeColumns();
     QTest::newRow("measurement selected: nothing") << 1 << 1 << kTreeWithX << "1/1"
                                                    << "1/1";
     QTest::newRow("archive selected: new measurement") << 1 << -1 << "新建档案[新建测量]|X[A,B,C,新建测量]"
@@ -172,22 +195,14 @@ void TestMainWindowTree::insert()
     selectPosition(window, archive, measurement);
 
     driver::click(window, "pushButton_insert");
-    QFETCH(QString, tree);
-    QCOMPARE(driver::treeText(window), tree);
-    QFETCH(QString, selected);
-    QCOMPARE(driver::selectedPosition(window), selected);
-    QFETCH(QString, current);
-    QCOMPARE(driver::currentPosition(window), current);
+    compareOutcome(window);
     QCOMPARE(prompt->shown.size(), 0);
 }
 
 void TestMainWindowTree::moveUp_data()
 {
-    QTest::addColumn<int>("archive");
-    QTest::addColumn<int>("measurement");
-    QTest::addColumn<QString>("tree");
-    QTest::addColumn<QString>("selected");
-    QTest::addColumn<QString>("current");
+    addStartColumns();
+    addOutcomeColumns();
     QTest::newRow("first measurement stays, nothing selected") << 1 << 0 << kTreeWithX << ""
                                                                << "1/0";
     QTest::newRow("third measurement: selection stays on the row") << 1 << 2 << "新建档案[新建测量]|X[A,C,B]"
@@ -211,22 +226,14 @@ void TestMainWindowTree::moveUp()
     selectPosition(window, archive, measurement);
 
     driver::click(window, "pushButton_mov_up");
-    QFETCH(QString, tree);
-    QCOMPARE(driver::treeText(window), tree);
-    QFETCH(QString, selected);
-    QCOMPARE(driver::selectedPosition(window), selected);
-    QFETCH(QString, current);
-    QCOMPARE(driver::currentPosition(window), current);
+    compareOutcome(window);
 }
 
 void TestMainWindowTree::deleteEntry_data()
 {
-    QTest::addColumn<int>("archive");
-    QTest::addColumn<int>("measurement");
+    addStartColumns();
     QTest::addColumn<int>("answer");
-    QTest::addColumn<QString>("tree");
-    QTest::addColumn<QString>("selected");
-    QTest::addColumn<QString>("current");
+    addOutcomeColumns();
     QTest::newRow("measurement, yes") << 1 << 1 << int(QMessageBox::Yes) << "新建档案[新建测量]|X[A,C]"
                                       << ""
                                       << "null";
@@ -255,12 +262,7 @@ void TestMainWindowTree::deleteEntry()
     QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Question);
     QCOMPARE(prompt->shown[0].title, QStringLiteral("数据删除提示"));
     QCOMPARE(prompt->shown[0].text, QStringLiteral("数据删除后无法恢复，是否继续删除？"));
-    QFETCH(QString, tree);
-    QCOMPARE(driver::treeText(window), tree);
-    QFETCH(QString, selected);
-    QCOMPARE(driver::selectedPosition(window), selected);
-    QFETCH(QString, current);
-    QCOMPARE(driver::currentPosition(window), current);
+    compareOutcome(window);
 }
 
 // The tree's current item can be an archive while one of its measurements is
@@ -327,9 +329,7 @@ void TestMainWindowTree::rename()
 void TestMainWindowTree::newArchive_data()
 {
     QTest::addColumn<bool>("confirm");
-    QTest::addColumn<QString>("tree");
-    QTest::addColumn<QString>("selected");
-    QTest::addColumn<QString>("current");
+    addOutcomeColumns();
     QTest::newRow("confirmed") << true << "新建档案[新建测量]|Batch 7[]"
                                << "1"
                                << "null";
@@ -354,12 +354,7 @@ void TestMainWindowTree::newArchive()
     driver::click(window, "pushButton_new");
     QCOMPARE(title, QStringLiteral("新建档案"));
     QCOMPARE(proposedName, QStringLiteral("新建档案"));
-    QFETCH(QString, tree);
-    QCOMPARE(driver::treeText(window), tree);
-    QFETCH(QString, selected);
-    QCOMPARE(driver::selectedPosition(window), selected);
-    QFETCH(QString, current);
-    QCOMPARE(driver::currentPosition(window), current);
+    compareOutcome(window);
 }
 
 void TestMainWindowTree::properties_data()
