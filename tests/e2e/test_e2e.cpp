@@ -5,6 +5,7 @@
 // openpyxl for the workbook, and htz-cli's download of the same instrument
 // for the .dat file.
 #include "drivenprogram.h"
+#include "programprocess.h"
 #include "workbookreader.h"
 
 #include <QDataStream>
@@ -47,23 +48,9 @@ struct Reference
     QList<ReferenceMeasurement> measurements;
 };
 
-struct ToolRun
+ProgramRun runTool(const QString &program, const QStringList &arguments)
 {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    ToolRun run;
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return runProgram(program, arguments, 60000);
 }
 
 QByteArray fileBytes(const QString &path)
@@ -280,12 +267,12 @@ void TestEndToEnd::downloadReference(Reference *reference)
     {
         Simulator simulator(kInstrument);
         QVERIFY2(!simulator.port().isEmpty(), "htz-sim named no port");
-        const ToolRun download = runTool(cli, { "download", "--port", simulator.port(), "-o", dat });
+        const ProgramRun download = runTool(cli, { "download", "--port", simulator.port(), "-o", dat });
         QVERIFY2(download.exitCode == 0, download.err.constData());
     }
     reference->datBytes = fileBytes(dat);
 
-    const ToolRun summary = runTool(cli, { "show", dat });
+    const ProgramRun summary = runTool(cli, { "show", dat });
     QVERIFY2(summary.exitCode == 0, summary.err.constData());
     QHash<QString, QString> units;
     const QRegularExpression line(
@@ -295,7 +282,7 @@ void TestEndToEnd::downloadReference(Reference *reference)
         units.insert(found.captured(1), found.captured(2));
     }
 
-    const ToolRun json = runTool(cli, { "show", dat, "--json" });
+    const ProgramRun json = runTool(cli, { "show", dat, "--json" });
     QVERIFY2(json.exitCode == 0, json.err.constData());
     const QJsonArray archives = QJsonDocument::fromJson(json.out).object().value("archives").toArray();
     QCOMPARE(archives.size(), 1);
@@ -409,7 +396,7 @@ void TestEndToEnd::exportReport(DrivenProgram &htz, const Reference &reference, 
 
 void TestEndToEnd::checkReport(const QString &pdf, const ReferenceMeasurement &expected)
 {
-    const ToolRun text = runTool("pdftotext", { "-layout", "-enc", "UTF-8", pdf, "-" });
+    const ProgramRun text = runTool("pdftotext", { "-layout", "-enc", "UTF-8", pdf, "-" });
     QVERIFY2(text.exitCode == 0, text.err.constData());
     const QString report = QString::fromUtf8(text.out);
     const QStringList lines = report.split('\n');
