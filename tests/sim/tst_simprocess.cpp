@@ -24,6 +24,39 @@ long cpuTicks(qint64 pid)
     return fields.value(11).toLong() + fields.value(12).toLong(); // utime and stime
 }
 
+quint32 bitwiseCrc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0);
+    }
+    return ~crc;
+}
+
+QByteArray littleEndian32(quint32 value)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.append(static_cast<char>(value >> (8 * i)));
+    return bytes;
+}
+
+// AA BB L or, above 255, AA 55 with L low byte first (as flashtool sends), payload, sum high byte first.
+QByteArray pcFrame(const QByteArray &payload)
+{
+    const int length = payload.size() + 2;
+    QByteArray frame = length <= 255
+        ? hexBytes("AABB") + static_cast<char>(length)
+        : hexBytes("AA55") + static_cast<char>(length & 0xFF) + static_cast<char>(length >> 8);
+    frame += payload;
+    unsigned sum = 0;
+    for (char byte : frame)
+        sum += static_cast<quint8>(byte);
+    return frame + static_cast<char>((sum >> 8) & 0xFF) + static_cast<char>(sum & 0xFF);
+}
+
 } // namespace
 
 class TestSimProcess : public QObject
@@ -43,6 +76,7 @@ private slots:
     void firmwareUpgrade_data();
     void firmwareUpgrade();
     void unansweredBlockRequest();
+    void pacedUpgradeTakesTheWireTimeBothWays();
     void stdinEnd_data();
     void stdinEnd();
     void idleCostsNoCpu();
@@ -254,6 +288,42 @@ void TestSimProcess::unansweredBlockRequest()
     QCOMPARE(sim.readFrames(1).toHex(), blockRequest.toHex());
     QCOMPARE(sim.readFrames(1).toHex(), hexBytes("AABB0B371103 54494D4F5554 039D").toHex());
     QCOMPARE(sim.readUntil([](const QByteArray &) { return false; }, 800).toHex(), QByteArray());
+}
+
+void TestSimProcess::pacedUpgradeTakesTheWireTimeBothWays()
+{
+    // Eight blocks of 256 answered at once: the instrument has each reply only once its 266 bytes
+    // have crossed the line, so the whole exchange takes the wire time of both directions.
+    QByteArray image;
+    for (int i = 0; i < 2048; ++i)
+        image.append(static_cast<char>(i * 7));
+    SimRun sim;
+    QVERIFY(sim.start({ "--pace", "--block-length", "256" }));
+    QVERIFY(sim.openLine());
+    const QByteArray request = pcFrame(hexBytes("3720") + littleEndian32(2048)
+        + littleEndian32(bitwiseCrc32(image)) + hexBytes("01") + littleEndian32(20240717));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(sim.send(request));
+    qint64 sent = request.size();
+    QByteArray received;
+    for (int block = 0; block < 8; ++block) {
+        const QByteArray ask = pcFrame(hexBytes("3731") + static_cast<char>(block) + hexBytes("00 0001"));
+        received += sim.readUntil([&](const QByteArray &b) { return (received + b).endsWith(ask); }, 5000);
+        QVERIFY2(received.endsWith(ask), qPrintable(received.toHex()));
+        const QByteArray reply
+            = pcFrame(hexBytes("3730") + static_cast<char>(block) + '\0' + image.mid(block * 256, 256));
+        QCOMPARE(reply.size(), 266);
+        QVERIFY(sim.send(reply));
+        sent += reply.size();
+    }
+    const QByteArray done = hexBytes("AABB0B371100 4F4B00000000 0252");
+    received += sim.readUntil([&](const QByteArray &b) { return b.endsWith(done); }, 5000);
+    const qint64 elapsedMs = clock.elapsed();
+    QVERIFY2(received.endsWith(done), qPrintable(received.toHex()));
+    // 20 + 8 x 266 bytes out, 14 + 8 x 11 + 14 back: 2,264 bytes, 88.4 ms at 25,600 bytes/s.
+    QCOMPARE(sent + received.size(), 2264);
+    QVERIFY2(elapsedMs >= 88 - 2, qPrintable(QStringLiteral("%1 ms").arg(elapsedMs)));
 }
 
 void TestSimProcess::stdinEnd_data()

@@ -1,7 +1,8 @@
 #include "linkwriter.h"
 
+#include "precisetimer.h"
+
 #include <QSocketNotifier>
-#include <QTimer>
 
 namespace sim {
 
@@ -17,23 +18,26 @@ LinkWriter::LinkWriter(PtyMaster *port, const LinkOptions &options, QObject *par
     , port(port)
     , options(options)
     , writable(new QSocketNotifier(port->fd(), QSocketNotifier::Write, this))
-    , later(new QTimer(this))
+    , later(new PreciseTimer(this))
     , corruptChoice(options.seed ^ 0xBAD5u)
 {
     writable->setEnabled(false);
     connect(writable, &QSocketNotifier::activated, this, &LinkWriter::pump);
-    later->setSingleShot(true);
-    later->setTimerType(Qt::PreciseTimer);
-    connect(later, &QTimer::timeout, this, &LinkWriter::pump);
-    clock.start();
+    connect(later, &PreciseTimer::timeout, this, &LinkWriter::pump);
 }
 
 void LinkWriter::send(const QList<QByteArray> &frames)
 {
+    send(frames, monotonicNs());
+}
+
+void LinkWriter::send(const QList<QByteArray> &frames, qint64 readyNs)
+{
     if (frames.isEmpty() || limitReached)
         return; // the line is about to hang up: nothing more goes out
     if (isIdle()) {
-        paceStartNs = clock.nsecsElapsed();
+        const qint64 lineFreeNs = paceStartNs + pacedBytes * nsPerSecond / bytesPerSecond;
+        paceStartNs = qMax(qMin(readyNs, monotonicNs()), lineFreeNs);
         pacedBytes = 0;
     }
     for (const QByteArray &frame : frames) {
@@ -89,7 +93,7 @@ void LinkWriter::pump()
 // Writes one piece; false when the next piece has to wait for the line or the clock.
 bool LinkWriter::writeOnce()
 {
-    const qint64 now = clock.nsecsElapsed();
+    const qint64 now = monotonicNs();
     if (now < notBeforeNs) {
         wakeAfterNs(notBeforeNs - now);
         return false;
@@ -136,7 +140,7 @@ qint64 LinkWriter::paceWaitNs(int piece) const
     if (!options.pace)
         return 0;
     const qint64 due = paceStartNs + (pacedBytes + piece) * nsPerSecond / bytesPerSecond;
-    return due - clock.nsecsElapsed();
+    return due - monotonicNs();
 }
 
 void LinkWriter::advance(int written)
@@ -158,7 +162,7 @@ void LinkWriter::advance(int written)
 
 void LinkWriter::wakeAfterNs(qint64 ns)
 {
-    later->start(static_cast<int>(qMax<qint64>(1, (ns + nsPerMs - 1) / nsPerMs)));
+    later->startAfterNs(ns);
 }
 
 } // namespace sim

@@ -2,19 +2,19 @@
 
 #include "ptymaster.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QRandomGenerator>
 #include <functional>
 
 class QSocketNotifier;
-class QTimer;
 
 namespace sim {
 
+class PreciseTimer;
+
 struct LinkOptions
 {
-    bool pace = false; // hold writes to the link's real rate
+    bool pace = false; // carry bytes at the link's real rate, in both directions
     int fragment = 0; // write at most this many bytes at a time, with a short gap (0: off)
     double corrupt = 0; // share of frames sent with a wrong sum
     int hangupAfter = 0; // hang up after this many frames (0: never)
@@ -34,6 +34,10 @@ public:
     LinkWriter(PtyMaster *port, const LinkOptions &options, QObject *parent = nullptr);
 
     void send(const QList<QByteArray> &frames);
+    // Frames that answer a request which was complete on the line at readyNs (monotonicNs()):
+    // paced, they go out as if the instrument had answered at once, however late this process
+    // got round to it, but never before the line is free.
+    void send(const QList<QByteArray> &frames, qint64 readyNs);
     void dropPending();
     int framesSent() const { return sentFrames; }
     bool isIdle() const { return queuedBytes() == 0; }
@@ -57,8 +61,7 @@ private:
     PtyMaster *port;
     LinkOptions options;
     QSocketNotifier *writable;
-    QTimer *later;
-    QElapsedTimer clock;
+    PreciseTimer *later;
     QRandomGenerator corruptChoice;
     std::function<void(const QString &)> log;
 

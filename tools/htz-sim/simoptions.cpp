@@ -92,7 +92,7 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     const IntOption chunk { QCommandLineOption("chunk",
                                 "Picture bytes per data frame (default 512; above 251 long frames).", "N"),
         1, 65000 };
-    const QCommandLineOption pace("pace", "Write no faster than the real link (25,600 bytes/s).");
+    const QCommandLineOption pace("pace", "Carry bytes no faster than the real link (25,600 bytes/s), in both directions.");
     const IntOption fragment {
         QCommandLineOption("fragment", "Write in pieces of N bytes with short gaps.", "N"), 1, 65536
     };

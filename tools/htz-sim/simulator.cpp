@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "console.h"
+#include "precisetimer.h"
 #include "screenpictures.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject
     , options(options)
     , instrument(std::move(memory))
     , liveSource(options.seed ^ 0x11FEu)
+    , reader(new LinkReader(options.link.pace, this))
     , listenerWatch(new QTimer(this))
     , liveTimer(new QTimer(this))
     , upgradeWatch(new QTimer(this))
@@ -35,7 +37,9 @@ Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject
     instrument.bootLoader().setOptions(options.upgrade);
     instrument.bootLoader().setImageSink(
         [this](const QByteArray &image, bool verified) { saveFirmware(image, verified); });
-    connect(upgradeWatch, &QTimer::timeout, this, [this] { send(instrument.poll(clock.elapsed())); });
+    connect(reader, &LinkReader::arrived, this, &Simulator::handleRequests);
+    connect(upgradeWatch, &QTimer::timeout, this,
+        [this] { send(instrument.poll(clock.elapsed()), monotonicNs()); });
     connect(listenerWatch, &QTimer::timeout, this, &Simulator::watchForListener);
     connect(hangupCheck, &QTimer::timeout, this, &Simulator::hangUpWhenRead);
     connect(liveTimer, &QTimer::timeout, this,
@@ -90,17 +94,21 @@ void Simulator::readRequests()
 {
     QByteArray bytes;
     const PtyMaster::Io io = port.read(&bytes);
-    if (!bytes.isEmpty()) {
-        note(QStringLiteral("received %1").arg(QString::fromLatin1(bytes.toHex(' '))));
-        send(instrument.receive(bytes, clock.elapsed()));
-    }
+    reader->take(bytes);
     if (io == PtyMaster::Io::NoListener)
         listenerGone();
 }
 
-void Simulator::send(const QList<QByteArray> &frames)
+void Simulator::handleRequests(const QByteArray &bytes, qint64 arrivedNs)
 {
-    writer->send(frames);
+    if (options.verbose)
+        note(QStringLiteral("received %1").arg(QString::fromLatin1(bytes.toHex(' '))));
+    send(instrument.receive(bytes, clock.elapsed()), arrivedNs);
+}
+
+void Simulator::send(const QList<QByteArray> &frames, qint64 readyNs)
+{
+    writer->send(frames, readyNs);
     watchUpgrade();
 }
 
@@ -134,6 +142,7 @@ void Simulator::listenerGone()
     if (!readable->isEnabled())
         return;
     readable->setEnabled(false);
+    reader->dropPending();
     writer->dropPending();
     listenerWatch->start(listenerWatchMs);
     note(QStringLiteral("line closed"));

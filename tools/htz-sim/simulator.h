@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument.h"
+#include "linkreader.h"
 #include "linkwriter.h"
 #include "ptymaster.h"
 #include "recordgenerator.h"
@@ -32,7 +33,9 @@ public:
 
 private:
     void readRequests();
-    void send(const QList<QByteArray> &frames);
+    void handleRequests(const QByteArray &bytes, qint64 arrivedNs);
+    // readyNs: when the frames were due, on monotonicNs()'s clock.
+    void send(const QList<QByteArray> &frames, qint64 readyNs);
     void watchUpgrade();
     void saveFirmware(const QByteArray &image, bool verified) const;
     void watchForListener();
@@ -51,6 +54,7 @@ private:
     Instrument instrument;
     LiveReadingSource liveSource;
     std::unique_ptr<LinkWriter> writer;
+    LinkReader *reader;
     QSocketNotifier *readable = nullptr;
     QTimer *listenerWatch;
     QTimer *liveTimer;
