@@ -1,20 +1,17 @@
 #include "excelexport.h"
 
-#include "codetables.h"
+#include "excelsheet.h"
 #include "fileviewer.h"
 #include "prompt.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QtEndian>
-#include <charconv>
-#include <cmath>
+#include <sys/resource.h>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace {
@@ -25,260 +22,54 @@ struct ExcelExport
 };
 
 constexpr int kMaxSheetNameLength = 31; // UTF-16 units, as spreadsheet programs count
-constexpr int kMaxCellTextLength = 32767;
-constexpr lxw_col_t kBlockColumns = 12; // A to L carry the block and its border
-constexpr lxw_col_t kPictureColumn = 13; // N
-constexpr lxw_row_t kPictureBlockRows = 13;
-constexpr uint8_t kPaperA4 = 9;
+// Descriptors the rest of the program may hold while a workbook is written.
+constexpr rlim_t kDescriptorsKeptFree = 64;
 
-// Columns of a block, counted from 0.
-enum Column : lxw_col_t {
-    NameColumn = 0,
-    NumberColumn,
-    DateColumn,
-    ValueColumn,
-    UnitColumn,
-    CreatedColumn,
-    ScaleColumn,
-    MaterialColumn,
-    DeviceColumn,
-    DirectionColumn,
-    UpperColumn,
-    LowerColumn,
-};
-
-struct Formats
+// In constant-memory mode the library holds one temporary file open per
+// worksheet until the workbook is closed.
+bool fitsOpenFileLimit(int sheetCount)
 {
-    lxw_format *border;
-    lxw_format *date;
-};
-
-Formats addFormats(lxw_workbook *workbook)
-{
-    Formats formats;
-    formats.border = workbook_add_format(workbook);
-    format_set_border(formats.border, LXW_BORDER_THIN);
-    formats.date = workbook_add_format(workbook);
-    format_set_align(formats.date, LXW_ALIGN_LEFT);
-    format_set_border(formats.date, LXW_BORDER_THIN);
-    format_set_num_format(formats.date, "yyyy-mm-dd hh:mm");
-    return formats;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    return limit.rlim_cur == RLIM_INFINITY || rlim_t(sheetCount) + kDescriptorsKeptFree <= limit.rlim_cur;
 }
 
-// The float's shortest decimal form as a double, so that a reading of 300.1
-// shows as 300.1 and not as 300.100006103516.
-double shortestDecimal(float value)
+struct SheetJob
 {
-    char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    double result = value;
-    std::from_chars(digits, written.ptr, result);
-    return result;
-}
-
-// libxlsxwriter sizes a picture by the resolution in its PNG (pHYs chunk).
-// Qt always writes one, 3780 dots per metre, which is 96.012 dpi and makes
-// the picture a little smaller than its pixels. Without the chunk the
-// library assumes 96 dpi: one image pixel on one screen pixel.
-QByteArray withoutResolution(const QByteArray &png)
-{
-    constexpr int kSignatureLength = 8;
-    constexpr int kChunkOverhead = 12; // length, type, CRC
-    QByteArray out = png.left(kSignatureLength);
-    for (int at = kSignatureLength; at + kChunkOverhead <= png.size();) {
-        const int length = int(qFromBigEndian<quint32>(png.constData() + at));
-        if (length < 0 || length > png.size() - at - kChunkOverhead)
-            return png;
-        const int chunkLength = length + kChunkOverhead;
-        if (png.mid(at + 4, 4) != "pHYs")
-            out.append(png.constData() + at, chunkLength);
-        at += chunkLength;
-    }
-    return out;
-}
-
-QByteArray pictureAsPng(const QPixmap &picture)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.toImage().save(&buffer, "PNG");
-    return withoutResolution(png);
-}
-
-// Writes the cells of one worksheet, remembering the first failure.
-class SheetWriter
-{
-public:
-    SheetWriter(lxw_worksheet *sheet, const Formats &formats)
-        : sheet(sheet)
-        , formats(formats)
-    {
-        for (const QString &unit : codes.units())
-            unitNames.append(unit.toUtf8());
-        headerTexts = { QByteArray(), ExcelExport::tr("编号").toUtf8(), ExcelExport::tr("日期").toUtf8(),
-            ExcelExport::tr("数据").toUtf8(), ExcelExport::tr("单位").toUtf8(),
-            ExcelExport::tr("创建时间").toUtf8(), ExcelExport::tr("硬度/强度").toUtf8(),
-            ExcelExport::tr("测量材料").toUtf8(), ExcelExport::tr("冲击装置").toUtf8(),
-            ExcelExport::tr("冲击方向").toUtf8(), ExcelExport::tr("上限阈值").toUtf8(),
-            ExcelExport::tr("下限阈值").toUtf8() };
-    }
-
-    void setColumnWidths()
-    {
-        keep(worksheet_set_column(sheet, DateColumn, DateColumn, 20, nullptr));
-        keep(worksheet_set_column(sheet, CreatedColumn, CreatedColumn, 20, nullptr));
-        keep(worksheet_set_column(sheet, ScaleColumn, LowerColumn, 15, nullptr));
-    }
-
-    // Printed, a block with its picture is wider than a portrait page: print
-    // across A4 landscape, scaled to one page wide.
-    void setPrintLayout()
-    {
-        worksheet_set_landscape(sheet);
-        worksheet_set_paper(sheet, kPaperA4);
-        worksheet_fit_to_pages(sheet, 1, 0);
-    }
-
-    // Writes the measurement's block from row `top` and returns the row the
-    // next block starts in. Rows are written top to bottom, each completely.
-    lxw_row_t writeBlock(const Measurement_T &measurement, lxw_row_t top)
-    {
-        const QList<MeasureData_T> &readings = measurement.readings;
-        writeHeaderRow(top, measurement.name);
-
-        const lxw_row_t settingsRow = top + 1;
-        blank(settingsRow, NameColumn, NameColumn);
-        if (readings.isEmpty())
-            blank(settingsRow, NumberColumn, UnitColumn);
-        else
-            writeReading(settingsRow, 0, readings.first());
-        writeSettings(settingsRow, measurement);
-
-        for (int i = 1; i < readings.size(); ++i) {
-            const lxw_row_t row = settingsRow + lxw_row_t(i);
-            blank(row, NameColumn, NameColumn);
-            writeReading(row, i, readings.at(i));
-            blank(row, CreatedColumn, LowerColumn);
-        }
-
-        lxw_row_t next = top + lxw_row_t(readings.size()) + 2;
-        if (!measurement.picture.isNull()) {
-            const QByteArray png = pictureAsPng(measurement.picture);
-            keep(worksheet_insert_image_buffer(sheet, top, kPictureColumn,
-                reinterpret_cast<const unsigned char *>(png.constData()), size_t(png.size())));
-            next = qMax(next, top + kPictureBlockRows);
-        }
-        return next;
-    }
-
-    lxw_error firstError() const { return error; }
-
-private:
-    void writeHeaderRow(lxw_row_t row, const QString &measurementName)
-    {
-        text(row, NameColumn, measurementName.left(kMaxCellTextLength).toUtf8());
-        for (lxw_col_t column = NumberColumn; column < kBlockColumns; ++column)
-            text(row, column, headerTexts.at(int(column)));
-    }
-
-    void writeSettings(lxw_row_t row, const Measurement_T &m)
-    {
-        dateTime(row, CreatedColumn, m.time);
-        text(row, ScaleColumn, codes.scaleKindName(m.scaleKind).toUtf8());
-        text(row, MaterialColumn, codes.materialName(m.material, m.unit).toUtf8());
-        text(row, DeviceColumn, codes.impactDeviceName(m.impactDevice).toUtf8());
-        text(row, DirectionColumn, codes.directionName(m.impactDirection).toUtf8());
-        number(row, UpperColumn, m.upperLimit);
-        number(row, LowerColumn, m.lowerLimit);
-    }
-
-    void writeReading(lxw_row_t row, int index, const MeasureData_T &reading)
-    {
-        number(row, NumberColumn, index + 1);
-        dateTime(row, DateColumn, reading.time);
-        if (reading.valid && std::isfinite(reading.value))
-            number(row, ValueColumn, shortestDecimal(reading.value));
-        else if (reading.valid)
-            text(row, ValueColumn, QString::number(reading.value).toUtf8());
-        else
-            text(row, ValueColumn, reading.text.left(kMaxCellTextLength).toUtf8());
-        const int unitIndex = int(quint8(reading.unit)) - 1;
-        if (unitIndex >= 0 && unitIndex < unitNames.size())
-            text(row, UnitColumn, unitNames.at(unitIndex));
-        else
-            blank(row, UnitColumn, UnitColumn);
-    }
-
-    void text(lxw_row_t row, lxw_col_t column, const QByteArray &utf8)
-    {
-        if (utf8.isEmpty())
-            keep(worksheet_write_blank(sheet, row, column, formats.border));
-        else
-            keep(worksheet_write_string(sheet, row, column, utf8.constData(), formats.border));
-    }
-
-    void number(lxw_row_t row, lxw_col_t column, double value)
-    {
-        if (std::isfinite(value))
-            keep(worksheet_write_number(sheet, row, column, value, formats.border));
-        else
-            keep(worksheet_write_blank(sheet, row, column, formats.border));
-    }
-
-    // Dates outside the spreadsheet's calendar (before 1900) go in as text.
-    void dateTime(lxw_row_t row, lxw_col_t column, const QDateTime &time)
-    {
-        if (!time.isValid()) {
-            keep(worksheet_write_blank(sheet, row, column, formats.date));
-            return;
-        }
-        const QDate date = time.date();
-        const QTime clock = time.time();
-        if (date.year() < 1900 || date.year() > 9999) {
-            const QByteArray shown = time.toString(QStringLiteral("yyyy-MM-dd hh:mm")).toUtf8();
-            keep(worksheet_write_string(sheet, row, column, shown.constData(), formats.date));
-            return;
-        }
-        lxw_datetime cell = { date.year(), date.month(), date.day(), clock.hour(), clock.minute(),
-            clock.second() + clock.msec() / 1000.0 };
-        keep(worksheet_write_datetime(sheet, row, column, &cell, formats.date));
-    }
-
-    void blank(lxw_row_t row, lxw_col_t first, lxw_col_t last)
-    {
-        for (lxw_col_t column = first; column <= last; ++column)
-            keep(worksheet_write_blank(sheet, row, column, formats.border));
-    }
-
-    void keep(lxw_error result)
-    {
-        if (error == LXW_NO_ERROR)
-            error = result;
-    }
-
     lxw_worksheet *sheet;
-    Formats formats;
-    const CodeTables codes;
-    QList<QByteArray> unitNames;
-    QList<QByteArray> headerTexts;
-    lxw_error error = LXW_NO_ERROR;
+    const Archive_T *archive;
 };
 
-lxw_error writeArchiveSheet(lxw_worksheet *sheet, const Archive_T &archive, const Formats &formats)
+// Adds one named worksheet per archive, with its widths, print layout and
+// pictures, on the calling thread.
+lxw_error addSheets(lxw_workbook *workbook, const QList<Archive_T> &archives, std::vector<SheetJob> *jobs)
 {
-    if (archive.measurements.isEmpty())
-        return LXW_NO_ERROR;
-    SheetWriter writer(sheet, formats);
-    writer.setColumnWidths();
-    writer.setPrintLayout();
-    lxw_row_t top = 0;
-    for (const Measurement_T &measurement : archive.measurements) {
-        top = writer.writeBlock(measurement, top);
-        if (writer.firstError() != LXW_NO_ERROR)
-            break;
+    SheetNamer namer;
+    for (const Archive_T &archive : archives) {
+        const QByteArray name = namer.nameFor(archive.name).toUtf8();
+        lxw_worksheet *sheet = workbook_add_worksheet(workbook, name.constData());
+        // The names are valid and distinct, so only a temporary file or
+        // memory can be missing.
+        if (!sheet)
+            return LXW_ERROR_CREATING_TMPFILE;
+        const lxw_error prepared = prepareArchiveSheet(sheet, archive);
+        if (prepared != LXW_NO_ERROR)
+            return prepared;
+        jobs->push_back({ sheet, &archive });
     }
-    return writer.firstError();
+    return LXW_NO_ERROR;
+}
+
+lxw_error writeCells(const std::vector<SheetJob> &jobs, const ExcelFormats &formats)
+{
+    const ExcelTexts texts;
+    for (const SheetJob &job : jobs) {
+        const lxw_error written = writeArchiveCells(job.sheet, *job.archive, formats, texts);
+        if (written != LXW_NO_ERROR)
+            return written;
+    }
+    return LXW_NO_ERROR;
 }
 
 bool isForbiddenInSheetName(QChar c)
@@ -363,7 +154,12 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
 {
     qDebug() << "exportXls";
     const bool existedBefore = QFileInfo::exists(path);
+    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
     lxw_workbook_options options = {};
+    // Rows go to temporary files as they are written: memory stays flat
+    // however many readings there are.
+    options.constant_memory = fitsOpenFileLimit(archives.size()) ? LXW_TRUE : LXW_FALSE;
+    options.tmpdir = const_cast<char *>(tmpdir.constData());
     lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!workbook) {
         if (error)
@@ -371,16 +167,11 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
         return false;
     }
 
-    const Formats formats = addFormats(workbook);
-    SheetNamer namer;
-    lxw_error failure = LXW_NO_ERROR;
-    for (const Archive_T &archive : archives) {
-        const QByteArray name = namer.nameFor(archive.name).toUtf8();
-        lxw_worksheet *sheet = workbook_add_worksheet(workbook, name.constData());
-        failure = sheet ? writeArchiveSheet(sheet, archive, formats) : LXW_ERROR_SHEETNAME_ALREADY_USED;
-        if (failure != LXW_NO_ERROR)
-            break;
-    }
+    const ExcelFormats formats = addExcelFormats(workbook);
+    std::vector<SheetJob> jobs;
+    lxw_error failure = addSheets(workbook, archives, &jobs);
+    if (failure == LXW_NO_ERROR)
+        failure = writeCells(jobs, formats);
     const lxw_error closed = workbook_close(workbook);
     if (failure == LXW_NO_ERROR)
         failure = closed;

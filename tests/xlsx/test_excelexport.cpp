@@ -6,6 +6,7 @@
 #include "fileviewer.h"
 #include "scriptedprompt.h"
 
+#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <sys/resource.h>
 
 namespace {
 
@@ -127,6 +129,43 @@ QStringList sheetNames(const QJsonArray &sheets)
     return names;
 }
 
+// The layout archive as the archive `index` of a list: the same blocks, with
+// the measurement names marked so that a block on the wrong sheet shows.
+Archive_T markedLayoutArchive(int index)
+{
+    Archive_T archive = layoutArchive();
+    archive.name = QStringLiteral("S%1").arg(index);
+    for (Measurement_T &m : archive.measurements)
+        m.name = QStringLiteral("S%1 %2").arg(index).arg(m.name);
+    return archive;
+}
+
+int openFileCount()
+{
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .size();
+}
+
+// Lowers the soft limit of open files for its lifetime.
+class OpenFileLimit
+{
+public:
+    explicit OpenFileLimit(rlim_t soft)
+    {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = soft;
+        applied = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
+    bool isApplied() const { return applied; }
+
+private:
+    rlimit saved {};
+    bool applied = false;
+};
+
 } // namespace
 
 class TestExcelExport : public QObject
@@ -151,6 +190,7 @@ private slots:
     void picturesAtHeaderRowInColumnN();
     void printsOnA4LandscapeOnePageWide();
     void archiveWithoutMeasurementsGivesAnEmptySheet();
+    void moreArchivesThanOpenFilesAllowStillWritten();
 
     void exportWritesIntoTheDataDirectoryAndOpensIt();
     void unwritableWorkbookIsReportedAndNotOpened();
@@ -427,6 +467,35 @@ void TestExcelExport::archiveWithoutMeasurementsGivesAnEmptySheet()
     const QString none = dir.filePath("none.xlsx");
     QVERIFY(writeExcelWorkbook(none, {}));
     QVERIFY(readWorkbook(none, &sheets));
+}
+
+// Writing rows straight to temporary files keeps one file open per sheet;
+// with more archives than the process may open files for, the workbook is
+// still written, the same as with room to spare.
+void TestExcelExport::moreArchivesThanOpenFilesAllowStillWritten()
+{
+    QList<Archive_T> archives;
+    for (int i = 0; i < 40; ++i)
+        archives.append(markedLayoutArchive(i));
+    QString error;
+    const QString roomy = dir.filePath("roomy.xlsx");
+    QVERIFY2(writeExcelWorkbook(roomy, archives, &error), qPrintable(error));
+
+    const QString tight = dir.filePath("tight.xlsx");
+    {
+        const rlim_t soft = rlim_t(openFileCount() + 16);
+        QVERIFY(soft < rlim_t(archives.size()));
+        OpenFileLimit limit(soft);
+        QVERIFY(limit.isApplied());
+        QVERIFY2(writeExcelWorkbook(tight, archives, &error), qPrintable(error));
+    }
+
+    QJsonArray roomySheets;
+    QJsonArray tightSheets;
+    QVERIFY(readWorkbook(roomy, &roomySheets));
+    QVERIFY(readWorkbook(tight, &tightSheets));
+    QCOMPARE(roomySheets.size(), 40);
+    QCOMPARE(tightSheets, roomySheets);
 }
 
 void TestExcelExport::exportWritesIntoTheDataDirectoryAndOpensIt()
