@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <atomic>
+#include <memory>
 #include <sys/resource.h>
 #include <vector>
 #include <xlsxwriter.h>
@@ -61,15 +64,44 @@ lxw_error addSheets(lxw_workbook *workbook, const QList<Archive_T> &archives, st
     return LXW_NO_ERROR;
 }
 
-lxw_error writeCells(const std::vector<SheetJob> &jobs, const ExcelFormats &formats)
+lxw_error firstFailure(const std::vector<lxw_error> &results)
 {
-    const ExcelTexts texts;
-    for (const SheetJob &job : jobs) {
-        const lxw_error written = writeArchiveCells(job.sheet, *job.archive, formats, texts);
-        if (written != LXW_NO_ERROR)
-            return written;
+    for (const lxw_error result : results) {
+        if (result != LXW_NO_ERROR)
+            return result;
     }
     return LXW_NO_ERROR;
+}
+
+// The cells are most of the work. In constant-memory mode every sheet is an
+// independent stream, so the sheets are shared out to one thread per core,
+// each sheet written whole by one of them.
+lxw_error writeCells(
+    const std::vector<SheetJob> &jobs, const ExcelFormats &formats, bool sheetsAreIndependent)
+{
+    const ExcelTexts texts;
+    std::vector<lxw_error> results(jobs.size(), LXW_NO_ERROR);
+    std::atomic<size_t> nextJob { 0 };
+    std::atomic<bool> failed { false };
+    const auto writeSheets = [&] {
+        for (size_t i = nextJob++; i < jobs.size() && !failed; i = nextJob++) {
+            results[i] = writeArchiveCells(jobs[i].sheet, *jobs[i].archive, formats, texts);
+            if (results[i] != LXW_NO_ERROR)
+                failed = true;
+        }
+    };
+
+    const int cores = sheetsAreIndependent ? QThread::idealThreadCount() : 1;
+    const int helpers = int(qMin<size_t>(size_t(qMax(cores, 1)), jobs.size())) - 1;
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int i = 0; i < helpers; ++i) {
+        workers.emplace_back(QThread::create(writeSheets));
+        workers.back()->start();
+    }
+    writeSheets();
+    for (const auto &worker : workers)
+        worker->wait();
+    return firstFailure(results);
 }
 
 bool isForbiddenInSheetName(QChar c)
@@ -171,7 +203,7 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
     std::vector<SheetJob> jobs;
     lxw_error failure = addSheets(workbook, archives, &jobs);
     if (failure == LXW_NO_ERROR)
-        failure = writeCells(jobs, formats);
+        failure = writeCells(jobs, formats, options.constant_memory);
     const lxw_error closed = workbook_close(workbook);
     if (failure == LXW_NO_ERROR)
         failure = closed;

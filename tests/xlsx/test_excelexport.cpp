@@ -190,6 +190,7 @@ private slots:
     void picturesAtHeaderRowInColumnN();
     void printsOnA4LandscapeOnePageWide();
     void archiveWithoutMeasurementsGivesAnEmptySheet();
+    void everyArchiveGetsItsOwnCompleteSheet();
     void moreArchivesThanOpenFilesAllowStillWritten();
 
     void exportWritesIntoTheDataDirectoryAndOpensIt();
@@ -467,6 +468,38 @@ void TestExcelExport::archiveWithoutMeasurementsGivesAnEmptySheet()
     const QString none = dir.filePath("none.xlsx");
     QVERIFY(writeExcelWorkbook(none, {}));
     QVERIFY(readWorkbook(none, &sheets));
+}
+
+// Sheets are written side by side on several threads: each must hold exactly
+// its own archive's blocks and pictures, laid out as the single checked sheet.
+void TestExcelExport::everyArchiveGetsItsOwnCompleteSheet()
+{
+    QList<Archive_T> archives;
+    for (int i = 0; i < 7; ++i)
+        archives.append(markedLayoutArchive(i));
+    archives.insert(3, namedArchive(QStringLiteral("Leer")));
+    const QString path = dir.filePath("several.xlsx");
+    QString error;
+    QVERIFY2(writeExcelWorkbook(path, archives, &error), qPrintable(error));
+    QJsonArray sheets;
+    QVERIFY(readWorkbook(path, &sheets));
+    QCOMPARE(::sheetNames(sheets), QStringList({ "S0", "S1", "S2", "Leer", "S3", "S4", "S5", "S6" }));
+    QVERIFY(sheets.at(3).toObject().value("cells").toObject().isEmpty());
+
+    const QStringList nameCells = { "A1", "A6", "A8", "A21", "A35" };
+    for (int i = 0; i < 7; ++i) {
+        const QJsonObject sheet = sheets.at(i < 3 ? i : i + 1).toObject();
+        QJsonObject cells = sheet.value("cells").toObject();
+        for (int block = 0; block < nameCells.size(); ++block) {
+            const QString reference = nameCells.at(block);
+            QCOMPARE(cells.value(reference).toObject().value("value").toString(),
+                QStringLiteral("S%1 No.%2").arg(i).arg(block + 1));
+            cells.insert(reference, layoutCells.value(reference));
+        }
+        QCOMPARE(cells, layoutCells);
+        QCOMPARE(sheet.value("pictures"), layoutSheet.value("pictures"));
+        QCOMPARE(sheet.value("widths"), layoutSheet.value("widths"));
+    }
 }
 
 // Writing rows straight to temporary files keeps one file open per sheet;
