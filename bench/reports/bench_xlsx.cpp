@@ -2,8 +2,9 @@
 // readings) against what a user would do without this program: let
 // LibreOffice convert a CSV of the same readings to a workbook
 // (soffice --headless --convert-to xlsx). Target: at least 5x faster.
-// Wall time decides; CPU time is printed beside it because on a busy
-// machine the single-threaded export loses more wall time than LibreOffice.
+// Wall time decides. CPU time is printed beside it: the export writes its
+// sheets on every core and then packs the workbook on one, LibreOffice
+// converts mostly on one, so a busy machine shifts the two differently.
 
 #include "excelexport.h"
 
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QUrl>
 #include <cstdio>
 #include <functional>
@@ -157,8 +159,9 @@ int main(int argc, char *argv[])
         if (!writeExcelWorkbook(workbook, archives, &error))
             qFatal("cannot write %s: %s", qPrintable(workbook), qPrintable(error));
     });
-    std::printf("bench_xlsx: %d readings (%d archives x %d measurements x %d readings), best of %d\n",
-        Readings, Archives, MeasurementsEach, ReadingsEach, Rounds);
+    std::printf(
+        "bench_xlsx: %d readings (%d archives x %d measurements x %d readings), best of %d, %d cores\n",
+        Readings, Archives, MeasurementsEach, ReadingsEach, Rounds, QThread::idealThreadCount());
     std::printf("writeExcelWorkbook       %7.3f s  (CPU %.3f s)  %4.0f k readings/s  workbook %.1f MB\n",
         exportTime.bestSeconds, exportTime.cpuSecondsPerRound, Readings / exportTime.bestSeconds / 1e3,
         double(QFileInfo(workbook).size()) / 1e6);
