@@ -181,6 +181,8 @@ void DFUMain::on_PB_downlaod_clicked()
     setUpgradeButtonsEnabled(false);
     connection->sendFrame(
         payloads::upgradeRequest(quint32(firmwareData.size()), firmwareCrc, firmwareVersion));
+    // While disconnected the next report enables the buttons again; it must not wait for a slow tick.
+    connection->watchStateClosely();
 }
 
 void DFUMain::on_PB_refresh_clicked()

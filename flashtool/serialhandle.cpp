@@ -5,6 +5,7 @@
 #include "upgrademessages.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <QTimer>
 #include <limits>
 
@@ -17,20 +18,24 @@ namespace flashtool {
 namespace {
 
 // The port state is checked every 2 ms while it may change (after open,
-// close and port errors) and for 100 ms after; once steady, every 50 ms:
-// a 2 ms timer alone costs a few percent of a core on an idle machine.
+// close, port errors and window actions that count on the next report) and
+// for 100 ms after. Once steady it is checked twice a second: every change
+// of the port's state starts with one of those events, and each tick wakes
+// the whole program, which is what an idle, connected flashtool costs.
 constexpr int statusIntervalMs = 2;
-constexpr int steadyStatusIntervalMs = 50;
-constexpr int ticksBeforeSteady = 50;
+constexpr int steadyStatusIntervalMs = 500;
+constexpr qint64 closeWatchMs = 100;
 
-// An upgrade wants every block request answered at once: check the queue
-// every 2 µs and take a burst as soon as two checks agree.
+// An upgrade wants every block request answered at once. The assembler puts
+// frames split over several bursts together, so a burst need not come to
+// rest: it is read the moment poll() reports it, with no settling sleeps
+// between the request's last byte and the reply.
 SerialThreadOptions_T upgradeTimings()
 {
     SerialThreadOptions_T options;
     options.pollStepUs = 2;
     options.passPauseUs = 2;
-    options.quietChecks = 2;
+    options.quietChecks = 0;
     options.logDeletion = false;
     return options;
 }
@@ -67,9 +72,16 @@ SerialHandle::SerialHandle(const QString &name, QObject *parent)
     qRegisterMetaType<QDateTime>("QDateTime");
     qRegisterMetaType<QByteArray>("QByteArray");
     connect(worker, &SerialThread::error, this, &SerialHandle::handleErrorinfo, Qt::QueuedConnection);
-    connect(worker, &SerialThread::response, this, &SerialHandle::handleRead_RX, Qt::QueuedConnection);
+    connect(
+        worker, &SerialThread::response, worker, [this](QByteArray s, QDateTime) { takeBurstInWorker(s); },
+        Qt::DirectConnection);
     connect(statusTimer, &QTimer::timeout, this, &SerialHandle::handleTimeOut_RX);
-    statusTimer->start(statusIntervalMs);
+    watchStateClosely();
+}
+
+SerialHandle::~SerialHandle()
+{
+    delete worker;
 }
 
 bool SerialHandle::openPort(const QString &portName, int baudRate)
@@ -102,6 +114,7 @@ bool SerialHandle::sendFrame(const QByteArray &payload)
 
 void SerialHandle::setFirmwareData(const QByteArray &data)
 {
+    QMutexLocker locker(&receiveLock);
     firmwareData = data;
 }
 
@@ -112,7 +125,15 @@ bool SerialHandle::isPortOpen() const
 
 void SerialHandle::handleRead_RX(QByteArray s, QDateTime)
 {
-    splitFrames(s);
+    report(splitFrames(s));
+}
+
+void SerialHandle::takeBurstInWorker(const QByteArray &s)
+{
+    const QVector<LinkEvent_T> events = splitFrames(s);
+    if (!events.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, events] { report(events); }, Qt::QueuedConnection);
 }
 
 void SerialHandle::handleErrorinfo(QByteArray s)
@@ -129,14 +150,14 @@ void SerialHandle::handleTimeOut_RX()
     if (open != reportedOpen) {
         reportedOpen = open;
         watchStateClosely();
-    } else if (++steadyTicks == ticksBeforeSteady) {
+    } else if (statusTimer->interval() == statusIntervalMs && sinceWatchStarted.hasExpired(closeWatchMs)) {
         statusTimer->setInterval(steadyStatusIntervalMs);
     }
 }
 
 void SerialHandle::watchStateClosely()
 {
-    steadyTicks = 0;
+    sinceWatchStarted.start();
     if (statusTimer->interval() != statusIntervalMs)
         statusTimer->start(statusIntervalMs);
 }
@@ -147,38 +168,50 @@ void SerialHandle::handleWrite_Rx(QByteArray s)
         worker->write(s);
 }
 
-void SerialHandle::splitFrames(const QByteArray &s)
+QVector<LinkEvent_T> SerialHandle::splitFrames(const QByteArray &s)
 {
+    QVector<LinkEvent_T> events;
+    QMutexLocker locker(&receiveLock);
     for (const QByteArray &frame : assembler.feed(s))
-        parseFrame(frame);
+        parseFrame(frame, events);
+    return events;
 }
 
-void SerialHandle::parseFrame(const QByteArray &frame)
+void SerialHandle::parseFrame(const QByteArray &frame, QVector<LinkEvent_T> &events)
 {
     const QByteArray data = messageData(frame);
     const IncomingMessage message = parseMessage(data);
     switch (message.kind) {
     case IncomingMessage::BlockRequest:
-        answerBlockRequest(message.blockNumber, message.blockLength);
+        answerBlockRequest(message.blockNumber, message.blockLength, events);
         break;
     case IncomingMessage::Notice:
         if (message.type == notice::status)
             qDebug() << data.toHex().toUpper();
-        emit deviceInfo(message.type, message.code, message.info);
+        events.append({ false, 0, message.type, message.code, message.info });
         break;
     case IncomingMessage::Ignored:
         break;
     }
 }
 
-void SerialHandle::answerBlockRequest(quint16 number, quint16 length)
+void SerialHandle::answerBlockRequest(quint16 number, quint16 length, QVector<LinkEvent_T> &events)
 {
     // Without an image there is nothing to send and no length to divide by.
     if (firmwareData.isEmpty())
         return;
     sendFrame(payloads::blockReply(firmwareData, number, length));
-    emit updatePicPercent(toPercent(blockProgress(number, length, firmwareData.size())));
-    emit deviceInfo(notice::blockRequested, 0, QString());
+    const int percent = toPercent(blockProgress(number, length, firmwareData.size()));
+    events.append({ true, percent, notice::blockRequested, 0, QString() });
+}
+
+void SerialHandle::report(const QVector<LinkEvent_T> &events)
+{
+    for (const LinkEvent_T &event : events) {
+        if (event.blockAnswered)
+            emit updatePicPercent(event.percent);
+        emit deviceInfo(event.type, event.code, event.info);
+    }
 }
 
 } // namespace flashtool

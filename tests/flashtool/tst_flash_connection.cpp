@@ -146,6 +146,31 @@ private slots:
         QVERIFY(!handle.sendFrame(hex("3712")));
     }
 
+    void blockRepliesDoNotWaitForTheEventLoop()
+    {
+        // A busy GUI thread (a repaint, a dialog) must not hold the upgrade up:
+        // the reply goes out while this thread runs no events at all.
+        PtyInstrument instrument;
+        QVERIFY(instrument.isValid());
+        SerialHandle handle("port_name_1");
+        handle.setFirmwareData("123456789");
+        QSignalSpy percent(&handle, &SerialHandle::updatePicPercent);
+        QSignalSpy notices(&handle, &SerialHandle::deviceInfo);
+        QVERIFY(handle.openPort(instrument.portPath(), 256000));
+        instrument.write(request2);
+        QCOMPARE(instrument.nextFrame(2000, false).value_or(QByteArray()), hex("AABB07 3730 0200 39 020E"));
+        instrument.write(instrumentFrame(hex("37 13 56322E3100 585859")));
+        instrument.write(hex("AABB08 3731 0000 0400 01D9"));
+        QCOMPARE(
+            instrument.nextFrame(2000, false).value_or(QByteArray()), hex("AABB0A 3730 0000 31323334 02A0"));
+        QVERIFY(percent.isEmpty() && notices.isEmpty());
+
+        // What the bursts meant reaches the window in the GUI thread, in order.
+        QTRY_COMPARE(percents(percent), QList<int>({ 89, 1 }));
+        QCOMPARE(noticeTypes(notices), QList<int>({ 0xFFFF, 0x13, 0xFFFF }));
+        QCOMPARE(notices[1].at(2).toString(), QString("V2.1"));
+    }
+
     void unpluggedInstrumentIsReportedClosed()
     {
         auto instrument = std::make_unique<PtyInstrument>();

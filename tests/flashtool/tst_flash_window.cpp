@@ -249,15 +249,17 @@ private slots:
         QVERIFY(upgradeButtonsEnabled());
     }
 
-    void disconnectedTickReEnablesButtons()
+    void disconnectedReportReEnablesButtonsAtOnce()
     {
         createWindow();
         loadImage(writeFile("fw.bin", "123456789"));
+        // Pressed just after a report, when the next regular one is furthest away.
+        QTest::qWait(200);
+        QVERIFY(QSignalSpy(connection(), &SerialHandle::updateCOMInfo).wait(2000));
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
         QVERIFY(upgradeButtonsDisabled());
         QVERIFY(button("PB_connect")->isEnabled());
-        waitTicks(1);
-        QVERIFY(upgradeButtonsEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(upgradeButtonsEnabled(), 200);
     }
 
     void startUpRequestsAndPoll()
@@ -303,7 +305,7 @@ private slots:
         for (const char *status : { "00", "01", "02", "04" })
             instrument.write(instrumentFrame(hex("3711") + hex(status) + "ABCDEF"));
         instrument.drain(50);
-        waitTicks(5);
+        waitTicks(2);
         QVERIFY(upgradeButtonsDisabled());
         QVERIFY(prompt->calls.size() == 1);
 
