@@ -1,24 +1,48 @@
+#include "commandline.h"
 #include "dfumain.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Help and mistakes need no display: a QCoreApplication only names the program.
+int answerOnTerminal(const flashtool::CommandLine &commandLine, bool showHelp, int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (showHelp) {
+        std::fputs(qPrintable(commandLine.helpText()), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "flashtool: %s See --help.\n", qPrintable(commandLine.errorText()));
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    flashtool::CommandLine commandLine;
+    switch (commandLine.parse(argumentsOf(argc, argv))) {
+    case flashtool::CommandLine::Outcome::ShowHelp:
+        return answerOnTerminal(commandLine, true, argc, argv);
+    case flashtool::CommandLine::Outcome::Invalid:
+        return answerOnTerminal(commandLine, false, argc, argv);
+    case flashtool::CommandLine::Outcome::Run:
+        break;
+    }
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("flashtool"));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Uploads firmware to the HTZ-710."));
-    parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-        QStringLiteral("Use PATH as the instrument's port instead of searching by USB identifiers."),
-        QStringLiteral("PATH"));
-    parser.addOption(portOption);
-    parser.process(app);
-
     flashtool::DFUMainOptions options;
-    options.forcedPort = parser.value(portOption);
+    options.forcedPort = commandLine.forcedPort();
     flashtool::DFUMain window(options);
     window.show();
     return app.exec();
