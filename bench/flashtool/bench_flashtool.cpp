@@ -5,6 +5,7 @@
 //    kernel and the scheduler set); target p99 under 2 ms;
 //  - idle CPU: the flashtool program connected to a pty and left alone for
 //    10 s, against an idle Qt window process; target under 1 % of one core.
+// A whole upgrade at the link's rate is bench_flashupgrade.
 #include "ptyinstrument.h"
 #include "serialhandle.h"
 
@@ -135,17 +136,19 @@ std::vector<qint64> flashtoolLatency()
     return samples;
 }
 
-// CPU seconds (user + system, all threads) a process has used so far.
+// CPU seconds a process has used so far, summed over its threads from the
+// scheduler's own nanosecond count (utime and stime in /proc/PID/stat count
+// whole 10 ms ticks: a tenth of the 1 % target over 10 s).
 double cpuSeconds(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    // Fields after the command name start at field 3 (state); utime and stime are 14 and 15.
-    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
-    return ticks / double(sysconf(_SC_CLK_TCK));
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    double seconds = 0;
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            seconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return seconds;
 }
 
 // Percent of one core the process uses while idle over idleSeconds.
