@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QTimer>
 
 namespace flashtool {
@@ -18,6 +19,10 @@ namespace {
 constexpr int pollIntervalMs = 1000;
 constexpr int helloDelayMs = 300;
 constexpr int infoRequestDelayMs = 600;
+const QColor buttonText(0, 0, 0);
+// NavButton draws a disabled button like an enabled one; during an upgrade the
+// three buttons that cannot be used must look it.
+const QColor disabledButtonText(160, 160, 160);
 
 } // namespace
 
@@ -48,13 +53,28 @@ void DFUMain::setUpWidgets()
 {
     ui->setupUi(this);
     setWindowTitle(windowTitleBase);
-    // flashtool's buttons: black text, and no hover look while disabled.
+    // flashtool's buttons: black text, grey while disabled, and no hover look while disabled.
     for (NavButton *button :
         { ui->PB_openfile, ui->PB_connect, ui->PB_downlaod, ui->PB_backgrade, ui->PB_refresh }) {
-        button->setNormalTextColor(QColor(0, 0, 0));
         button->setHoverOnlyWhenEnabled(true);
+        showEnabledState(button);
+        button->installEventFilter(this);
     }
     ui->label_2->hide();
+}
+
+void DFUMain::showEnabledState(NavButton *button)
+{
+    button->setNormalTextColor(button->isEnabled() ? buttonText : disabledButtonText);
+}
+
+bool DFUMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        if (auto *button = qobject_cast<NavButton *>(watched))
+            showEnabledState(button);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DFUMain::createConnection()

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 
+class NavButton;
 class QTimer;
 
 namespace Ui {
@@ -38,6 +39,9 @@ public:
     explicit DFUMain(const DFUMainOptions &options = DFUMainOptions(), QWidget *parent = nullptr);
     ~DFUMain() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public slots:
     void updateCOMInfo(int arg);
     void sendFileFrame(uint16_t Frame, uint16_t len);
@@ -53,6 +57,7 @@ private slots:
 
 private:
     void setUpWidgets();
+    void showEnabledState(NavButton *button);
     void createConnection();
     void connectToSelectedPort();
     void loadImage(const QString &path);

@@ -286,6 +286,9 @@ private slots:
 
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
         QVERIFY(upgradeButtonsDisabled());
+        // Disabled buttons are drawn grey; Connect stays usable and black.
+        QCOMPARE(button("PB_downlaod")->getNormalTextColor(), QColor(160, 160, 160));
+        QCOMPARE(button("PB_connect")->getNormalTextColor(), QColor(0, 0, 0));
         QByteArray request = hex("AABB11 3720 09000000 2639F4CB 01") + le32(ctimeVersion(path));
         const quint16 sum = plainByteSum(request);
         request += char(sum >> 8);
@@ -324,6 +327,7 @@ private slots:
         QCOMPARE(warning.text, QString("CRCERR固件校验错误"));
         QCOMPARE(warning.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(upgradeButtonsEnabled());
+        QCOMPARE(button("PB_downlaod")->getNormalTextColor(), QColor(0, 0, 0));
         QCOMPARE(child<QProgressBar>("progressBar")->value(), 0);
         QCOMPARE(window->windowTitle(), titleBase + " FW Version V2.1");
     }
