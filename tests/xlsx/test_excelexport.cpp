@@ -507,8 +507,10 @@ void TestExcelExport::everyArchiveGetsItsOwnCompleteSheet()
 // still written, the same as with room to spare.
 void TestExcelExport::moreArchivesThanOpenFilesAllowStillWritten()
 {
+    const int openFiles = openFileCount();
+    const rlim_t tightLimit = rlim_t(openFiles + 16);
     QList<Archive_T> archives;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < openFiles + 32; ++i)
         archives.append(markedLayoutArchive(i));
     QString error;
     const QString roomy = dir.filePath("roomy.xlsx");
@@ -516,9 +518,7 @@ void TestExcelExport::moreArchivesThanOpenFilesAllowStillWritten()
 
     const QString tight = dir.filePath("tight.xlsx");
     {
-        const rlim_t soft = rlim_t(openFileCount() + 16);
-        QVERIFY(soft < rlim_t(archives.size()));
-        OpenFileLimit limit(soft);
+        OpenFileLimit limit(tightLimit);
         QVERIFY(limit.isApplied());
         QVERIFY2(writeExcelWorkbook(tight, archives, &error), qPrintable(error));
     }
@@ -527,7 +527,7 @@ void TestExcelExport::moreArchivesThanOpenFilesAllowStillWritten()
     QJsonArray tightSheets;
     QVERIFY(readWorkbook(roomy, &roomySheets));
     QVERIFY(readWorkbook(tight, &tightSheets));
-    QCOMPARE(roomySheets.size(), 40);
+    QCOMPARE(roomySheets.size(), archives.size());
     QCOMPARE(tightSheets, roomySheets);
 }
 
