@@ -33,7 +33,6 @@ constexpr qint64 closeWatchMs = 100;
 SerialThreadOptions_T upgradeTimings()
 {
     SerialThreadOptions_T options;
-    options.pollStepUs = 2;
     options.passPauseUs = 2;
     options.quietChecks = 0;
     options.logDeletion = false;
@@ -46,9 +45,9 @@ int toPercent(qint64 progress)
     return int(std::min<qint64>(progress, std::numeric_limits<int>::max()));
 }
 
-// The worker's 2 µs sleeps last at least the thread's timer slack (50 µs by
-// default on Linux), which would add a tenth of a millisecond to every block
-// reply. A new thread takes the slack of the thread that starts it.
+// The worker's 2 µs pause after each burst lasts at least the thread's timer
+// slack (50 µs by default on Linux); a request arriving meanwhile would wait
+// for it. A new thread takes the slack of the thread that starts it.
 void startWithFineTimerSlack(QThread *thread)
 {
 #ifdef Q_OS_LINUX
