@@ -1,5 +1,6 @@
 #include "excelexport.h"
 
+#include "cnumberlocale.h"
 #include "excelsheet.h"
 #include "fileviewer.h"
 #include "prompt.h"
@@ -84,6 +85,7 @@ lxw_error writeCells(
     std::atomic<size_t> nextJob { 0 };
     std::atomic<bool> failed { false };
     const auto writeSheets = [&] {
+        const CNumberLocale cNumbers;
         for (size_t i = nextJob++; i < jobs.size() && !failed; i = nextJob++) {
             results[i] = writeArchiveCells(jobs[i].sheet, *jobs[i].archive, formats, texts);
             if (results[i] != LXW_NO_ERROR)
@@ -185,6 +187,7 @@ bool SheetNamer::isTaken(const QString &name) const
 bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error)
 {
     qDebug() << "exportXls";
+    const CNumberLocale cNumbers;
     const bool existedBefore = QFileInfo::exists(path);
     const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
     lxw_workbook_options options = {};

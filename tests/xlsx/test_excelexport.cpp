@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <clocale>
+#include <cstdio>
 #include <sys/resource.h>
 
 namespace {
@@ -166,6 +168,59 @@ private:
     bool applied = false;
 };
 
+// A locale that writes numbers with a decimal comma, as German or French
+// do, made with localedef alone; LC_NUMERIC is the only category it defines.
+QString makeDecimalCommaLocale(const QString &dir)
+{
+    QFile definition(dir + QStringLiteral("/decimal-comma.def"));
+    if (!definition.open(QIODevice::WriteOnly))
+        return QString();
+    definition.write(
+        "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
+    definition.close();
+    const QString locales = dir + QStringLiteral("/locales");
+    QDir().mkpath(locales);
+    // -c: write the locale although the other categories are missing.
+    QProcess::execute(QStringLiteral("localedef"),
+        { QStringLiteral("-c"), QStringLiteral("-i"), definition.fileName(), locales + "/decimal-comma" });
+    return QFileInfo::exists(locales + "/decimal-comma/LC_NUMERIC") ? locales : QString();
+}
+
+QByteArray printedOneAndAHalf()
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 1.5);
+    return text;
+}
+
+// Makes the process format numbers with the decimal comma locale, as Qt
+// does with the user's locale at start-up, for its lifetime.
+class DecimalCommaNumbers
+{
+public:
+    explicit DecimalCommaNumbers(const QString &localeDir)
+        : savedLocPath(qgetenv("LOCPATH"))
+        , hadLocPath(qEnvironmentVariableIsSet("LOCPATH"))
+        , savedNumeric(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        qputenv("LOCPATH", QFile::encodeName(localeDir));
+        std::setlocale(LC_NUMERIC, "decimal-comma");
+    }
+    ~DecimalCommaNumbers()
+    {
+        std::setlocale(LC_NUMERIC, savedNumeric.constData());
+        if (hadLocPath)
+            qputenv("LOCPATH", savedLocPath);
+        else
+            qunsetenv("LOCPATH");
+    }
+
+private:
+    QByteArray savedLocPath;
+    bool hadLocPath;
+    QByteArray savedNumeric;
+};
+
 } // namespace
 
 class TestExcelExport : public QObject
@@ -192,6 +247,7 @@ private slots:
     void archiveWithoutMeasurementsGivesAnEmptySheet();
     void everyArchiveGetsItsOwnCompleteSheet();
     void moreArchivesThanOpenFilesAllowStillWritten();
+    void decimalCommaLocaleStillWritesNumbers();
 
     void exportWritesIntoTheDataDirectoryAndOpensIt();
     void unwritableWorkbookIsReportedAndNotOpened();
@@ -529,6 +585,34 @@ void TestExcelExport::moreArchivesThanOpenFilesAllowStillWritten()
     QVERIFY(readWorkbook(tight, &tightSheets));
     QCOMPARE(roomySheets.size(), archives.size());
     QCOMPARE(tightSheets, roomySheets);
+}
+
+// Qt sets the user's locale at start-up; a decimal comma there must not
+// reach the workbook, where "45352,5" would make every reader reject it.
+void TestExcelExport::decimalCommaLocaleStillWritesNumbers()
+{
+    const QString localeDir = makeDecimalCommaLocale(dir.path());
+    QVERIFY(!localeDir.isEmpty());
+    QList<Archive_T> archives;
+    for (int i = 0; i < 3; ++i)
+        archives.append(layoutArchive());
+    const QString path = dir.filePath("comma.xlsx");
+    {
+        DecimalCommaNumbers commaLocale(localeDir);
+        QCOMPARE(printedOneAndAHalf(), QByteArray("1,5"));
+        QString error;
+        QVERIFY2(writeExcelWorkbook(path, archives, &error), qPrintable(error));
+        QCOMPARE(printedOneAndAHalf(), QByteArray("1,5"));
+    }
+
+    QJsonArray sheets;
+    QVERIFY(readWorkbook(path, &sheets));
+    QCOMPARE(sheets.size(), 3);
+    for (const QJsonValue &sheet : sheets) {
+        QJsonObject withoutName = sheet.toObject();
+        withoutName.insert("name", layoutSheet.value("name"));
+        QCOMPARE(withoutName, layoutSheet);
+    }
 }
 
 void TestExcelExport::exportWritesIntoTheDataDirectoryAndOpensIt()
