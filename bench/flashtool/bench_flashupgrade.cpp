@@ -9,7 +9,9 @@
 // Baseline from the same run: a bare responder (one thread blocked in poll()
 // on the port, replies built in advance) against the same paced simulator. It
 // is the floor this machine, its scheduler and the simulator set; the gap
-// between the two is flashtool's own share.
+// between the two is flashtool's own share. The median exchange (block request
+// to block request) shows the typical cost without the rare wake-ups that a
+// busy virtual machine's host delays by tens of milliseconds.
 #include "crc32.h"
 #include "serialhandle.h"
 #include "serialthread.h"
@@ -333,10 +335,11 @@ bool completed(const char *who, const UpgradeRun &run)
     return false;
 }
 
+// A block request (11 bytes) and its reply (266 bytes) on the wire.
+constexpr double exchangeWireUs = (blockRequestSize + 266) / linkBytesPerSecond * 1e6;
+
 void printRun(const char *who, const UpgradeRun &run)
 {
-    // A block request (11 bytes) and its reply (266 bytes) on the wire.
-    const double exchangeWireUs = (blockRequestSize + 266) / linkBytesPerSecond * 1e6;
     std::printf("  %-15s total %8.1f ms, %.3fx the wire time; median exchange %6.0f µs (wire %.0f, +%.0f)\n",
         who, run.totalMs, ratioToWire(run), run.medianExchangeUs, exchangeWireUs,
         run.medianExchangeUs - exchangeWireUs);
@@ -365,6 +368,8 @@ int main(int argc, char *argv[])
         blockCount, blockLength, rounds);
     std::vector<double> floorRatios;
     std::vector<double> flashtoolRatios;
+    std::vector<double> floorExchanges;
+    std::vector<double> flashtoolExchanges;
     for (int round = 1; round <= rounds; ++round) {
         const UpgradeRun floor = runBareResponder(image);
         const UpgradeRun flashtool = runFlashtool(image);
@@ -379,11 +384,16 @@ int main(int argc, char *argv[])
         printRun("flashtool", flashtool);
         floorRatios.push_back(ratioToWire(floor));
         flashtoolRatios.push_back(ratioToWire(flashtool));
+        floorExchanges.push_back(floor.medianExchangeUs / exchangeWireUs);
+        flashtoolExchanges.push_back(flashtool.medianExchangeUs / exchangeWireUs);
     }
     const double ratio = median(flashtoolRatios);
     std::printf(
         "median of the rounds: flashtool %.3fx the wire time (target <= %.2fx) %s; bare responder %.3fx\n",
         ratio, targetRatio, ratio <= targetRatio ? "OK" : "MISSED", median(floorRatios));
+    // The typical exchange leaves out the host's rare long stalls that the totals carry.
+    std::printf("median exchange against its wire time: flashtool %.3fx, bare responder %.3fx\n",
+        median(flashtoolExchanges), median(floorExchanges));
     std::printf("load average after: %s\n", loadAverage().constData());
     return 0;
 }
