@@ -189,12 +189,15 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
     qDebug() << "exportXls";
     const CNumberLocale cNumbers;
     const bool existedBefore = QFileInfo::exists(path);
-    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
     lxw_workbook_options options = {};
     // Rows go to temporary files as they are written: memory stays flat
     // however many readings there are.
     options.constant_memory = fitsOpenFileLimit(archives.size()) ? LXW_TRUE : LXW_FALSE;
-    options.tmpdir = const_cast<char *>(tmpdir.constData());
+    // In TMPDIR, like the program's other temporary files; the library's
+    // own choice is always /tmp.
+    const QString tempPath = QDir::tempPath();
+    const QByteArray tmpdir = QFileInfo(tempPath).isDir() ? QFile::encodeName(tempPath) : QByteArray();
+    options.tmpdir = tmpdir.isEmpty() ? nullptr : const_cast<char *>(tmpdir.constData());
     lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!workbook) {
         if (error)
