@@ -10,6 +10,11 @@ namespace sim {
 
 namespace {
 constexpr qint64 nsPerSecond = 1000000000;
+// The event loop wakes a few hundred microseconds late on a busy or virtual
+// machine, and at the link's rate every late wake-up adds to the transfer.
+// The timer fires this much before the moment and the rest is waited out
+// on the clock.
+constexpr qint64 earlyWakeNs = 300000;
 } // namespace
 
 qint64 monotonicNs()
@@ -37,8 +42,9 @@ PreciseTimer::~PreciseTimer()
 
 void PreciseTimer::startAfterNs(qint64 ns)
 {
+    deadlineNs = monotonicNs() + ns;
     // A zero it_value would disarm the timer instead of firing it.
-    arm(qMax<qint64>(ns, 1));
+    arm(qMax<qint64>(ns - earlyWakeNs, 1));
     active = true;
 }
 
@@ -63,6 +69,7 @@ void PreciseTimer::expired()
     if (::read(fd, &expirations, sizeof expirations) != sizeof expirations || !active)
         return;
     active = false;
+    while (monotonicNs() < deadlineNs) { }
     emit timeout();
 }
 

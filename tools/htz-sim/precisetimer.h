@@ -34,6 +34,7 @@ private:
     int fd = -1;
     QSocketNotifier *notifier = nullptr;
     bool active = false;
+    qint64 deadlineNs = 0;
 };
 
 } // namespace sim
