@@ -13,6 +13,7 @@
 // to block request) shows the typical cost without the rare wake-ups that a
 // busy virtual machine's host delays by tens of milliseconds.
 #include "crc32.h"
+#include "programprocess.h"
 #include "serialhandle.h"
 #include "serialthread.h"
 #include "upgradeframes.h"
@@ -71,39 +72,14 @@ struct UpgradeRun
     double medianExchangeUs = 0; // block request to block request
 };
 
-// One paced htz-sim; its first output line is the port to open.
-class Simulator
+// One paced htz-sim, asking for blocks of blockLength bytes.
+class Simulator : public SimulatorProcess
 {
 public:
     Simulator()
-    {
-        process.setProgram(QStringLiteral(HTZ_SIM_PATH));
-        process.setArguments({ "--pace", "--block-length", QString::number(blockLength) });
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start();
-        if (!process.waitForStarted(5000))
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        while (!process.canReadLine() && waited.elapsed() < 5000)
-            process.waitForReadyRead(100);
-        portPath = QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-    ~Simulator()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.write("quit\n");
-        process.waitForBytesWritten(1000);
-        if (!process.waitForFinished(3000))
-            process.kill();
-        process.waitForFinished(1000);
-    }
-    QString port() const { return portPath; }
-
-private:
-    QProcess process;
-    QString portPath;
+        : SimulatorProcess(
+            QStringLiteral(HTZ_SIM_PATH), { "--pace", "--block-length", QString::number(blockLength) })
+    { }
 };
 
 // What the simulator has sent so far: byte count, block requests not yet
