@@ -157,9 +157,9 @@ int timeoutArgument(const QStringList &words, int at)
 
 } // namespace
 
-QObject *HtzDriverPlugin::create(const QString &key, const QString &specification)
+QObject *HtzDriverPlugin::create(const QString &key, const QString &parameters)
 {
-    Q_UNUSED(specification)
+    Q_UNUSED(parameters)
     // Qt deletes the generic plugins' objects when the application ends.
     return key.compare(QLatin1String("htzdriver"), Qt::CaseInsensitive) == 0 ? new HtzDriver : nullptr;
 }
