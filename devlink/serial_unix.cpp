@@ -293,10 +293,12 @@ void Serial::SerialImpl::releasePort(bool reportCloseError)
     if (exclusiveFlagSet)
         ::ioctl(fd, TIOCNXCL);
     exclusiveFlagSet = false;
+    // The lock file goes first. Once the handle is closed, a hung-up pseudo-terminal's
+    // number is free for the next one, and whoever opens that must not find this lock.
+    uucpLock.release();
     const int result = ::close(fd);
     const int errorNumber = errno;
     fd = -1;
-    uucpLock.release();
     if (result == -1 && errorNumber != EINTR && reportCloseError)
         throw systemError("Error while closing serial port: ", errorNumber);
 }

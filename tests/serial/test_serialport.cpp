@@ -11,7 +11,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <stdexcept>
+#include <atomic>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -30,6 +32,30 @@ struct termios2
     speed_t c_ospeed;
 };
 
+// Whether a lock file was still there when a handle on the watched device was closed.
+// The test is linked with -Wl,--wrap=close, so every close() of the port layer passes here.
+struct CloseWatch
+{
+    std::atomic<dev_t> device { 0 };
+    std::string lockPath;
+    std::atomic<int> closes { 0 };
+    std::atomic<int> closesWithLock { 0 };
+};
+CloseWatch closeWatch;
+
+extern "C" int __real_close(int fd);
+extern "C" int __wrap_close(int fd)
+{
+    struct stat info {};
+    const dev_t watched = closeWatch.device;
+    if (watched != 0 && ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == watched) {
+        ++closeWatch.closes;
+        if (::access(closeWatch.lockPath.c_str(), F_OK) == 0)
+            ++closeWatch.closesWithLock;
+    }
+    return __real_close(fd);
+}
+
 namespace {
 
 // Termios ioctls on a master act on its slave, so the test sees what the port set.
@@ -44,6 +70,14 @@ termios2 slaveSettings(const Pty &pty)
 QString lockPath(const Pty &pty)
 {
     return QStringLiteral("/var/lock/LCK..pts_") + QString::fromStdString(pty.number());
+}
+
+// Once the master is closed and the port let go, the pseudo-terminal's number is free,
+// and a program running alongside may already hold a lock of its own under it.
+bool lockedByThisProcess(const QString &path)
+{
+    QFile lock(path);
+    return lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == ::getpid();
 }
 
 // QSerialPortInfo::isBusy() of Qt 5.15: first line, newline chopped, a live PID.
@@ -135,6 +169,7 @@ private slots:
     void staleLockIsTakenOver();
     void hangUpIsReported_data();
     void hangUpIsReported();
+    void lockIsReleasedBeforeTheHandleCloses();
     void waitReadableReturnsOnInputWakeUpAndTimeOut();
 };
 
@@ -419,7 +454,32 @@ void TestSerialPort::hangUpIsReported()
 
     port.close();
     QVERIFY(!port.isOpen());
-    QVERIFY(!QFile::exists(lock));
+    QVERIFY(!lockedByThisProcess(lock));
+}
+
+// Unplugged, the port is closed after its line hung up; that close frees the
+// pseudo-terminal's number (a USB port's name likewise) for the next device. A lock still
+// there at that moment would make the next port of that name look busy.
+void TestSerialPort::lockIsReleasedBeforeTheHandleCloses()
+{
+    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("needs a writable /var/lock");
+    Pty pty;
+    struct stat slave {};
+    QCOMPARE(::stat(pty.slavePath().c_str(), &slave), 0);
+    serial::Serial port(pty.slavePath());
+    closeWatch.lockPath = lockPath(pty).toStdString();
+    QVERIFY(QFile::exists(QString::fromStdString(closeWatch.lockPath)));
+    closeWatch.closes = 0;
+    closeWatch.closesWithLock = 0;
+    closeWatch.device = slave.st_rdev;
+
+    pty.closeMaster();
+    port.close();
+    closeWatch.device = 0;
+
+    QCOMPARE(closeWatch.closes.load(), 1);
+    QCOMPARE(closeWatch.closesWithLock.load(), 0);
 }
 
 void TestSerialPort::waitReadableReturnsOnInputWakeUpAndTimeOut()

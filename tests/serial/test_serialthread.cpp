@@ -9,6 +9,7 @@
 #include <memory>
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +40,14 @@ PortSettings_T settingsFor(const Pty &pty)
 QString lockPath(const Pty &pty)
 {
     return QStringLiteral("/var/lock/LCK..pts_") + QString::fromStdString(pty.number());
+}
+
+// Once the master is closed and the port let go, the pseudo-terminal's number is free,
+// and a program running alongside may already hold a lock of its own under it.
+bool lockedByThisProcess(const Pty &pty)
+{
+    QFile lock(lockPath(pty));
+    return lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == ::getpid();
 }
 
 QStringList capturedDebug;
@@ -232,7 +241,7 @@ void TestSerialThread::hangUpClosesThePort()
         QStringLiteral("IO异常IO Exception: Error while checking status of the serial port: 5 "
                        "(Input/output error)"));
     QCOMPARE(receiver.bursts.size(), 1);
-    QVERIFY(!QFile::exists(lockPath(pty)));
+    QVERIFY(!lockedByThisProcess(pty));
     QTest::qWait(50);
     QCOMPARE(receiver.errors.size(), 1);
 }
