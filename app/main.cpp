@@ -6,12 +6,32 @@
 #include <QLocale>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// A plain request for help needs no display (over ssh, say): then only a
+// QCoreApplication is made. Anything else may hold Qt's own options, such as
+// -platform, which only QApplication takes out.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine early = parseCommandLine(arguments);
+    if (early.helpRequested && early.error.isEmpty())
+        return std::make_unique<QCoreApplication>(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    setApplicationFont();
+    return app;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("HTZ-710"));
-    setApplicationFont();
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("HTZ-710"));
 
     const AppSettings settings = readStartupSettings(QString::fromLatin1(kConfigFileName), QLocale::system());
     Translators translators;
@@ -19,7 +39,7 @@ int main(int argc, char *argv[])
     qDebug() << "lang" << settings.language;
     installTranslators(&translators, settings.language);
 
-    const CommandLine commandLine = parseCommandLine(QApplication::arguments());
+    const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments());
     if (!commandLine.error.isEmpty()) {
         std::fprintf(
             stderr, "%s\n\n%s", qUtf8Printable(commandLine.error), qUtf8Printable(commandLine.helpText));
@@ -36,5 +56,5 @@ int main(int argc, char *argv[])
     window.show();
     if (!commandLine.portPath.isEmpty())
         QTimer::singleShot(0, &window, &MainWindow::connectAtStart);
-    return app.exec();
+    return app->exec();
 }

@@ -24,8 +24,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
         result.error = QCoreApplication::translate("Startup", "未知参数：%1")
                            .arg(parser.positionalArguments().join(QLatin1Char(' ')));
     }
-    result.helpRequested = parser.isSet(helpOption);
-    result.helpText = parser.helpText();
+    // The help lists --help-all beside --help; here both print the same text.
+    result.helpRequested = parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"));
+    // The help text names the program, which takes the application object.
+    if (QCoreApplication::instance())
+        result.helpText = parser.helpText();
     result.portPath = parser.value(portOption);
     return result;
 }

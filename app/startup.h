@@ -15,7 +15,7 @@ struct CommandLine
 {
     QString portPath; // --port: use this serial device instead of searching by USB identifiers
     bool helpRequested = false;
-    QString helpText;
+    QString helpText; // empty when parsed before the application object exists
     QString error; // not empty when the command line is not understood
 };
 

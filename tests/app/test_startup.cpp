@@ -53,6 +53,10 @@ void TestStartup::commandLine_data()
     QTest::newRow("unknown option") << QStringList { "HTZ-710", "--bogus" } << QString() << true << false;
     QTest::newRow("stray argument") << QStringList { "HTZ-710", "file.dat" } << QString() << true << false;
     QTest::newRow("help") << QStringList { "HTZ-710", "--help" } << QString() << false << true;
+    QTest::newRow("-h") << QStringList { "HTZ-710", "-h" } << QString() << false << true;
+    QTest::newRow("help-all") << QStringList { "HTZ-710", "--help-all" } << QString() << false << true;
+    QTest::newRow("-h as the port's path")
+        << QStringList { "HTZ-710", "--port", "-h" } << "-h" << false << false;
 }
 
 void TestStartup::commandLine()

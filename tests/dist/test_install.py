@@ -154,6 +154,18 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual(run.returncode, 0, run.stderr)
                 self.assertIn('Usage', run.stdout + run.stderr)
 
+    def test_help_needs_no_display(self):
+        # As over ssh: no X or Wayland display and no platform chosen.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ('DISPLAY', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM')}
+        for program in PROGRAMS:
+            with self.subTest(program=program):
+                run = subprocess.run([os.path.join(self.prefix, program), '--help'], cwd=self.prefix,
+                                     env=env, capture_output=True, text=True, timeout=60)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertIn('Usage', run.stdout)
+                self.assertIn('--help', run.stdout)
+
 
 if __name__ == '__main__':
     BUILD_DIR = sys.argv.pop(1)
