@@ -45,6 +45,9 @@ SettingsPanel::SettingsPanel(const Widgets &widgets, QWidget *menuParent, QObjec
     buildMenus(menuParent);
     attachMenu(w.scaleKind, ScaleKindMenu);
     attachMenu(w.direction, DirectionMenu);
+    // Some English names (steels of the strength scale) are wider than the buttons.
+    for (NavButton *button : { w.scaleKind, w.material, w.unit, w.impactDevice, w.direction })
+        button->setElideMode(Qt::ElideRight);
 }
 
 void SettingsPanel::setUpSpinBoxes()

@@ -1,7 +1,9 @@
 #include "navbutton.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QToolTip>
 
 NavButton::NavButton(QWidget *parent)
     : QPushButton(parent)
@@ -337,19 +339,53 @@ void NavButton::drawText(QPainter *painter, LookState state) const
     painter->setBrush(Qt::NoBrush);
     painter->setPen(color);
 
-    const int w = width();
-    const int h = height();
     if (m_textAlign >= TextAlign_Center_Left && m_textAlign <= TextAlign_Center_right_down) {
         // Moving the box's corner and growing it by the same amount shifts the centre by
         // one and a half times the offset; the statistics buttons are laid out for that.
         const int dx = textOffsetRight - textOffsetLeft;
         const int dy = textOffsetBottom - textOffsetTop;
-        painter->drawText(QRect(dx, dy, w + dx, h + dy), Qt::AlignCenter | Qt::TextWordWrap, text());
+        drawTextIn(painter, QRect(dx, dy, width() + dx, height() + dy), Qt::AlignCenter);
         return;
     }
-    const QRect box(
-        QPoint(m_paddingLeft, m_paddingTop), QPoint(w - m_paddingRight - 1, h - m_paddingBottom - 1));
-    painter->drawText(box, m_textAlign | Qt::AlignVCenter | Qt::TextWordWrap, text());
+    drawTextIn(painter, plainTextBox(), m_textAlign | Qt::AlignVCenter);
+}
+
+void NavButton::drawTextIn(QPainter *painter, const QRect &box, int alignment) const
+{
+    if (m_elideMode == Qt::ElideNone)
+        painter->drawText(box, alignment | Qt::TextWordWrap, text());
+    else
+        painter->drawText(box, alignment, fontMetrics().elidedText(text(), m_elideMode, box.width()));
+}
+
+QRect NavButton::plainTextBox() const
+{
+    return QRect(QPoint(m_paddingLeft, m_paddingTop),
+        QPoint(width() - m_paddingRight - 1, height() - m_paddingBottom - 1));
+}
+
+bool NavButton::textIsElided() const
+{
+    if (m_elideMode == Qt::ElideNone)
+        return false;
+    const bool centred = m_textAlign >= TextAlign_Center_Left && m_textAlign <= TextAlign_Center_right_down;
+    const int available = centred ? width() + textOffsetRight - textOffsetLeft : plainTextBox().width();
+    return fontMetrics().horizontalAdvance(text()) > available;
+}
+
+void NavButton::setElideMode(Qt::TextElideMode mode)
+{
+    assignAndRepaint(m_elideMode, mode);
+}
+
+// An elided text shows whole in the tool tip, unless the button has a tool tip of its own.
+bool NavButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && textIsElided()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QPushButton::event(event);
 }
 
 void NavButton::drawLine(QPainter *painter) const

@@ -137,6 +137,11 @@ public:
     bool getHoverOnlyWhenEnabled() const { return m_hoverOnlyWhenEnabled; }
     void setHoverOnlyWhenEnabled(bool on);
 
+    // Qt::ElideNone by default: a text too long for one line wraps. Otherwise it stays on
+    // one line, cut with "…", and the whole text shows as the button's tool tip.
+    Qt::TextElideMode getElideMode() const { return m_elideMode; }
+    void setElideMode(Qt::TextElideMode mode);
+
 public Q_SLOTS:
     void setPaddingLeft(int paddingLeft);
     void setPaddingRight(int paddingRight);
@@ -178,6 +183,7 @@ public Q_SLOTS:
     void setCheckBgBrush(const QBrush &checkBgBrush);
 
 protected:
+    bool event(QEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -189,6 +195,9 @@ private:
     void drawBackground(QPainter *painter, LookState state) const;
     void drawIcon(QPainter *painter, LookState state) const;
     void drawText(QPainter *painter, LookState state) const;
+    void drawTextIn(QPainter *painter, const QRect &box, int alignment) const;
+    QRect plainTextBox() const;
+    bool textIsElided() const;
     void drawLine(QPainter *painter) const;
     void drawTriangle(QPainter *painter) const;
     QPoint iconTopLeft() const;
@@ -237,4 +246,5 @@ private:
 
     bool m_hover = false;
     bool m_hoverOnlyWhenEnabled = false;
+    Qt::TextElideMode m_elideMode = Qt::ElideNone;
 };

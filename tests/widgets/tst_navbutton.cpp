@@ -3,8 +3,10 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QPainter>
+#include <QToolTip>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 // Every check here looks at the painted pixels of a 200 x 60 button (or at its
 // meta-object); expected coordinates are worked out from the drawing rules by hand.
@@ -164,6 +166,8 @@ private slots:
     void plainAlignmentsUsePaddings_data();
     void plainAlignmentsUsePaddings();
     void hoverOnlyWhenEnabledOptIn();
+    void elidedTextStaysOnOneLine_data();
+    void elidedTextStaysOnOneLine();
     void enumerationValues_data();
     void enumerationValues();
     void propertiesInOrder();
@@ -490,6 +494,62 @@ void TestNavButton::plainAlignmentsUsePaddings_data()
     // Paddings left 20, right 30: the text box runs from x 20 to W - 31 inclusive.
     QTest::newRow("left") << NavButton::TextAlign_Left << 20;
     QTest::newRow("right") << NavButton::TextAlign_Right << W - 31;
+}
+
+void TestNavButton::elidedTextStaysOnOneLine_data()
+{
+    QTest::addColumn<NavButton::TextAlign>("align");
+    QTest::addColumn<int>("textWidth"); // the box the text is drawn in
+    // Paddings 10 and 30: 200 - 10 - 30 = 160 for the plain alignments; the centred ones
+    // (5 to 12) draw across the whole 200 pixels.
+    QTest::newRow("left, paddings") << NavButton::TextAlign_Left << 160;
+    QTest::newRow("centre, paddings") << NavButton::TextAlign_Center << 160;
+    QTest::newRow("centred, whole width") << NavButton::TextAlign_Center_up << 200;
+}
+
+// "Chromium-nickel-molybdenum steel" is wider than the button: wrapped it takes two
+// lines; elided it takes one, drawn exactly like its elided form set as the text.
+void TestNavButton::elidedTextStaysOnOneLine()
+{
+    QFETCH(NavButton::TextAlign, align);
+    QFETCH(int, textWidth);
+    const QString name = QStringLiteral("Chromium-nickel-molybdenum steel");
+    const QFontMetrics metrics(fixedFont());
+    QVERIFY(metrics.horizontalAdvance(name) > W);
+
+    const auto button = [&](const QString &text, Qt::TextElideMode mode) {
+        auto b = std::make_unique<NavButton>();
+        prepare(*b);
+        b->setTextAlign(align);
+        b->setPadding(10, 30, 5, 5);
+        b->setText(text);
+        b->setElideMode(mode);
+        return b;
+    };
+    const auto wrapped = button(name, Qt::ElideNone);
+    const auto elided = button(name, Qt::ElideRight);
+    QCOMPARE(elided->getElideMode(), Qt::ElideRight);
+    const QImage elidedImage = paint(*elided);
+
+    QVERIFY(inkBox(paint(*wrapped), normalBg).height() > metrics.height());
+    QVERIFY(inkBox(elidedImage, normalBg).height() <= metrics.height());
+    const QString shortened = metrics.elidedText(name, Qt::ElideRight, textWidth);
+    QVERIFY(shortened.endsWith(QChar(0x2026)));
+    QCOMPARE(elidedImage, paint(*button(shortened, Qt::ElideNone)));
+    // A text that fits is drawn as it is.
+    QCOMPARE(paint(*button(QStringLiteral("Steel"), Qt::ElideRight)),
+        paint(*button(QStringLiteral("Steel"), Qt::ElideNone)));
+
+    // The whole name shows in the tool tip of the elided button only.
+    for (NavButton *shown : { wrapped.get(), elided.get() }) {
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), shown->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(shown, &help);
+        QCOMPARE(QToolTip::text(), shown == elided.get() ? name : QString());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
 }
 
 void TestNavButton::plainAlignmentsUsePaddings()
