@@ -120,14 +120,10 @@ int runDownload(const QStringList &arguments)
     const int parsed = parse(arguments, &request);
     if (parsed >= 0)
         return parsed;
-    const QString port = choosePort(request.device);
-    if (port.isEmpty())
-        return ExitFailure;
-
     // The session outlives the connection whose signals it receives.
     LinkSession session(request.device.timeoutMs);
     SerialHandle handle(QStringLiteral("htz-cli"));
-    if (!connectInstrument(handle, session, port))
+    if (!connectInstrument(handle, session, request.device))
         return ExitFailure;
     QByteArray downloaded;
     QObject::connect(&handle, &SerialHandle::updateStartEndNumber, &handle, [&] { session.heard(); });

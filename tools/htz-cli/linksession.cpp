@@ -76,8 +76,11 @@ QString workerErrorDuring(QObject *connection, const std::function<void()> &open
     return reported;
 }
 
-bool connectInstrument(SerialHandle &handle, LinkSession &session, const QString &port)
+bool connectInstrument(SerialHandle &handle, LinkSession &session, const DeviceOptions &device)
 {
+    const QString port = choosePort(device);
+    if (port.isEmpty())
+        return false;
     handle.setPortOverride(port);
     SerialHandle::ConnectResult result = SerialHandle::ConnectResult::NoDevice;
     const QString workerError = workerErrorDuring(&handle, [&] {

@@ -7,6 +7,7 @@
 
 class QObject;
 class SerialHandle;
+struct DeviceOptions;
 
 // One exchange with the instrument, driven by the connection's signals: run() turns the event
 // loop until the command calls finish(), or until it goes wrong: the command calls fail(), the
@@ -50,6 +51,7 @@ private:
 // signal is emitted synchronously from a failing open): the reason behind a failed open.
 QString workerErrorDuring(QObject *connection, const std::function<void()> &open);
 
-// Opens the port through the main program's connection (which asks for the settings, as a
-// connect does) and lets the session watch the port. False after reporting why it failed.
-bool connectInstrument(SerialHandle &handle, LinkSession &session, const QString &port);
+// Opens the device's port (the one given, or the instrument's own) through the main program's
+// connection, which asks for the settings as a connect does, and lets the session watch the
+// port. False after reporting why it failed.
+bool connectInstrument(SerialHandle &handle, LinkSession &session, const DeviceOptions &device);

@@ -117,10 +117,6 @@ int runSettings(const QStringList &arguments)
     DeviceOptions device;
     if (!readDeviceOptions(parser, command, &device))
         return ExitUsage;
-    const QString port = choosePort(device);
-    if (port.isEmpty())
-        return ExitFailure;
-
     // The session outlives the connection whose signals it receives.
     LinkSession session(device.timeoutMs);
     SerialHandle handle(QStringLiteral("htz-cli"));
@@ -132,7 +128,7 @@ int runSettings(const QStringList &arguments)
             session.finish();
     });
     // The connect itself asks for the settings.
-    if (!connectInstrument(handle, session, port))
+    if (!connectInstrument(handle, session, device))
         return ExitFailure;
     if (!session.run())
         return fail(session.error());
