@@ -390,6 +390,13 @@ void TestCliTransfer::portFailuresGiveOneLine()
     QVERIFY2(failedWithOneLine(missing), missing.err.constData());
     QCOMPARE(missing.err, QByteArray("htz-cli: /dev/pts/htz-missing: no such port\n"));
 
+    // Without --port the instrument is looked for by its USB identifiers (22102 and 4097);
+    // this machine has none.
+    const ProgramRun none = htzCli(command);
+    QVERIFY2(failedWithOneLine(none), none.err.constData());
+    QCOMPARE(none.err,
+        QByteArray("htz-cli: no free instrument port found (USB 5656:1001); name one with --port\n"));
+
     Simulator simulator({});
     serial::Serial holder(simulator.port().toStdString(), 256000);
     QVERIFY(holder.isOpen());

@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <stdexcept>
-#include <atomic>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,7 +46,7 @@ CloseWatch closeWatch;
 extern "C" int __real_close(int fd);
 extern "C" int __wrap_close(int fd)
 {
-    struct stat info {};
+    struct stat info = {};
     const dev_t watched = closeWatch.device;
     if (watched != 0 && ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == watched) {
         ++closeWatch.closes;
@@ -465,7 +465,7 @@ void TestSerialPort::lockIsReleasedBeforeTheHandleCloses()
     if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
         QSKIP("needs a writable /var/lock");
     Pty pty;
-    struct stat slave {};
+    struct stat slave = {};
     QCOMPARE(::stat(pty.slavePath().c_str(), &slave), 0);
     serial::Serial port(pty.slavePath());
     closeWatch.lockPath = lockPath(pty).toStdString();
