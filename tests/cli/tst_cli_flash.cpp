@@ -2,6 +2,7 @@
 // must arrive byte for byte (the simulator saves what it received), and every way the upgrade
 // can go wrong must end in exit status 1 with a message.
 #include "clirun.h"
+#include "pseudorandom.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,15 +14,7 @@ namespace {
 
 QByteArray pseudoRandomImage(int size)
 {
-    QByteArray image(size, '\0');
-    quint32 state = 0x9E3779B9;
-    for (char &byte : image) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = char(state >> 24);
-    }
-    return image;
+    return pseudoRandomBytes(size, 0x9E3779B9);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

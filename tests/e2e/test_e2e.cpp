@@ -6,6 +6,7 @@
 // for the .dat file.
 #include "drivenprogram.h"
 #include "programprocess.h"
+#include "pseudorandom.h"
 #include "workbookreader.h"
 
 #include <QDataStream>
@@ -118,18 +119,9 @@ bool writeSettingsFile(const QString &path, const QString &dataDir)
     return out.status() == QDataStream::Ok;
 }
 
-// Firmware image bytes from a fixed seed (xorshift32).
 QByteArray firmwareImage()
 {
-    QByteArray image(kFirmwareSize, '\0');
-    quint32 state = 0x2545F491;
-    for (char &byte : image) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = char(state >> 24);
-    }
-    return image;
+    return pseudoRandomBytes(kFirmwareSize, 0x2545F491);
 }
 
 QJsonValue cellValue(const QJsonArray &sheets, int sheet, const QString &cell)

@@ -2,6 +2,7 @@
 // identification, then a whole 256 KB upgrade in blocks of 256 bytes (long frames on flashtool's
 // side), saved by the simulator and compared byte for byte.
 #include "crc32.h"
+#include "pseudorandom.h"
 #include "serialhandle.h"
 #include "simrun.h"
 #include "upgradeframes.h"
@@ -17,15 +18,7 @@ constexpr quint32 imageVersion = 20240717;
 
 QByteArray image256k()
 {
-    QByteArray image(256 * 1024, '\0');
-    quint32 state = 0x2545F491;
-    for (char &byte : image) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<char>(state >> 24);
-    }
-    return image;
+    return pseudoRandomBytes(256 * 1024, 0x2545F491);
 }
 
 struct Notice
