@@ -4,10 +4,14 @@
 #include "prompt.h"
 #include "ui_uiconfig.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFont>
+#include <QLayout>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -20,6 +24,22 @@ QString shownDirectory(const QString &dir, const QString &appDirPath)
     if (dir == appDirPath || dir.startsWith(appDirPath + QLatin1Char('/')))
         return QLatin1Char('.') + dir.mid(appDirPath.size());
     return dir;
+}
+
+// The width a list needs to show its longest choice whole, with the frame, padding and arrow
+// the style sheet gives it (the list's own size hint leaves the padding out).
+int wholeChoiceWidth(QComboBox *choices)
+{
+    choices->ensurePolished();
+    QStyleOptionComboBox option;
+    option.initFrom(choices);
+    option.rect = QRect(0, 0, 1000, choices->height());
+    const QRect field = choices->style()->subControlRect(
+        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, choices);
+    int longest = 0;
+    for (int i = 0; i < choices->count(); ++i)
+        longest = qMax(longest, choices->fontMetrics().horizontalAdvance(choices->itemText(i)));
+    return longest + option.rect.width() - field.width();
 }
 
 } // namespace
@@ -35,6 +55,8 @@ UI_Config::UI_Config(QWidget *parent)
     setFont(QFont(QStringLiteral("Consolas"), 12));
     ui->stackedWidget->setCurrentIndex(0);
     styleButtons();
+    hideEmptyRows();
+    fitTranslatedTexts();
     showDataDir();
     showLogo();
     ui->comboBox_chart->setCurrentIndex(settings.pdfChart);
@@ -77,6 +99,43 @@ void UI_Config::styleButtons()
         button->setCheckTextColor(accent);
     }
     styleConfirmButton();
+}
+
+// The form keeps three rows of the system page without text or function; shown, they
+// would look like settings that forgot their names.
+void UI_Config::hideEmptyRows()
+{
+    for (NavButton *label : { ui->PB_path_2, ui->PB_path_3, ui->PB_path_4 })
+        label->parentWidget()->hide();
+}
+
+// The form is laid out for the Chinese texts. Translated ones can be longer (English): the
+// label column grows to its longest label, so no label wraps out of sight, and the window to
+// the widest choice of its lists.
+void UI_Config::fitTranslatedTexts()
+{
+    const QList<NavButton *> labels = { ui->PB_lange, ui->PB_path, ui->PB_Log_pic, ui->PB_pdf_logo,
+        ui->PB_tester, ui->PB_com_name, ui->PB_chart };
+    int labelWidth = 0;
+    for (NavButton *label : labels) {
+        label->ensurePolished();
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+        labelWidth = qMax(labelWidth, textWidth + label->getPaddingLeft() + label->getPaddingRight() + 1);
+    }
+    for (NavButton *label : labels)
+        label->setMinimumWidth(qMax(label->minimumWidth(), labelWidth));
+
+    int choiceWidth = 0;
+    for (QComboBox *choices : { ui->comboBox_lange, ui->comboBox_log_pic, ui->comboBox_chart })
+        choiceWidth = qMax(choiceWidth, wholeChoiceWidth(choices));
+    const auto sideMargins = [](const QWidget *widget) {
+        const QMargins margins = widget->layout()->contentsMargins();
+        return margins.left() + margins.right();
+    };
+    const int needed
+        = sideMargins(this) + qMax(sideMargins(ui->page), sideMargins(ui->page_2)) + labelWidth + choiceWidth;
+    if (needed > width())
+        resize(needed, height());
 }
 
 // The accent colour of the program's confirming buttons.

@@ -44,6 +44,8 @@ private:
     void loadStyleSheet();
     void styleButtons();
     void styleConfirmButton();
+    void hideEmptyRows();
+    void fitTranslatedTexts();
     void showDataDir();
     void showLogo();
 

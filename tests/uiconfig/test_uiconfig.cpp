@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -69,6 +72,8 @@ private slots:
     void logoThatDoesNotLoadLeavesNoLogo();
     void unwritableConfigIsReportedAndSettingsStillSent();
     void styleSheetComesFromTheCurrentDirectory();
+    void everyTextShowsWhole_data();
+    void everyTextShowsWhole();
 
 private:
     QTemporaryDir workDir;
@@ -295,6 +300,63 @@ void TestUiConfig::styleSheetComesFromTheCurrentDirectory()
     UI_Config styled;
     QCOMPARE(styled.styleSheet(), QString::fromLatin1(sheet));
     QFile::remove(file.fileName());
+}
+
+void TestUiConfig::everyTextShowsWhole_data()
+{
+    QTest::addColumn<QString>("translation"); // empty: the Chinese texts of the form
+    QTest::newRow("Chinese") << QString();
+    QTest::newRow("English") << QStringLiteral("EN.qm");
+}
+
+// With the program's style sheet, in either language: no label wraps out of its row, every
+// choice of the lists fits their text field, and the form's three rows without a name or a
+// function are not shown.
+void TestUiConfig::everyTextShowsWhole()
+{
+    QFETCH(QString, translation);
+    QFile::remove(workDir.filePath("widget.qss"));
+    QVERIFY(QFile::copy(QStringLiteral(HTZ_BIN_DIR "/widget.qss"), workDir.filePath("widget.qss")));
+    QTranslator translator; // leaves the application when destroyed
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation, QStringLiteral(HTZ_BIN_DIR)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(sampleSettings()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *stack = child<QStackedWidget>(window, "stackedWidget");
+
+    for (int page = 0; page < 2; ++page) {
+        stack->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (NavButton *label : stack->currentWidget()->findChildren<NavButton *>()) {
+            if (!label->isVisibleTo(&window) || label->objectName() == QLatin1String("PB_path2")
+                || label->objectName() == QLatin1String("PB_pdf_logo_2"))
+                continue;
+            const int room = label->width() - label->getPaddingLeft() - label->getPaddingRight();
+            QVERIFY2(
+                label->fontMetrics().horizontalAdvance(label->text()) <= room, qPrintable(label->text()));
+        }
+        for (QComboBox *list : stack->currentWidget()->findChildren<QComboBox *>()) {
+            if (!list->isVisibleTo(&window))
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            const QRect field = list->style()->subControlRect(
+                QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+            for (int i = 0; i < list->count(); ++i)
+                QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(i)) <= field.width(),
+                    qPrintable(list->itemText(i)));
+        }
+    }
+    // On the system page, which is not the current one now.
+    auto *systemPage = child<QWidget>(window, "page");
+    QVERIFY(child<NavButton>(window, "PB_path")->isVisibleTo(systemPage));
+    for (const char *name : { "PB_path_2", "PB_path_3", "PB_path_4" })
+        QVERIFY2(!child<NavButton>(window, name)->isVisibleTo(systemPage), name);
+    QFile::remove(workDir.filePath("widget.qss"));
 }
 
 QTEST_MAIN(TestUiConfig)
