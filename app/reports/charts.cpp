@@ -29,6 +29,29 @@ QAbstractAxis *firstAxis(QChart *chart, Qt::Orientation orientation)
     return axes.isEmpty() ? nullptr : axes.first();
 }
 
+int readingNumberStep(int readings)
+{
+    constexpr int kMostTicks = 10;
+    const int span = qMax(readings - 1, 0);
+    for (int scale = 1;; scale *= 10) {
+        for (int step : { scale, 2 * scale, 5 * scale }) {
+            if (span / step + 1 <= kMostTicks)
+                return step;
+        }
+    }
+}
+
+// The axis's own five ticks across 1 to n fall between readings: over six readings at 1,
+// 2.25, 3.5, 4.75 and 6, which "%d" labels 1, 2, 3, 4, 6, each label off its point. The
+// ticks go on whole reading numbers instead, from 1 in steps of 1, 2, 5, 10, 20 … so that
+// there are at most ten.
+void placeTicksOnReadingNumbers(QValueAxis *axis, int readings)
+{
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(1);
+    axis->setTickInterval(readingNumberStep(readings));
+}
+
 // 0 to 30 above the largest valid reading; never below 0 to 30, so negative
 // readings and an empty series still give a usable scale.
 void setValueRange(QChart *chart, float max)
@@ -157,8 +180,10 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
     setValueRange(chart, max);
     if (QAbstractAxis *axis = firstAxis(chart, Qt::Horizontal)) {
         axis->setVisible(true);
-        if (auto *valueAxis = qobject_cast<QValueAxis *>(axis))
+        if (auto *valueAxis = qobject_cast<QValueAxis *>(axis)) {
             valueAxis->setLabelFormat(QStringLiteral("%d"));
+            placeTicksOnReadingNumbers(valueAxis, points.size());
+        }
     }
     if (forReport)
         applyReportFont(chart);

@@ -68,6 +68,8 @@ private slots:
     void verticalRange();
     void lineChartPointsSkipInvalidReadings();
     void lineChartSeriesAndAxes();
+    void lineChartTicksOnReadingNumbers_data();
+    void lineChartTicksOnReadingNumbers();
     void reportFontOnlyForReport();
     void redrawReplacesSeries();
     void chartViewsForTheWindow();
@@ -218,6 +220,41 @@ void TestCharts::lineChartSeriesAndAxes()
     QVERIFY(horizontal->isVisible());
     QCOMPARE(horizontal->labelFormat(), QStringLiteral("%d"));
     QVERIFY(!view.chart()->legend()->isVisible());
+}
+
+void TestCharts::lineChartTicksOnReadingNumbers_data()
+{
+    QTest::addColumn<int>("readings");
+    QTest::addColumn<int>("step"); // at most ten ticks from 1: 1, 1 + step, …
+    QTest::newRow("none") << 0 << 1;
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("six") << 6 << 1;
+    QTest::newRow("ten") << 10 << 1;
+    QTest::newRow("eleven") << 11 << 2; // 1, 3, … 11: six ticks
+    QTest::newRow("twenty-one") << 21 << 5; // step 2 would give 11 ticks
+    QTest::newRow("fifty") << 50 << 5; // 1, 6, … 46: ten ticks
+    QTest::newRow("fifty-two") << 52 << 10; // step 5 would give 11 ticks, up to 51
+    QTest::newRow("thousand") << 1000 << 100;
+}
+
+// The axis's default five ticks over 1 to 6 sat at 1, 2.25, 3.5 … and "%d" labelled them
+// 1, 2, 3, 4, 6, each off its point; the ticks now sit on whole reading numbers.
+void TestCharts::lineChartTicksOnReadingNumbers()
+{
+    QFETCH(int, readings);
+    QFETCH(int, step);
+    QList<float> values;
+    for (int i = 0; i < readings; ++i)
+        values << float(300 + i % 7);
+    QChartView view(new QChart());
+    drawLineChart(measurementOf(values), &view, false);
+
+    QValueAxis *horizontal = valueAxis(view.chart(), Qt::Horizontal);
+    QVERIFY(horizontal);
+    QCOMPARE(horizontal->tickType(), QValueAxis::TicksDynamic);
+    QCOMPARE(horizontal->tickAnchor(), 1.0);
+    QCOMPARE(horizontal->tickInterval(), double(step));
+    QVERIFY((readings - 1) / step + 1 <= 10);
 }
 
 void TestCharts::reportFontOnlyForReport()
