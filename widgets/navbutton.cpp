@@ -339,7 +339,7 @@ void NavButton::drawText(QPainter *painter, LookState state) const
     painter->setBrush(Qt::NoBrush);
     painter->setPen(color);
 
-    if (m_textAlign >= TextAlign_Center_Left && m_textAlign <= TextAlign_Center_right_down) {
+    if (hasCentredAlignment()) {
         // Moving the box's corner and growing it by the same amount shifts the centre by
         // one and a half times the offset; the statistics buttons are laid out for that.
         const int dx = textOffsetRight - textOffsetLeft;
@@ -358,6 +358,13 @@ void NavButton::drawTextIn(QPainter *painter, const QRect &box, int alignment) c
         painter->drawText(box, alignment, fontMetrics().elidedText(text(), m_elideMode, box.width()));
 }
 
+// The alignments 5 to 12 centre the text in the whole button, moved by the text offsets;
+// the others place it inside the paddings.
+bool NavButton::hasCentredAlignment() const
+{
+    return m_textAlign >= TextAlign_Center_Left && m_textAlign <= TextAlign_Center_right_down;
+}
+
 QRect NavButton::plainTextBox() const
 {
     return QRect(QPoint(m_paddingLeft, m_paddingTop),
@@ -368,8 +375,7 @@ bool NavButton::textIsElided() const
 {
     if (m_elideMode == Qt::ElideNone)
         return false;
-    const bool centred = m_textAlign >= TextAlign_Center_Left && m_textAlign <= TextAlign_Center_right_down;
-    const int available = centred ? width() + textOffsetRight - textOffsetLeft : plainTextBox().width();
+    const int available = hasCentredAlignment() ? width() + textOffsetRight - textOffsetLeft : plainTextBox().width();
     return fontMetrics().horizontalAdvance(text()) > available;
 }
 

@@ -196,6 +196,7 @@ private:
     void drawIcon(QPainter *painter, LookState state) const;
     void drawText(QPainter *painter, LookState state) const;
     void drawTextIn(QPainter *painter, const QRect &box, int alignment) const;
+    bool hasCentredAlignment() const;
     QRect plainTextBox() const;
     bool textIsElided() const;
     void drawLine(QPainter *painter) const;
