@@ -75,6 +75,9 @@ void TestCliFlash::imageArrivesWhole_data()
     QTest::newRow("uneven last block, 1000-byte blocks") << 70001 << QStringList { "--block-length", "1000" };
     QTest::newRow("less than one 249-byte block (short frames)")
         << 100 << QStringList { "--block-length", "249" };
+    // As the instrument does: once the image checks out it restarts and its port goes away.
+    QTest::newRow("instrument restarts after the upgrade")
+        << 65536 << QStringList { "--restart-after-upgrade" };
 }
 
 void TestCliFlash::imageArrivesWhole()
@@ -95,6 +98,8 @@ void TestCliFlash::imageArrivesWhole()
         imagePath.toUtf8() + ": the instrument fetched all " + QByteArray::number(size) + " bytes\n");
     QVERIFY2(!run.err.contains("htz-cli:"), run.err.constData());
     QVERIFY2(run.err.contains("flash: instrument firmware version 20240301\n"), run.err.constData());
+    if (simulatorOptions.contains(QStringLiteral("--restart-after-upgrade")))
+        QVERIFY2(simulator.waitForExit(5000), "the simulator did not restart (hang up and end)");
 
     const QList<int> percents = progressLines(run.err);
     QVERIFY(!percents.isEmpty());
@@ -113,9 +118,10 @@ void TestCliFlash::rejectedImageFails()
     const QString saved = m_dir.filePath(QStringLiteral("rejected-saved.bin"));
     QVERIFY(writeFile(imagePath, image));
 
-    Simulator simulator({ "--corrupt-blocks", "--save-firmware", saved });
+    Simulator simulator({ "--corrupt-blocks", "--save-firmware", saved, "--restart-after-upgrade" });
     const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
     QCOMPARE(run.exitCode, 1);
+    QVERIFY2(!simulator.waitForExit(200), "the simulator restarted after a rejected image");
     QCOMPARE(lastLine(run.err),
         QByteArray("htz-cli: the instrument rejected the image: CRCERR (firmware verification error)"));
     QCOMPARE(run.err.count("htz-cli:"), 1);

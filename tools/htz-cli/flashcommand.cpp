@@ -153,8 +153,14 @@ int upgrade(flashtool::SerialHandle &link, LinkSession &session, const FlashRequ
     QTimer grace;
     grace.setSingleShot(true);
     QObject::connect(&grace, &QTimer::timeout, &grace, [&] { session.finish(); });
-    QObject::connect(
-        &link, &flashtool::SerialHandle::updateCOMInfo, &link, [&](int open) { session.portState(open); });
+    QObject::connect(&link, &flashtool::SerialHandle::updateCOMInfo, &link, [&](int open) {
+        // Once the image is checked the instrument restarts with it, and its port goes away: with
+        // every block fetched and no rejection before it, that is how a good upgrade ends.
+        if (!open && coverage.complete())
+            session.finish();
+        else
+            session.portState(open);
+    });
     QObject::connect(&link, &flashtool::SerialHandle::deviceInfo, &link,
         [&](quint16 type, quint16 code, const QString &info) { reportNotice(session, type, code, info); });
     const BlockWatch watch(link, [&](quint16 number, quint16 length) {

@@ -92,7 +92,8 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     const IntOption chunk { QCommandLineOption("chunk",
                                 "Picture bytes per data frame (default 512; above 251 long frames).", "N"),
         1, 65000 };
-    const QCommandLineOption pace("pace", "Carry bytes no faster than the real link (25,600 bytes/s), in both directions.");
+    const QCommandLineOption pace(
+        "pace", "Carry bytes no faster than the real link (25,600 bytes/s), in both directions.");
     const IntOption fragment {
         QCommandLineOption("fragment", "Write in pieces of N bytes with short gaps.", "N"), 1, 65536
     };
@@ -117,11 +118,15 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         "Write each received firmware image to FILE once its last block is in, whether or not it "
         "passes the checks.",
         "FILE");
+    const QCommandLineOption restartAfterUpgrade("restart-after-upgrade",
+        "After a verified firmware image, restart as the instrument does: its USB port goes away, "
+        "so the line hangs up and the simulator ends.");
     const QCommandLineOption verbose("verbose", "Log every request and event on standard error.");
     const QCommandLineOption exitOnEof("exit-on-eof", "End when standard input ends.");
-    for (const QCommandLineOption &o : { seed.option, records.option, pictures.option, readings.option,
-             pictureSize, dat, live.option, chunk.option, pace, fragment.option, corrupt, hangup.option,
-             blockLength.option, blockTimeout.option, corruptBlocks, saveFirmware, verbose, exitOnEof })
+    for (const QCommandLineOption &o :
+        { seed.option, records.option, pictures.option, readings.option, pictureSize, dat, live.option,
+            chunk.option, pace, fragment.option, corrupt, hangup.option, blockLength.option,
+            blockTimeout.option, corruptBlocks, saveFirmware, restartAfterUpgrade, verbose, exitOnEof })
         parser.addOption(o);
 
     if (!parser.parse(arguments)) {
@@ -161,6 +166,7 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     options->datFile = parser.value(dat);
     options->upgrade.corruptBlocks = parser.isSet(corruptBlocks);
     options->saveFirmware = parser.value(saveFirmware);
+    options->restartAfterUpgrade = parser.isSet(restartAfterUpgrade);
     options->link.pace = parser.isSet(pace);
     options->verbose = parser.isSet(verbose);
     options->exitOnEof = parser.isSet(exitOnEof);

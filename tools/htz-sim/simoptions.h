@@ -21,6 +21,7 @@ struct SimOptions
     LinkOptions link;
     UpgradeOptions upgrade;
     QString saveFirmware; // where each received firmware image is written
+    bool restartAfterUpgrade = false; // hang up and end after a verified image, as the instrument restarts
     bool verbose = false;
     bool exitOnEof = false;
 };

@@ -36,7 +36,7 @@ Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject
     instrument.setLogSink([this](const QString &text) { note(text); });
     instrument.bootLoader().setOptions(options.upgrade);
     instrument.bootLoader().setImageSink(
-        [this](const QByteArray &image, bool verified) { saveFirmware(image, verified); });
+        [this](const QByteArray &image, bool verified) { takeFirmware(image, verified); });
     connect(reader, &LinkReader::arrived, this, &Simulator::handleRequests);
     connect(upgradeWatch, &QTimer::timeout, this,
         [this] { send(instrument.poll(clock.elapsed()), monotonicNs()); });
@@ -110,6 +110,10 @@ void Simulator::send(const QList<QByteArray> &frames, qint64 readyNs)
 {
     writer->send(frames, readyNs);
     watchUpgrade();
+    if (restartPending && !hangupCheck->isActive()) {
+        note(QStringLiteral("restarting with the new firmware"));
+        hangUp();
+    }
 }
 
 // The watchdog timer runs only while an upgrade waits for blocks, so an idle simulator stays idle.
@@ -119,6 +123,14 @@ void Simulator::watchUpgrade()
         upgradeWatch->stop();
     else if (!upgradeWatch->isActive())
         upgradeWatch->start(upgradeWatchMs);
+}
+
+// Once the last block is in. After a verified image the instrument restarts, which takes its
+// USB port away: with --restart-after-upgrade the line hangs up once the answer is out.
+void Simulator::takeFirmware(const QByteArray &image, bool verified)
+{
+    saveFirmware(image, verified);
+    restartPending = verified && options.restartAfterUpgrade;
 }
 
 void Simulator::saveFirmware(const QByteArray &image, bool verified) const
@@ -228,6 +240,10 @@ void Simulator::hangUpWhenRead()
     if (unread > 0 && waited < hangupLongestWaitMs)
         return;
     if (unread < 0 && waited < hangupBlindWaitMs)
+        return;
+    // A restart lets its last answer out first (a paced line may still hold it); a frame limit
+    // drops what is left on purpose.
+    if (restartPending && !writer->isIdle() && waited < hangupLongestWaitMs)
         return;
     hangupCheck->stop();
     port.close();

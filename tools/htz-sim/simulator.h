@@ -37,6 +37,7 @@ private:
     // readyNs: when the frames were due, on monotonicNs()'s clock.
     void send(const QList<QByteArray> &frames, qint64 readyNs);
     void watchUpgrade();
+    void takeFirmware(const QByteArray &image, bool verified);
     void saveFirmware(const QByteArray &image, bool verified) const;
     void watchForListener();
     void listenerGone();
@@ -65,6 +66,7 @@ private:
     QElapsedTimer sinceLastFrame;
     QByteArray lastLiveText;
     int screenshotCount = 0;
+    bool restartPending = false;
 };
 
 } // namespace sim
