@@ -63,10 +63,28 @@ void setValueRange(QChart *chart, float max)
 void applyReportFont(QChart *chart)
 {
     const QFont font = reportFont(kReportAxisPointSize, QFont::Black);
-    for (Qt::Orientation orientation : { Qt::Vertical, Qt::Horizontal }) {
-        if (QAbstractAxis *axis = firstAxis(chart, orientation))
-            axis->setLabelsFont(font);
-    }
+    for (QAbstractAxis *axis : chart->axes())
+        axis->setLabelsFont(font);
+}
+
+// The bars stand on the category axis, one category per bar, but that axis
+// cuts each label to the width of its bar: from about 25 bars in the report
+// ("10" at 36 points) the labels turn into "...". The category axis is hidden
+// and an axis of reading numbers takes its place under the bars, numbering
+// every bar or every 2nd, 5th, 10th … like the line chart.
+void numberBars(QChart *chart, int bars)
+{
+    QAbstractAxis *categories = firstAxis(chart, Qt::Horizontal);
+    if (!categories || bars == 0)
+        return;
+    categories->setVisible(false);
+    // Bar k (from 1) stands on category k - 1, which spans k - 1.5 to k - 0.5.
+    auto *numbers = new QValueAxis();
+    numbers->setRange(0.5, bars + 0.5);
+    numbers->setLabelFormat(QStringLiteral("%d"));
+    numbers->setGridLineVisible(false);
+    placeTicksOnReadingNumbers(numbers, bars);
+    chart->addAxis(numbers, Qt::AlignBottom);
 }
 
 // Largest valid value, starting from 0 (so all-negative readings give 0).
@@ -89,9 +107,11 @@ void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forR
     auto *high = new QBarSet(QStringLiteral("hi"));
     auto *low = new QBarSet(QStringLiteral("low"));
     float max = 0.0f;
+    int bars = 0;
     for (const MeasureData_T &reading : measurement.readings) {
         if (!reading.valid)
             continue;
+        ++bars;
         const float v = reading.value;
         // The lower limit wins: a reading on both limits counts as low.
         if (measurement.lowerLimit >= v) {
@@ -119,6 +139,7 @@ void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forR
     series->append(low);
     chart->addSeries(series);
     chart->createDefaultAxes();
+    numberBars(chart, bars);
 
     chart->legend()->hide();
     chart->legend()->setAlignment(Qt::AlignBottom);

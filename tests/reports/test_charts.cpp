@@ -2,6 +2,7 @@
 #include "measurement.h"
 
 #include <QAreaSeries>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -64,6 +65,8 @@ private slots:
     void histogramBarsByLimits_data();
     void histogramBarsByLimits();
     void histogramSetsAndColours();
+    void histogramNumbersBarsBelow_data();
+    void histogramNumbersBarsBelow();
     void verticalRange_data();
     void verticalRange();
     void lineChartPointsSkipInvalidReadings();
@@ -255,6 +258,64 @@ void TestCharts::lineChartTicksOnReadingNumbers()
     QCOMPARE(horizontal->tickAnchor(), 1.0);
     QCOMPARE(horizontal->tickInterval(), double(step));
     QVERIFY((readings - 1) / step + 1 <= 10);
+}
+
+void TestCharts::histogramNumbersBarsBelow_data()
+{
+    QTest::addColumn<QList<float>>("values");
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<int>("step");
+    QTest::newRow("no valid reading: no numbers") << QList<float> { Invalid } << 0 << 1;
+    QTest::newRow("one") << QList<float> { 310 } << 1 << 1;
+    QTest::newRow("invalid readings are not counted")
+        << QList<float> { 310, Invalid, 320, Invalid, 330 } << 3 << 1;
+    QList<float> many;
+    for (int i = 0; i < 25; ++i)
+        many << float(300 + i);
+    QTest::newRow("twenty-five") << many << 25 << 5;
+    many.insert(3, Invalid);
+    many << 400 << 410 << 420 << 430 << 440 << 450;
+    QTest::newRow("thirty-one of thirty-two") << many << 31 << 5;
+}
+
+// One category per bar cuts each category label to the width of its bar: in
+// the report "10" and up came out as "...". The category axis stays, hidden,
+// and the bars are numbered on an axis of reading numbers whose whole
+// numbers fall on the bars' centres.
+void TestCharts::histogramNumbersBarsBelow()
+{
+    QFETCH(QList<float>, values);
+    QFETCH(int, bars);
+    QFETCH(int, step);
+    for (const bool forReport : { false, true }) {
+        QChartView view(new QChart());
+        // Drawn twice: each drawing replaces the axes of the last one.
+        drawHistogram(measurementOf(values), &view, forReport);
+        drawHistogram(measurementOf(values), &view, forReport);
+
+        const QList<QAbstractAxis *> horizontal = view.chart()->axes(Qt::Horizontal);
+        QCOMPARE(horizontal.size(), bars == 0 ? 1 : 2);
+        auto *categories = qobject_cast<QBarCategoryAxis *>(horizontal.at(0));
+        QVERIFY(categories);
+        QCOMPARE(categories->count(), bars);
+        QCOMPARE(view.chart()->axes(Qt::Horizontal, barSeries(view)), QList<QAbstractAxis *> { categories });
+        if (bars == 0)
+            continue;
+        QVERIFY(!categories->isVisible());
+
+        auto *numbers = qobject_cast<QValueAxis *>(horizontal.at(1));
+        QVERIFY(numbers);
+        QVERIFY(numbers->isVisible() && numbers->labelsVisible());
+        QCOMPARE(numbers->alignment(), Qt::AlignBottom);
+        // Category k - 1 spans k - 1.5 to k - 0.5; its bar is number k.
+        QCOMPARE(numbers->min(), 0.5);
+        QCOMPARE(numbers->max(), bars + 0.5);
+        QCOMPARE(numbers->labelFormat(), QStringLiteral("%d"));
+        QCOMPARE(numbers->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(numbers->tickAnchor(), 1.0);
+        QCOMPARE(numbers->tickInterval(), double(step));
+        QCOMPARE(numbers->labelsFont().pointSize() == 36, forReport);
+    }
 }
 
 void TestCharts::reportFontOnlyForReport()
