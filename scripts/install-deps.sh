@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5charts5-dev libqt5serialport5-dev
   qttools5-dev qttools5-dev-tools
-  libxlsxwriter-dev
+  libxlsxwriter-dev libminizip-dev
   clang libclang-rt-dev
   # run
   qttranslations5-l10n fonts-wqy-microhei

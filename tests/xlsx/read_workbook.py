@@ -3,7 +3,10 @@
 
 Prints JSON: for each worksheet in order its name, every cell that has a value
 or a border (type, value, number format, horizontal alignment, left border),
-the column widths, the page setup and the pictures' anchors and sizes.
+the column widths, the page setup and the pictures' anchors and sizes; and
+for each part of the zip container its compression method and the speed its
+general purpose flags record for deflate (0 normal, 1 maximum, 2 fast,
+3 super fast).
 """
 import json
 import posixpath
@@ -107,6 +110,15 @@ def pictures_by_sheet(path):
     return result
 
 
+def parts_of(path):
+    with zipfile.ZipFile(path) as archive:
+        return [{
+            "name": info.filename,
+            "method": info.compress_type,
+            "speed": (info.flag_bits >> 1) & 3,
+        } for info in archive.infolist()]
+
+
 def main(path):
     book = openpyxl.load_workbook(path)
     pictures = pictures_by_sheet(path)
@@ -117,7 +129,7 @@ def main(path):
         "print": print_layout_of(sheet),
         "pictures": pictures.get(sheet.title, []),
     } for sheet in book.worksheets]
-    json.dump({"sheets": sheets}, sys.stdout, ensure_ascii=True)
+    json.dump({"sheets": sheets, "parts": parts_of(path)}, sys.stdout, ensure_ascii=True)
 
 
 if __name__ == "__main__":

@@ -111,7 +111,7 @@ Archive_T namedArchive(const QString &name, int measurements = 0)
     return archive;
 }
 
-bool readWorkbook(const QString &path, QJsonArray *sheets)
+bool readWorkbook(const QString &path, QJsonArray *sheets, QJsonArray *parts = nullptr)
 {
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(XLSX_READER), path });
@@ -119,7 +119,10 @@ bool readWorkbook(const QString &path, QJsonArray *sheets)
         qWarning().noquote() << QString::fromUtf8(reader.readAllStandardError());
         return false;
     }
-    *sheets = QJsonDocument::fromJson(reader.readAllStandardOutput()).object().value("sheets").toArray();
+    const QJsonObject workbook = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    *sheets = workbook.value("sheets").toArray();
+    if (parts)
+        *parts = workbook.value("parts").toArray();
     return true;
 }
 
@@ -248,6 +251,7 @@ private slots:
     void everyArchiveGetsItsOwnCompleteSheet();
     void moreArchivesThanOpenFilesAllowStillWritten();
     void decimalCommaLocaleStillWritesNumbers();
+    void partsAreDeflatedAtTheFastLevel();
 
     void exportWritesIntoTheDataDirectoryAndOpensIt();
     void unwritableWorkbookIsReportedAndNotOpened();
@@ -613,6 +617,33 @@ void TestExcelExport::decimalCommaLocaleStillWritesNumbers()
         withoutName.insert("name", layoutSheet.value("name"));
         QCOMPARE(withoutName, layoutSheet);
     }
+}
+
+// The library asks minizip for zlib's default level, which took longer than
+// writing the cells; the program's own zipOpenNewFileInZip4_64 lowers it. If
+// the override were left out of the link, or the library stopped calling it,
+// the parts would be marked "normal" again.
+void TestExcelExport::partsAreDeflatedAtTheFastLevel()
+{
+    Archive_T archive = layoutArchive();
+    archive.measurements.first().picture = picture(40, 30);
+    const QString path = dir.filePath("packed.xlsx");
+    QVERIFY(writeExcelWorkbook(path, { archive }));
+    QJsonArray sheets;
+    QJsonArray parts;
+    QVERIFY(readWorkbook(path, &sheets, &parts));
+    QCOMPARE(sheets.size(), 1);
+
+    QSet<QString> names;
+    for (const QJsonValue &value : parts) {
+        const QJsonObject part = value.toObject();
+        const QString name = part.value("name").toString();
+        names << name;
+        QCOMPARE(part.value("method").toInt(), 8); // deflate
+        QVERIFY2(part.value("speed").toInt() == 2, qPrintable(name)); // "fast": level 2
+    }
+    for (const char *name : { "xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/media/image1.png" })
+        QVERIFY2(names.contains(QLatin1String(name)), name);
 }
 
 void TestExcelExport::exportWritesIntoTheDataDirectoryAndOpensIt()
