@@ -107,11 +107,9 @@ void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forR
     auto *high = new QBarSet(QStringLiteral("hi"));
     auto *low = new QBarSet(QStringLiteral("low"));
     float max = 0.0f;
-    int bars = 0;
     for (const MeasureData_T &reading : measurement.readings) {
         if (!reading.valid)
             continue;
-        ++bars;
         const float v = reading.value;
         // The lower limit wins: a reading on both limits counts as low.
         if (measurement.lowerLimit >= v) {
@@ -139,7 +137,7 @@ void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forR
     series->append(low);
     chart->addSeries(series);
     chart->createDefaultAxes();
-    numberBars(chart, bars);
+    numberBars(chart, normal->count());
 
     chart->legend()->hide();
     chart->legend()->setAlignment(Qt::AlignBottom);
