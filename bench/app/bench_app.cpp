@@ -5,7 +5,8 @@
 //    table of items can avoid;
 //  - naive fill: the same table filled the obvious way (clear, a row height
 //    and three cells per row, each cell's time through QDateTime::toString).
-// Each figure is the best of several rounds: the machine is shared.
+// Each figure is the best of several rounds, the sizes taking turns: the
+// machine is shared.
 // Targets: 10,000 readings within 100 ms; the cost of each further reading
 // from 10,000 to 100,000 no more than 1.5 times that from 1,000 to 10,000
 // (linear growth).
@@ -91,17 +92,13 @@ struct View
     }
 };
 
-double bestMs(int rounds, const std::function<void()> &setUp, const std::function<void()> &work)
+double elapsedMs(const std::function<void()> &setUp, const std::function<void()> &work)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        setUp();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return *std::min_element(ms.begin(), ms.end());
+    setUp();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
 }
 
 // Three cells per reading with texts made beforehand, created and freed.
@@ -153,33 +150,53 @@ int main(int argc, char **argv)
     std::printf("measurement view refresh, best of the rounds, ms (µs per reading):\n");
     std::printf("  %8s  %17s  %17s  %17s  %9s  %9s\n", "readings", "baseline cells", "naive fill",
         "refresh+paint", "/baseline", "/naive");
-    double refreshMs[3] = {};
+    // The sizes take turns round by round, so that a slow spell of the
+    // machine falls on all of them alike rather than on one size's rounds.
+    constexpr int rounds = 7;
+    struct Size
+    {
+        Measurement_T measurement;
+        QStringList texts;
+        double baseMs = 1e9;
+        double naiveMs = 1e9;
+        double refreshMs = 1e9;
+    };
+    std::vector<Size> runs;
+    for (const int n : sizes) {
+        Size size;
+        size.measurement = measurementOf(n);
+        size.texts = cellTexts(size.measurement);
+        runs.push_back(std::move(size));
+    }
+    auto reset = [&] {
+        view.panel->refreshMeasurementView(&empty);
+        QApplication::processEvents();
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (Size &size : runs) {
+            size.baseMs = std::min(size.baseMs, elapsedMs([] {}, [&] { createCellsOnly(size.texts); }));
+            size.naiveMs = std::min(size.naiveMs, elapsedMs(reset, [&] {
+                naiveFill(view.table, size.measurement);
+                QApplication::processEvents();
+            }));
+            // What the user waits for: the refresh and the repaint that follows it.
+            size.refreshMs = std::min(size.refreshMs, elapsedMs(reset, [&] {
+                view.panel->refreshMeasurementView(&size.measurement);
+                QApplication::processEvents();
+            }));
+        }
+    }
     for (int s = 0; s < 3; ++s) {
         const int n = sizes[s];
-        const int rounds = n >= 100000 ? 3 : 7;
-        Measurement_T m = measurementOf(n);
-        const QStringList texts = cellTexts(m);
-        auto reset = [&] {
-            view.panel->refreshMeasurementView(&empty);
-            QApplication::processEvents();
-        };
-        const double base = bestMs(
-            rounds, [] {}, [&] { createCellsOnly(texts); });
-        const double naive = bestMs(rounds, reset, [&] {
-            naiveFill(view.table, m);
-            QApplication::processEvents();
-        });
-        // What the user waits for: the refresh and the repaint that follows it.
-        const double refresh = bestMs(rounds, reset, [&] {
-            view.panel->refreshMeasurementView(&m);
-            QApplication::processEvents();
-        });
-        refreshMs[s] = refresh;
+        const double base = runs[s].baseMs;
+        const double naive = runs[s].naiveMs;
+        const double refresh = runs[s].refreshMs;
         std::printf("  %8d  %7.1f (%6.2f)  %7.1f (%6.2f)  %7.1f (%6.2f)  %8.2fx  %8.2fx\n", n, base,
             base * 1000 / n, naive, naive * 1000 / n, refresh, refresh * 1000 / n, refresh / base,
             refresh / naive);
     }
 
+    const double refreshMs[3] = { runs[0].refreshMs, runs[1].refreshMs, runs[2].refreshMs };
     const double earlyPerReading = (refreshMs[1] - refreshMs[0]) / (sizes[1] - sizes[0]);
     const double latePerReading = (refreshMs[2] - refreshMs[1]) / (sizes[2] - sizes[1]);
     const double growth = latePerReading / earlyPerReading;
