@@ -255,8 +255,8 @@ void Serial::SerialImpl::applySettings()
     setFlowControl(tio, flowcontrol);
     if (::ioctl(fd, TCSETS2, &tio) == -1) {
         const int errorNumber = errno;
-        is_open = false;
         releasePort(false);
+        is_open = false;
         throw IOException("Error setting serial port settings.", errorNumber);
     }
 }
@@ -280,7 +280,14 @@ void Serial::SerialImpl::closeUnlocked()
 {
     if (!is_open)
         return;
-    is_open = false;
+    // isOpen() turns false only once the handle and its flock are gone: whoever waits
+    // for that (the main window, before it starts flashtool) lets the next program open
+    // the port straight away. It turns false even when closing reports an error.
+    struct ClearWhenDone
+    {
+        std::atomic<bool> &flag;
+        ~ClearWhenDone() { flag = false; }
+    } clearOpen { is_open };
     releasePort(true);
 }
 

@@ -32,14 +32,17 @@ struct termios2
     speed_t c_ospeed;
 };
 
-// Whether a lock file was still there when a handle on the watched device was closed.
-// The test is linked with -Wl,--wrap=close, so every close() of the port layer passes here.
+// Whether a lock file was still there, and whether the port already said it was closed,
+// when a handle on the watched device was closed. The test is linked with
+// -Wl,--wrap=close, so every close() of the port layer passes here.
 struct CloseWatch
 {
     std::atomic<dev_t> device { 0 };
     std::string lockPath;
+    const serial::Serial *port = nullptr;
     std::atomic<int> closes { 0 };
     std::atomic<int> closesWithLock { 0 };
+    std::atomic<int> closesAfterClosedReported { 0 };
 };
 CloseWatch closeWatch;
 
@@ -52,6 +55,8 @@ extern "C" int __wrap_close(int fd)
         ++closeWatch.closes;
         if (::access(closeWatch.lockPath.c_str(), F_OK) == 0)
             ++closeWatch.closesWithLock;
+        if (closeWatch.port && !closeWatch.port->isOpen())
+            ++closeWatch.closesAfterClosedReported;
     }
     return __real_close(fd);
 }
@@ -170,6 +175,7 @@ private slots:
     void hangUpIsReported_data();
     void hangUpIsReported();
     void lockIsReleasedBeforeTheHandleCloses();
+    void saysClosedOnlyOnceTheHandleIsClosed();
     void waitReadableReturnsOnInputWakeUpAndTimeOut();
 };
 
@@ -480,6 +486,31 @@ void TestSerialPort::lockIsReleasedBeforeTheHandleCloses()
 
     QCOMPARE(closeWatch.closes.load(), 1);
     QCOMPARE(closeWatch.closesWithLock.load(), 0);
+}
+
+// The main window closes the port, waits until it says so, then starts flashtool, which
+// opens the same port at once. Had the port said "closed" before its handle (and the
+// handle's flock) was gone, flashtool would sometimes have found it busy.
+void TestSerialPort::saysClosedOnlyOnceTheHandleIsClosed()
+{
+    Pty pty;
+    struct stat slave = {};
+    QCOMPARE(::stat(pty.slavePath().c_str(), &slave), 0);
+    serial::Serial port(pty.slavePath());
+    closeWatch.port = &port;
+    closeWatch.closes = 0;
+    closeWatch.closesAfterClosedReported = 0;
+    closeWatch.device = slave.st_rdev;
+
+    port.close();
+    closeWatch.device = 0;
+    closeWatch.port = nullptr;
+
+    QCOMPARE(closeWatch.closes.load(), 1);
+    QCOMPARE(closeWatch.closesAfterClosedReported.load(), 0);
+    QVERIFY(!port.isOpen());
+    serial::Serial next(pty.slavePath());
+    QVERIFY(next.isOpen());
 }
 
 void TestSerialPort::waitReadableReturnsOnInputWakeUpAndTimeOut()
