@@ -339,15 +339,8 @@ void NavButton::drawText(QPainter *painter, LookState state) const
     painter->setBrush(Qt::NoBrush);
     painter->setPen(color);
 
-    if (hasCentredAlignment()) {
-        // Moving the box's corner and growing it by the same amount shifts the centre by
-        // one and a half times the offset; the statistics buttons are laid out for that.
-        const int dx = textOffsetRight - textOffsetLeft;
-        const int dy = textOffsetBottom - textOffsetTop;
-        drawTextIn(painter, QRect(dx, dy, width() + dx, height() + dy), Qt::AlignCenter);
-        return;
-    }
-    drawTextIn(painter, plainTextBox(), m_textAlign | Qt::AlignVCenter);
+    const int alignment = hasCentredAlignment() ? int(Qt::AlignCenter) : m_textAlign | Qt::AlignVCenter;
+    drawTextIn(painter, textBox(), alignment);
 }
 
 void NavButton::drawTextIn(QPainter *painter, const QRect &box, int alignment) const
@@ -365,8 +358,15 @@ bool NavButton::hasCentredAlignment() const
     return m_textAlign >= TextAlign_Center_Left && m_textAlign <= TextAlign_Center_right_down;
 }
 
-QRect NavButton::plainTextBox() const
+QRect NavButton::textBox() const
 {
+    if (hasCentredAlignment()) {
+        // Moving the box's corner and growing it by the same amount shifts the centre by
+        // one and a half times the offset; the statistics buttons are laid out for that.
+        const int dx = textOffsetRight - textOffsetLeft;
+        const int dy = textOffsetBottom - textOffsetTop;
+        return QRect(dx, dy, width() + dx, height() + dy);
+    }
     return QRect(QPoint(m_paddingLeft, m_paddingTop),
         QPoint(width() - m_paddingRight - 1, height() - m_paddingBottom - 1));
 }
@@ -375,8 +375,7 @@ bool NavButton::textIsElided() const
 {
     if (m_elideMode == Qt::ElideNone)
         return false;
-    const int available = hasCentredAlignment() ? width() + textOffsetRight - textOffsetLeft : plainTextBox().width();
-    return fontMetrics().horizontalAdvance(text()) > available;
+    return fontMetrics().horizontalAdvance(text()) > textBox().width();
 }
 
 void NavButton::setElideMode(Qt::TextElideMode mode)

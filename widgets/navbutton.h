@@ -197,7 +197,7 @@ private:
     void drawText(QPainter *painter, LookState state) const;
     void drawTextIn(QPainter *painter, const QRect &box, int alignment) const;
     bool hasCentredAlignment() const;
-    QRect plainTextBox() const;
+    QRect textBox() const;
     bool textIsElided() const;
     void drawLine(QPainter *painter) const;
     void drawTriangle(QPainter *painter) const;
