@@ -1,3 +1,4 @@
+#include "filelocations.h"
 #include "mainwindow.h"
 #include "startup.h"
 
@@ -33,9 +34,10 @@ int main(int argc, char *argv[])
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("HTZ-710"));
 
-    const AppSettings settings = readStartupSettings(QString::fromLatin1(kConfigFileName), QLocale::system());
+    const FileLocations locations = fileLocations();
+    const AppSettings settings = readStartupSettings(locations.settingsFile, QLocale::system());
     Translators translators;
-    loadTranslators(&translators, QStringLiteral("."));
+    loadTranslators(&translators, locations.resourceDir);
     qDebug() << "lang" << settings.language;
     installTranslators(&translators, settings.language);
 
@@ -50,10 +52,15 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (!createUserFolders(locations))
+        qWarning() << "cannot create" << locations.configDir << "or" << locations.dataDir;
     MainWindow window;
     window.setPortOverride(commandLine.portPath);
     window.setLanguage(settings.language);
     window.show();
+    if (!commandLine.datFile.isEmpty())
+        QTimer::singleShot(
+            0, &window, [&window, &commandLine] { window.openFileAtStart(commandLine.datFile); });
     if (!commandLine.portPath.isEmpty())
         QTimer::singleShot(0, &window, &MainWindow::connectAtStart);
     return app->exec();

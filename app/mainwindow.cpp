@@ -15,16 +15,29 @@
 #include <QLocale>
 #include <QTabBar>
 
+namespace {
+
+// The main window's defaults, with the data folder this installation uses.
+AppSettings windowDefaults(const FileLocations &locations)
+{
+    AppSettings settings = mainWindowDefaults(QCoreApplication::applicationDirPath(), QLocale::system());
+    settings.dataDir = locations.dataDir;
+    return settings;
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
-    , appSettings(mainWindowDefaults(QCoreApplication::applicationDirPath(), QLocale::system()))
+    , locations(fileLocations())
+    , appSettings(windowDefaults(locations))
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     createComponents();
 
-    readConfigFile(QString::fromLatin1(kConfigFileName), &appSettings);
+    readConfigFile(locations.settingsFile, &appSettings);
     createDefaultModel();
     statisticsLabels = QStringList { tr("最大值"), tr("最小值"), tr("平均值"), tr("S.Dev") };
 
@@ -112,7 +125,7 @@ void MainWindow::keepContentsVisible()
 // A missing style sheet leaves the designer's.
 void MainWindow::loadStyleSheet()
 {
-    QFile file(QStringLiteral("main.qss"));
+    QFile file(QDir(locations.resourceDir).filePath(QStringLiteral("main.qss")));
     if (!file.open(QIODevice::ReadOnly))
         return;
     // Some widgets are polished while the form is built, and not all of them

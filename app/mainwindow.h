@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "archive.h"
 #include "charts.h"
+#include "filelocations.h"
 #include "measuredata.h"
 #include "measurement.h"
 
@@ -48,6 +49,9 @@ public:
     // Connects as a click on "连接" does, unless already connected: a port
     // named on the command line is the one the user means to use.
     void connectAtStart();
+    // Opens a .dat file named on the command line in place of the empty
+    // default archive, with the checks and messages of "打开".
+    void openFileAtStart(const QString &path);
 
     // Starts a program that outlives this one (the firmware upgrade tool); tests replace it.
     using DetachedLauncher = std::function<bool(const QString &program, const QStringList &arguments)>;
@@ -204,6 +208,7 @@ private:
     // Archive file.
     void saveArchives();
     void openArchives();
+    void openArchiveFile(const QString &path, bool askToClear);
     QString datFileFilter() const;
 
     // Charts, reports, the settings dialog and the data folder.
@@ -251,6 +256,7 @@ private:
     QList<QByteArray> pictureBuffer;
     QList<int> pictureNumbers;
 
+    FileLocations locations; // where settings, resources and exports live
     AppSettings appSettings;
     QString portPath;
 };

@@ -77,7 +77,7 @@ SettingsPanel_T panelForWriting(const SettingsPanel::Values &values)
 
 void MainWindow::connectDevice()
 {
-    const DeviceIds_T ids = readDeviceIds();
+    const DeviceIds_T ids = readDeviceIds(locations.iniFile);
     vid = ids.vendorId;
     pid = ids.productId;
     detachedLauncher = [](const QString &program, const QStringList &arguments) {

@@ -57,6 +57,18 @@ void MainWindow::openArchives()
         = prompt().getOpenFileName(this, tr("打开数据文件"), appSettings.dataDir, datFileFilter());
     if (path.isEmpty())
         return;
+    openArchiveFile(path, true);
+}
+
+// At start the window holds nothing but its empty default archive: the file
+// takes its place without the question whether to clear the list.
+void MainWindow::openFileAtStart(const QString &path)
+{
+    openArchiveFile(path, false);
+}
+
+void MainWindow::openArchiveFile(const QString &path, bool askToClear)
+{
     QList<Archive_T> loaded;
     switch (readDatFile(path, &loaded)) {
     case DatReadResult::CannotOpen:
@@ -69,9 +81,11 @@ void MainWindow::openArchives()
         break;
     }
 
-    const QMessageBox::StandardButton answer = prompt().question(
-        this, QString(), tr("是否清空现有列表数据？"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes)
+    const bool clear = !askToClear
+        || prompt().question(this, QString(), tr("是否清空现有列表数据？"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    if (clear)
         archives.clear();
     archives.append(loaded);
     setCurrentPosition(0, 0);

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QLocale>
 
@@ -16,13 +17,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
             "Startup", "启动时连接指定的串口设备（例如仿真器的伪终端），不按 USB 标识查找仪器。"),
         QCoreApplication::translate("Startup", "路径"));
     parser.addOption(portOption);
+    parser.addPositionalArgument(QStringLiteral("FILE.dat"),
+        QCoreApplication::translate("Startup", "启动时打开的数据文件（.dat），如同用“打开”选择了它。"),
+        QStringLiteral("[FILE.dat]"));
 
     CommandLine result;
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
-    } else if (!parser.positionalArguments().isEmpty()) {
+    } else if (parser.positionalArguments().size() > 1) {
         result.error = QCoreApplication::translate("Startup", "未知参数：%1")
-                           .arg(parser.positionalArguments().join(QLatin1Char(' ')));
+                           .arg(parser.positionalArguments().mid(1).join(QLatin1Char(' ')));
+    } else if (parser.positionalArguments().size() == 1) {
+        result.datFile = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
     }
     // The help lists --help-all beside --help; here both print the same text.
     result.helpRequested = parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"));

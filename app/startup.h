@@ -14,6 +14,7 @@ class QLocale;
 struct CommandLine
 {
     QString portPath; // --port: use this serial device instead of searching by USB identifiers
+    QString datFile; // a .dat file to open at start (from the file manager's "Open with"), absolute
     bool helpRequested = false;
     QString helpText; // empty when parsed before the application object exists
     QString error; // not empty when the command line is not understood

@@ -7,22 +7,33 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QLabel>
 #include <QLayout>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kLogoIconHeight = 50;
 
-// The data directory as the user thinks of it: below the program it starts
-// with ".", anywhere else it is shown as it is.
+bool isWithin(const QString &dir, const QString &folder)
+{
+    return dir == folder || dir.startsWith(folder + QLatin1Char('/'));
+}
+
+// A folder as the user thinks of it: below the program it starts with ".",
+// below the user's home with "~", anywhere else it is shown as it is.
 QString shownDirectory(const QString &dir, const QString &appDirPath)
 {
-    if (dir == appDirPath || dir.startsWith(appDirPath + QLatin1Char('/')))
+    if (isWithin(dir, appDirPath))
         return QLatin1Char('.') + dir.mid(appDirPath.size());
+    const QString home = QDir::homePath();
+    if (home != QLatin1String("/") && isWithin(dir, home))
+        return QLatin1Char('~') + dir.mid(home.size());
     return dir;
 }
 
@@ -48,6 +59,7 @@ UI_Config::UI_Config(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::ui_config)
     , appDirPath(QCoreApplication::applicationDirPath())
+    , locations(fileLocations())
 {
     ui->setupUi(this);
     setWindowTitle(tr("设置"));
@@ -58,6 +70,7 @@ UI_Config::UI_Config(QWidget *parent)
     hideEmptyRows();
     fitTranslatedTexts();
     showDataDir();
+    showSettingsLocation();
     showLogo();
     ui->comboBox_chart->setCurrentIndex(settings.pdfChart);
     // The language takes effect only at the next start and is chosen with
@@ -71,11 +84,11 @@ UI_Config::~UI_Config()
     delete ui;
 }
 
-// Read from the current directory, like the program's other style sheet;
+// Read from where the program's other style sheet is;
 // without the file the window is plain.
 void UI_Config::loadStyleSheet()
 {
-    QFile file(QStringLiteral("widget.qss"));
+    QFile file(QDir(locations.resourceDir).filePath(QStringLiteral("widget.qss")));
     if (file.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromLatin1(file.readAll()));
 }
@@ -170,6 +183,20 @@ void UI_Config::showDataDir()
     ui->PB_path2->setText(shownDirectory(settings.dataDir, appDirPath));
 }
 
+// Below the data folder, where the settings themselves are kept: the program
+// folder's working directory, or the user's own settings folder.
+void UI_Config::showSettingsLocation()
+{
+    auto *label
+        = new QLabel(tr("设置文件保存在：%1").arg(shownDirectory(locations.configDir, appDirPath)), ui->page);
+    label->setObjectName(QStringLiteral("label_settings_location"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setStyleSheet(QStringLiteral("color:#808080"));
+    auto *rows = qobject_cast<QVBoxLayout *>(ui->page->layout());
+    rows->insertWidget(rows->indexOf(ui->widget_4) + 1, label);
+}
+
 // A tall logo is shown 50 pixels high (at least 50 wide), a small one as it is.
 void UI_Config::showLogo()
 {
@@ -220,7 +247,7 @@ void UI_Config::on_comboBox_com_name_editTextChanged(const QString &)
 void UI_Config::on_PB_path2_clicked()
 {
     const QString dir = prompt().getExistingDirectory(
-        this, tr("选择保存的文件路径"), appDirPath + QStringLiteral("/data/"), QFileDialog::ShowDirsOnly);
+        this, tr("选择保存的文件路径"), locations.dataDir, QFileDialog::ShowDirsOnly);
     if (dir.isEmpty())
         return;
     settings.dataDir = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
@@ -247,7 +274,7 @@ void UI_Config::on_pushButton_confirm_clicked()
     const QByteArray blob = encodeSettingsBlob(settings);
     qDebug() << "save" << settings.language << settings.dataDir;
     emit handleSettingConfig(blob);
-    if (!writeConfigFile(QString::fromLatin1(kConfigFileName), blob))
+    if (!writeConfigFile(locations.settingsFile, blob))
         prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
     close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appsettings.h"
+#include "filelocations.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,10 +48,12 @@ private:
     void hideEmptyRows();
     void fitTranslatedTexts();
     void showDataDir();
+    void showSettingsLocation();
     void showLogo();
 
     Ui::ui_config *ui;
     AppSettings settings; // pdfLogo, tester, company, dataDir, pdfChart, language, pdfPicture
     QString lastLogoPath;
     QString appDirPath;
+    FileLocations locations;
 };

@@ -25,7 +25,7 @@ constexpr int Chinese = 0;
 constexpr int English = 1;
 } // namespace SettingsLanguage
 
-// Name under which the programs keep their settings, in the current directory.
+// Name under which the programs keep their settings; filelocations.h says in which folder.
 inline const char *const kConfigFileName = "config.cfg";
 
 // The seven fields in their fixed order, QDataStream version 18, big-endian.

@@ -961,6 +961,10 @@
         <source>未知参数：%1</source>
         <translation>Unknown argument: %1</translation>
     </message>
+    <message>
+        <source>启动时打开的数据文件（.dat），如同用“打开”选择了它。</source>
+        <translation>An archive file (.dat) to open at start, as if chosen with &quot;Open&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>UI_Config</name>
@@ -983,6 +987,10 @@
     <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
+    </message>
+    <message>
+        <source>设置文件保存在：%1</source>
+        <translation>Settings are kept in: %1</translation>
     </message>
 </context>
 <context>

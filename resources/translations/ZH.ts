@@ -960,6 +960,10 @@
         <source>未知参数：%1</source>
         <translation>未知参数：%1</translation>
     </message>
+    <message>
+        <source>启动时打开的数据文件（.dat），如同用“打开”选择了它。</source>
+        <translation>启动时打开的数据文件（.dat），如同用“打开”选择了它。</translation>
+    </message>
 </context>
 <context>
     <name>UI_Config</name>
@@ -982,6 +986,10 @@
     <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>无法创建文件，请使用管理员权限运行程序。</translation>
+    </message>
+    <message>
+        <source>设置文件保存在：%1</source>
+        <translation>设置文件保存在：%1</translation>
     </message>
 </context>
 <context>

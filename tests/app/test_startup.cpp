@@ -41,35 +41,51 @@ void TestStartup::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("datFile");
     QTest::addColumn<bool>("error");
     QTest::addColumn<bool>("help");
-    QTest::newRow("nothing") << QStringList { "HTZ-710" } << QString() << false << false;
-    QTest::newRow("--port PATH") << QStringList { "HTZ-710", "--port", "/dev/pts/7" } << "/dev/pts/7" << false
-                                 << false;
-    QTest::newRow("--port=PATH") << QStringList { "HTZ-710", "--port=/tmp/sim tty" } << "/tmp/sim tty"
+    const QString none;
+    QTest::newRow("nothing") << QStringList { "HTZ-710" } << none << none << false << false;
+    QTest::newRow("--port PATH") << QStringList { "HTZ-710", "--port", "/dev/pts/7" } << "/dev/pts/7" << none
+                                 << false << false;
+    QTest::newRow("--port=PATH") << QStringList { "HTZ-710", "--port=/tmp/sim tty" } << "/tmp/sim tty" << none
                                  << false << false;
     QTest::newRow("--port without a path")
-        << QStringList { "HTZ-710", "--port" } << QString() << true << false;
-    QTest::newRow("unknown option") << QStringList { "HTZ-710", "--bogus" } << QString() << true << false;
-    QTest::newRow("stray argument") << QStringList { "HTZ-710", "file.dat" } << QString() << true << false;
-    QTest::newRow("help") << QStringList { "HTZ-710", "--help" } << QString() << false << true;
-    QTest::newRow("-h") << QStringList { "HTZ-710", "-h" } << QString() << false << true;
-    QTest::newRow("help-all") << QStringList { "HTZ-710", "--help-all" } << QString() << false << true;
+        << QStringList { "HTZ-710", "--port" } << none << none << true << false;
+    QTest::newRow("unknown option") << QStringList { "HTZ-710", "--bogus" } << none << none << true << false;
+    // A file manager passes an absolute path; a shell may pass a relative one,
+    // which means the working directory's file.
+    QTest::newRow("file, absolute") << QStringList { "HTZ-710", "/home/li/数据 1.dat" } << none
+                                    << "/home/li/数据 1.dat" << false << false;
+    QTest::newRow("file, relative") << QStringList { "HTZ-710", "sub/file.dat" } << none
+                                    << QDir::currentPath() + "/sub/file.dat" << false << false;
+    QTest::newRow("file and port") << QStringList { "HTZ-710", "/a.dat", "--port", "/dev/pts/7" }
+                                   << "/dev/pts/7"
+                                   << "/a.dat" << false << false;
+    QTest::newRow("two files") << QStringList { "HTZ-710", "/a.dat", "/b.dat" } << none << none << true
+                               << false;
+    QTest::newRow("help") << QStringList { "HTZ-710", "--help" } << none << none << false << true;
+    QTest::newRow("-h") << QStringList { "HTZ-710", "-h" } << none << none << false << true;
+    QTest::newRow("help-all") << QStringList { "HTZ-710", "--help-all" } << none << none << false << true;
     QTest::newRow("-h as the port's path")
-        << QStringList { "HTZ-710", "--port", "-h" } << "-h" << false << false;
+        << QStringList { "HTZ-710", "--port", "-h" } << "-h" << none << false << false;
 }
 
 void TestStartup::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, port);
+    QFETCH(QString, datFile);
     QFETCH(bool, error);
     QFETCH(bool, help);
     const CommandLine parsed = parseCommandLine(arguments);
     QCOMPARE(parsed.portPath, port);
+    if (!error)
+        QCOMPARE(parsed.datFile, datFile);
     QCOMPARE(!parsed.error.isEmpty(), error);
     QCOMPARE(parsed.helpRequested, help);
     QVERIFY(parsed.helpText.contains(QLatin1String("--port <")));
+    QVERIFY(parsed.helpText.contains(QLatin1String("[FILE.dat]")));
 }
 
 void TestStartup::startupSettings_data()

@@ -167,6 +167,8 @@ void TestUiConfig::chosenDirectoryIsShownRelativeToTheProgram_data()
                                << "/srv/hardness"
                                << "/srv/hardness/";
     QTest::newRow("beside it, same prefix") << app + "-old/x" << app + "-old/x" << app + "-old/x/";
+    QTest::newRow("in the user's home") << QDir::homePath() + "/Documents/HTZ-710"
+                                        << "~/Documents/HTZ-710" << QDir::homePath() + "/Documents/HTZ-710/";
     QTest::newRow("cancelled") << ""
                                << "./data/" << app + "/data/";
 }
