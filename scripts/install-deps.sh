@@ -15,7 +15,11 @@ PACKAGES=(
   # tests, screenshots and independent readers
   xvfb xdotool imagemagick poppler-utils python3-openpyxl desktop-file-utils
   udev
-  # benchmarks: the spreadsheet conversion a user would do without this program
+  # the Debian package: manual pages from --help, checked with lintian, installed
+  # into a test root (fakeroot when not root); jq reads the exported JSON back
+  help2man lintian fakeroot jq
+  # benchmarks: the spreadsheet conversion a user would do without this program;
+  # tests: the spreadsheet that reads the exported CSV back
   libreoffice-calc-nogui
 )
 

@@ -16,8 +16,7 @@ const QList<Command> &commands()
         { QStringLiteral("merge"),
             QStringLiteral("merge IN.dat... -o OUT.dat  archives of all inputs in one file"), runMerge },
         { QStringLiteral("export"),
-            QStringLiteral(
-                "export FILE.dat --xlsx|pdf  Excel workbook or PDF test report, as HTZ-710 writes"),
+            QStringLiteral("export FILE.dat --xlsx|pdf|csv|json  workbook, test report or readings table"),
             runExport },
         { QStringLiteral("download"),
             QStringLiteral("download -o OUT.dat         records from the instrument into a .dat file"),

@@ -7,6 +7,7 @@
 #include "datinput.h"
 #include "excelexport.h"
 #include "pdfreport.h"
+#include "readingexport.h"
 
 #include <QChart>
 #include <QChartView>
@@ -25,12 +26,20 @@ namespace {
 const char HelpText[]
     = "Usage: htz-cli export FILE.dat --xlsx OUT.xlsx\n"
       "       htz-cli export FILE.dat --pdf OUT.pdf --archive I --measurement J [--config FILE]\n"
+      "       htz-cli export FILE.dat --csv OUT.csv [--excel]\n"
+      "       htz-cli export FILE.dat --json OUT.json\n"
       "\n"
       "Writes the reports HTZ-710 exports, without the window: all archives as an\n"
       "Excel workbook (one worksheet per archive), or one measurement as a PDF test\n"
-      "report with its charts. Both may be written in one run.\n"
+      "report with its charts. Or every reading of the file as one CSV row or JSON\n"
+      "object, with its archive, measurement and settings (columns: see the README).\n"
+      "Any of them may be written in one run.\n"
       "\n"
       "  --xlsx OUT.xlsx    the workbook to write\n"
+      "  --csv OUT.csv      the readings as CSV (RFC 4180: UTF-8, ',' between fields)\n"
+      "  --excel            the CSV for a spreadsheet that writes decimal commas:\n"
+      "                     ';' between fields, ',' in numbers, a UTF-8 byte order mark\n"
+      "  --json OUT.json    the readings as a JSON array of objects\n"
       "  --pdf OUT.pdf      the test report to write\n"
       "  --archive I        the report's archive, counted from 1 as 'show' lists them\n"
       "  --measurement J    the report's measurement in that archive, counted from 1\n"
@@ -78,6 +87,25 @@ public:
 private:
     int saved = -1;
 };
+
+bool writeReadingTables(const QCommandLineParser &parser, const QCommandLineOption &csvOption,
+    const QCommandLineOption &excelOption, const QCommandLineOption &jsonOption,
+    const QList<Archive_T> &archives)
+{
+    QString error;
+    if (parser.isSet(csvOption)) {
+        const CsvDialect dialect = parser.isSet(excelOption) ? CsvDialect::Spreadsheet : CsvDialect::Standard;
+        if (!writeReadingsCsv(parser.value(csvOption), archives, dialect, &error)) {
+            fail(QStringLiteral("%1: cannot write the CSV file: %2").arg(parser.value(csvOption), error));
+            return false;
+        }
+    }
+    if (parser.isSet(jsonOption) && !writeReadingsJson(parser.value(jsonOption), archives, &error)) {
+        fail(QStringLiteral("%1: cannot write the JSON file: %2").arg(parser.value(jsonOption), error));
+        return false;
+    }
+    return true;
+}
 
 bool writeWorkbook(const QString &path, const QList<Archive_T> &archives)
 {
@@ -181,7 +209,11 @@ int runExport(const QStringList &arguments)
     const QCommandLineOption archiveOption(QStringLiteral("archive"), QString(), QStringLiteral("I"));
     const QCommandLineOption measurementOption(QStringLiteral("measurement"), QString(), QStringLiteral("J"));
     const QCommandLineOption configOption(QStringLiteral("config"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({ xlsxOption, pdfOption, archiveOption, measurementOption, configOption });
+    const QCommandLineOption csvOption(QStringLiteral("csv"), QString(), QStringLiteral("OUT.csv"));
+    const QCommandLineOption excelOption(QStringLiteral("excel"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QString(), QStringLiteral("OUT.json"));
+    parser.addOptions({ xlsxOption, pdfOption, archiveOption, measurementOption, configOption, csvOption,
+        excelOption, jsonOption });
     bool helped = false;
     if (!parseCommandLine(parser, CommandName, QString::fromUtf8(HelpText), arguments, &helped))
         return ExitUsage;
@@ -189,8 +221,12 @@ int runExport(const QStringList &arguments)
         return ExitOk;
     if (parser.positionalArguments().size() != 1)
         return usageError(CommandName, QStringLiteral("expects exactly one FILE.dat"));
-    if (!parser.isSet(xlsxOption) && !parser.isSet(pdfOption))
-        return usageError(CommandName, QStringLiteral("needs --xlsx OUT.xlsx or --pdf OUT.pdf"));
+    if (!parser.isSet(xlsxOption) && !parser.isSet(pdfOption) && !parser.isSet(csvOption)
+        && !parser.isSet(jsonOption))
+        return usageError(CommandName,
+            QStringLiteral("needs --xlsx OUT.xlsx, --pdf OUT.pdf, --csv OUT.csv or --json OUT.json"));
+    if (parser.isSet(excelOption) && !parser.isSet(csvOption))
+        return usageError(CommandName, QStringLiteral("--excel goes with --csv"));
 
     ReportChoice report;
     const bool wantsPdf = parser.isSet(pdfOption);
@@ -220,6 +256,8 @@ int runExport(const QStringList &arguments)
             return ExitFailure;
     }
 
+    if (!writeReadingTables(parser, csvOption, excelOption, jsonOption, archives))
+        return ExitFailure;
     if (parser.isSet(xlsxOption) && !writeWorkbook(parser.value(xlsxOption), archives))
         return ExitFailure;
     if (wantsPdf && !writeReport(report.pdfPath, *measurement, settings))
