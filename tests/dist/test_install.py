@@ -23,7 +23,8 @@ BUILD_DIR = None
 PROGRAMS = ['HTZ-710', 'flashtool', 'htz-cli', 'htz-sim']
 DATA_FILES = ['EN.qm', 'ZH.qm', 'widgets_zh_cn.qm', 'main.qss', 'widget.qss', 'config.ini',
               'htz710.png', '60-htz710.rules']
-LAUNCHERS = {'htz-710.desktop': 'HTZ-710', 'flashtool.desktop': 'flashtool'}
+# Launcher: its program and the field codes after it (HTZ-710 opens the file it is given).
+LAUNCHERS = {'htz-710.desktop': ('HTZ-710', ['%f']), 'flashtool.desktop': ('flashtool', [])}
 
 
 def install(prefix):
@@ -57,14 +58,24 @@ def unescape_string(value):
     return ''.join(out)
 
 
+FIELD_CODES = ('%f', '%F', '%u', '%U')
+
+
+def exec_argument(token, was_quoted):
+    """One argument of Exec: a field code (%f) standing alone and unquoted is kept
+    as it is; elsewhere %% stands for % and any other % is an error."""
+    if not was_quoted and token in FIELD_CODES:
+        return token
+    if '%' in token.replace('%%', ''):
+        raise ValueError('stray % in ' + token)
+    return token.replace('%%', '%')
+
+
 def exec_arguments(value):
-    """Exec split into arguments the way GLib reads it: string escapes, then %% as %
-    (everywhere, quoted or not), then the quoting rules."""
+    """Exec split into arguments the way GLib reads it: string escapes, then the
+    quoting rules, then %% as % (a field code such as %f stays as it is)."""
     text = unescape_string(value)
-    if '%' in text.replace('%%', ''):
-        raise ValueError('field code in ' + value)
-    text = text.replace('%%', '%')
-    args, current, quoted, i = [], None, False, 0
+    args, current, quoted, was_quoted, i = [], None, False, False, 0
     while i < len(text):
         c = text[i]
         if quoted:
@@ -76,18 +87,18 @@ def exec_arguments(value):
             else:
                 current += c
         elif c == '"':
-            quoted, current = True, current or ''
+            quoted, was_quoted, current = True, True, current or ''
         elif c == ' ':
             if current is not None:
-                args.append(current)
-            current = None
+                args.append(exec_argument(current, was_quoted))
+            current, was_quoted = None, False
         else:
             current = (current or '') + c
         i += 1
     if quoted:
         raise ValueError('unterminated quote in ' + value)
     if current is not None:
-        args.append(current)
+        args.append(exec_argument(current, was_quoted))
     return args
 
 
@@ -116,7 +127,7 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual(f.read(16)[:4], b'\x3c\xb8\x64\x18', name + ' is no .qm file')
 
     def test_launchers_are_valid_and_start_the_programs_in_the_folder(self):
-        for launcher, program in LAUNCHERS.items():
+        for launcher, (program, field_codes) in LAUNCHERS.items():
             with self.subTest(launcher=launcher):
                 path = os.path.join(self.prefix, launcher)
                 check = subprocess.run(['desktop-file-validate', path], capture_output=True, text=True)
@@ -124,7 +135,7 @@ class InstallTest(unittest.TestCase):
                 self.assertNotIn('error', check.stdout.lower())
                 entry = desktop_entry(path)
                 self.assertEqual(entry['Type'], 'Application')
-                self.assertEqual(exec_arguments(entry['Exec']), [os.path.join(self.prefix, program)])
+                self.assertEqual(exec_arguments(entry['Exec']), [os.path.join(self.prefix, program)] + field_codes)
                 self.assertEqual(unescape_string(entry['Path']), self.prefix)
                 self.assertEqual(unescape_string(entry['Icon']), os.path.join(self.prefix, 'htz710.png'))
 
