@@ -4,6 +4,7 @@
 // Target: the CSV at least 5x faster. --json is timed beside them.
 
 #include "datfile.h"
+#include "readingmodel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,43 +21,6 @@ constexpr int MeasurementsEach = 50;
 constexpr int ReadingsEach = 100;
 constexpr int Readings = Archives * MeasurementsEach * ReadingsEach;
 constexpr double TargetRatio = 5.0;
-
-QList<Archive_T> buildModel()
-{
-    const QDateTime start(QDate(2024, 3, 1), QTime(8, 0));
-    QList<Archive_T> archives;
-    for (int a = 0; a < Archives; ++a) {
-        Archive_T archive;
-        archive.name = QStringLiteral("从设备上传%1").arg(start.addDays(a / 4).toString("yyyy-MM-dd"));
-        archive.time = start.addDays(a / 4);
-        for (int m = 0; m < MeasurementsEach; ++m) {
-            Measurement_T measurement;
-            measurement.name = QStringLiteral("No. %1").arg(m + 1);
-            measurement.time = archive.time.addSecs(m * 600);
-            measurement.unit = quint8(1 + m % 7);
-            measurement.material = quint8(1 + m % 9);
-            measurement.scaleKind = measurement.unit == 7 ? 2 : 1;
-            measurement.impactDevice = quint8(1 + m % 6);
-            measurement.impactDirection = quint8(1 + m % 5);
-            measurement.upperLimit = 900;
-            measurement.lowerLimit = 200.5;
-            for (int r = 0; r < ReadingsEach; ++r) {
-                MeasureData_T reading;
-                reading.time = measurement.time.addSecs(r * 7);
-                reading.unit = qint8(measurement.unit);
-                reading.value = 300.0f + float((a * 7 + m * 13 + r * 31) % 5000) / 10.0f;
-                if (r % 25 == 24) {
-                    reading.valid = false;
-                    reading.text = QStringLiteral("E--1");
-                }
-                measurement.readings.append(reading);
-            }
-            archive.measurements.append(measurement);
-        }
-        archives.append(archive);
-    }
-    return archives;
-}
 
 // Seconds of one htz-cli run; exits the benchmark when the run fails.
 double timeHtzCli(const QStringList &arguments)
@@ -86,7 +50,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString dat = dir.filePath(QStringLiteral("readings.dat"));
-    if (!writeDatFile(dat, buildModel()))
+    if (!writeDatFile(dat, buildReadingModel(Archives, MeasurementsEach, ReadingsEach)))
         qFatal("cannot write %s", qPrintable(dat));
 
     const QString xlsx = dir.filePath(QStringLiteral("readings.xlsx"));

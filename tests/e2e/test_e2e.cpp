@@ -4,7 +4,7 @@
 // write is read back by a reader of its own: pdftotext for the report,
 // openpyxl for the workbook, and htz-cli's download of the same instrument
 // for the .dat file.
-#include "drivenprogram.h"
+#include "drivecommands.h"
 #include "programprocess.h"
 #include "pseudorandom.h"
 #include "workbookreader.h"
@@ -75,11 +75,6 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString failureText(DrivenProgram &program, const QString &command, const QString &answer)
-{
-    return QStringLiteral("command: %1\nanswer: %2\n%3").arg(command, answer, program.logTail());
-}
-
 // Why `shown` (a table cell, a report row: the value, then the unit) is not
 // the instrument's reading; empty when it is. Numbers are compared as the
 // instrument's single-precision values, unreadable impacts by their text.
@@ -130,31 +125,6 @@ QJsonValue cellValue(const QJsonArray &sheets, int sheet, const QString &cell)
 }
 
 } // namespace
-
-#define STEP(call)                                                                                           \
-    do {                                                                                                     \
-        call;                                                                                                \
-        if (QTest::currentTestFailed())                                                                      \
-            return;                                                                                          \
-    } while (false)
-
-// A command the driver must answer with "ok".
-#define DRIVE(program, command)                                                                              \
-    do {                                                                                                     \
-        const QString command_ = (command);                                                                  \
-        const QString answer_ = (program).send(command_);                                                    \
-        QVERIFY2(answer_ == QLatin1String("ok"), qPrintable(failureText((program), command_, answer_)));     \
-    } while (false)
-
-// A command the driver must answer with a value, which goes into `out`.
-#define DRIVE_VALUE(program, command, out)                                                                   \
-    do {                                                                                                     \
-        const QString command_ = (command);                                                                  \
-        const QString answer_ = (program).send(command_);                                                    \
-        QVERIFY2(answer_.startsWith(QLatin1String("value ")),                                                \
-            qPrintable(failureText((program), command_, answer_)));                                          \
-        out = answer_.mid(6);                                                                                \
-    } while (false)
 
 class TestEndToEnd : public QObject
 {

@@ -4,7 +4,7 @@
 // translations beside them when started from elsewhere; and nothing is
 // written into the program folder or the working directory. HTZ-710 also
 // opens the .dat file named on its command line, as "Open with" starts it.
-#include "drivenprogram.h"
+#include "drivecommands.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -16,11 +16,6 @@ namespace {
 
 const QStringList kPrograms { "HTZ-710", "flashtool" };
 const QStringList kResources { "EN.qm", "ZH.qm", "widgets_zh_cn.qm", "main.qss", "widget.qss" };
-
-QString failureText(DrivenProgram &program, const QString &command, const QString &answer)
-{
-    return QStringLiteral("command: %1\nanswer: %2\n%3").arg(command, answer, program.logTail());
-}
 
 // Every entry below a folder with its size, to see that nothing was added or changed.
 QStringList inventory(const QString &folder)
@@ -71,22 +66,6 @@ Command asUser(const QString &program, const QStringList &arguments)
 }
 
 } // namespace
-
-#define DRIVE(program, command)                                                                              \
-    do {                                                                                                     \
-        const QString command_ = (command);                                                                  \
-        const QString answer_ = (program).send(command_);                                                    \
-        QVERIFY2(answer_ == QLatin1String("ok"), qPrintable(failureText((program), command_, answer_)));     \
-    } while (false)
-
-#define DRIVE_VALUE(program, command, out)                                                                   \
-    do {                                                                                                     \
-        const QString command_ = (command);                                                                  \
-        const QString answer_ = (program).send(command_);                                                    \
-        QVERIFY2(answer_.startsWith(QLatin1String("value ")),                                                \
-            qPrintable(failureText((program), command_, answer_)));                                          \
-        out = answer_.mid(6);                                                                                \
-    } while (false)
 
 class TestPerUser : public QObject
 {
@@ -141,12 +120,8 @@ void TestPerUser::cleanupTestCase()
 void TestPerUser::readOnlyProgramFolder()
 {
     const QStringList programFolderBefore = inventory(programDir);
-    runFlashtool();
-    if (QTest::currentTestFailed())
-        return;
-    runMainProgram();
-    if (QTest::currentTestFailed())
-        return;
+    STEP(runFlashtool());
+    STEP(runMainProgram());
 
     QCOMPARE(inventory(programDir), programFolderBefore);
     QCOMPARE(inventory(workingDir), QStringList());
