@@ -31,10 +31,22 @@ void dropQtNotes(QtMsgType type, const QMessageLogContext &context, const QStrin
         qtHandler(type, context, message);
 }
 
+// While TZ is unset, glibc looks at /etc/localtime again (a stat and a lock)
+// on every local-time conversion, and reading a .dat file converts every
+// reading's time: a file of a million readings spent three quarters of its
+// loading there. ":/etc/localtime" is the same zone, read once; a TZ the user
+// set, even an empty one (UTC), is left as it is.
+void readLocalTimeZoneOnce()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    readLocalTimeZoneOnce();
     // Pictures are QPixmaps and report charts are chart views: they need a
     // widget application, but no screen.
     qtHandler = qInstallMessageHandler(dropQtNotes);
