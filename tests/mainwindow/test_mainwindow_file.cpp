@@ -117,6 +117,8 @@ private slots:
     void openEmptyFileWithClearing();
     void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
+    void fileNamedAtStart_data();
+    void fileNamedAtStart();
     void failedSaveKeepsPreviousFile();
     void saveIntoMissingFolderFails();
     void cancelledDialogsChangeNothing();
@@ -263,6 +265,37 @@ void TestMainWindowFile::unreadableFileChangesNothing()
     QCOMPARE(prompt->shown[1].text, message);
     QCOMPARE(driver::treeText(window), QStringLiteral("新建档案[新建测量]"));
     QCOMPARE(driver::selectedPosition(window), QStringLiteral("0"));
+}
+
+void TestMainWindowFile::fileNamedAtStart_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::newRow("two archives") << encodeDatFile({ sampleArchive(), sampleArchive() })
+                                  << "Site 4[7]|Site 4[7]" << QString();
+    QTest::newRow("missing file") << QByteArray() << "新建档案[新建测量]" << kCannotCreate;
+    QTest::newRow("cut short") << encodeDatFile({ sampleArchive() }).left(60) << "新建档案[新建测量]"
+                               << kCorrupt;
+}
+
+// The file from the command line ("Open with") takes the place of the empty
+// default archive without the clear question; one that cannot be read is
+// reported as "打开" reports it and leaves the window as it starts.
+void TestMainWindowFile::fileNamedAtStart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, tree);
+    QFETCH(QString, message);
+    if (!bytes.isEmpty())
+        writeFile(path("start.dat"), bytes);
+    MainWindow window;
+    window.openFileAtStart(path("start.dat"));
+    QCOMPARE(driver::treeText(window), tree);
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
+    QCOMPARE(prompt->shown.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(prompt->shown[0].text, message);
 }
 
 void TestMainWindowFile::failedSaveKeepsPreviousFile()
