@@ -54,6 +54,8 @@ int main(int argc, char *argv[])
     window.setPortOverride(commandLine.portPath);
     window.setLanguage(settings.language);
     window.show();
+    // Offered once the window is up: what a crash left unsaved.
+    QTimer::singleShot(0, &window, &MainWindow::startRecovery);
     if (!commandLine.portPath.isEmpty())
         QTimer::singleShot(0, &window, &MainWindow::connectAtStart);
     return app->exec();

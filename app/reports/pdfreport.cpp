@@ -1,6 +1,7 @@
 #include "pdfreport.h"
 
 #include "appsettings.h"
+#include "atomicfile.h"
 #include "charts.h"
 #include "codetables.h"
 #include "fileviewer.h"
@@ -9,9 +10,8 @@
 
 #include <QChartView>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPageLayout>
@@ -345,14 +345,15 @@ void PdfReportPainter::newPage()
     y = 0;
 }
 
+// Written beside the target and put in place only when whole: a full disk
+// or a killed program leaves an older report of that name as it was.
 bool writePdfReport(const QString &fileName, const PdfReportContent &content)
 {
-    // A failed report is removed, unless the path was there before (a device
-    // such as /dev/full must survive).
-    const bool existed = QFileInfo::exists(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    AtomicFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "report not written:" << fileName << file.errorString();
         return false;
+    }
     bool painted = false;
     {
         QPdfWriter writer(&file);
@@ -368,11 +369,11 @@ bool writePdfReport(const QString &fileName, const PdfReportContent &content)
             painted = painter.end();
         }
     }
-    file.close();
-    if (painted && file.error() == QFileDevice::NoError)
+    if (!painted)
+        file.setFailed(QStringLiteral("the report could not be painted"));
+    if (file.commit())
         return true;
-    if (!existed)
-        file.remove();
+    qWarning() << "report not written:" << fileName << file.errorString();
     return false;
 }
 
