@@ -51,7 +51,6 @@ void MainWindow::updateWindowTitle()
     const QString mark = modified ? QStringLiteral("*") : QString();
     const QString file = fileName.isEmpty() ? QString() : mark + fileName;
     setWindowTitle(file.isEmpty() ? mark + QLatin1String(kTitle) : file + QStringLiteral(" - ") + kTitle);
-    setWindowModified(modified);
     QString shown = titleText;
     if (!fileName.isEmpty())
         shown += QStringLiteral(" - ") + fileName;

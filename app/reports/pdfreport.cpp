@@ -347,11 +347,12 @@ void PdfReportPainter::newPage()
 
 // Written beside the target and put in place only when whole: a full disk
 // or a killed program leaves an older report of that name as it was.
-bool writePdfReport(const QString &fileName, const PdfReportContent &content)
+bool writePdfReport(const QString &fileName, const PdfReportContent &content, QString *error)
 {
     AtomicFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "report not written:" << fileName << file.errorString();
+        if (error)
+            *error = file.errorString();
         return false;
     }
     bool painted = false;
@@ -373,7 +374,8 @@ bool writePdfReport(const QString &fileName, const PdfReportContent &content)
         file.setFailed(QStringLiteral("the report could not be painted"));
     if (file.commit())
         return true;
-    qWarning() << "report not written:" << fileName << file.errorString();
+    if (error)
+        *error = file.errorString();
     return false;
 }
 
@@ -399,7 +401,9 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
     content.lineChart = renderReportChart(drawLineChart, measurement, lineChartReportView);
     content.notes = notes;
 
-    if (!writePdfReport(fileName, content)) {
+    QString error;
+    if (!writePdfReport(fileName, content, &error)) {
+        qWarning() << "report not written:" << fileName << error;
         prompt().information(
             parent, QString(), PdfReportPainter::tr("无法创建文件，请使用管理员权限运行程序。"));
         return QString();

@@ -30,8 +30,8 @@ struct PdfReportContent
 // the chosen charts; the notes; the measurement's picture; a table of every
 // reading. The file is replaced only once the report is written whole (see
 // atomicfile.h); returns false, leaving any older file of that name as it
-// was, when it could not be.
-bool writePdfReport(const QString &fileName, const PdfReportContent &content);
+// was and saying why in *error, when it could not be.
+bool writePdfReport(const QString &fileName, const PdfReportContent &content, QString *error = nullptr);
 
 // The window's PDF export of a measurement: draws both charts into the hidden
 // report views, writes the report as "<dataDir>yyyy_MM_dd hh_mm_ss_zzz.pdf"

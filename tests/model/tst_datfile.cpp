@@ -1,3 +1,4 @@
+#include "craftedfiles.h"
 #include "datfile.h"
 #include "filesizelimit.h"
 #include "modelcompare.h"
@@ -321,31 +322,6 @@ void TestDatFile::proposedName()
 
 namespace {
 
-QByteArray be32(quint32 value)
-{
-    QByteArray bytes(4, Qt::Uninitialized);
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-// A PNG chunk; the CRC is left zero: nothing here checks it before decoding.
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    return be32(quint32(data.size())) + QByteArray(type) + data + be32(0);
-}
-
-// A .dat file of one archive, "Bomb", holding one measurement whose picture
-// is the given PNG bytes: Qt's layout of a QPixmap, as tst_recordcodec builds it.
-QByteArray datWithPng(const QByteArray &png)
-{
-    const QByteArray measurement = QByteArray::fromHex("00000000 0000000000258a98 00a8888e 00 00000001") + png
-        + QByteArray::fromHex("00000000 0102030405 4051200000000000 4034000000000000");
-    const QByteArray archive
-        = QByteArray::fromHex("00000008 0042006f006d0062 0000000000258a98 00a8888e 00 00000001")
-        + be32(quint32(measurement.size())) + measurement;
-    return be32(1) + be32(quint32(archive.size())) + archive;
-}
-
 QPixmap panorama()
 {
     QImage image(17000, 40, QImage::Format_RGB32);
@@ -398,11 +374,8 @@ void TestDatFile::fileOfQtsOwnWriterWithPanoramaIsRead()
 // the decoder reserves anything. It is refused at once, as too large.
 void TestDatFile::pictureBombIsRefusedBeforeDecoding()
 {
-    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a")
-        + pngChunk("IHDR", be32(16384) + be32(16384) + QByteArray::fromHex("0800000000"))
-        + pngChunk("IDAT", QByteArray(270000, '\0')) + pngChunk("IEND", QByteArray());
     const QString path = m_dir.filePath("bomb.dat");
-    QVERIFY(writeAll(path, datWithPng(png)));
+    QVERIFY(writeAll(path, Crafted::pictureBombDat()));
     QList<Archive_T> archives { Archive_T() };
     QElapsedTimer clock;
     clock.start();

@@ -1,3 +1,4 @@
+#include "craftedfiles.h"
 #include "datfile.h"
 #include "modelcompare.h"
 #include "pngextent.h"
@@ -298,11 +299,8 @@ void TestRecordCodec::invalidTimeZoneIsWrittenReadably()
 // Reading bytes "1.0" at 2024-01-02 03:04:05.006 in the zone named `id`.
 static QByteArray readingInZone(const QString &id)
 {
-    QByteArray zone;
-    QDataStream s(&zone, QIODevice::WriteOnly);
-    s.setVersion(QDataStream::Qt_5_12);
-    s << id;
-    return hex("3ff0000000000000 0000000000258a98 00a8888e 03") + zone + hex("01 00 00 ffffffff");
+    return hex("3ff0000000000000 0000000000258a98 00a8888e 03") + Crafted::qtString(id)
+        + hex("01 00 00 ffffffff");
 }
 
 void TestRecordCodec::zoneIdsFromFiles_data()
@@ -344,12 +342,7 @@ void TestRecordCodec::zoneIdsFromFiles()
 // instead of stopping it; the zone comes out invalid, the rest as stored.
 void TestRecordCodec::zoneIdNamingDeviceDecodesPromptly()
 {
-    QByteArray zone;
-    QDataStream s(&zone, QIODevice::WriteOnly);
-    s.setVersion(QDataStream::Qt_5_12);
-    s << QStringLiteral("../../../../../dev/ptmx");
-    const QByteArray archive = hex("00000002 0041 0000000000258a98 00a8888e 03") + zone + hex("00000000");
-    const QByteArray dat = be32(1) + be32(quint32(archive.size())) + archive;
+    const QByteArray dat = Crafted::ptmxZoneDat();
     auto *decoded = new QList<Archive_T>;
     auto *ok = new bool(false);
     QThread *thread = QThread::create([=] { *ok = decodeDatFile(dat, decoded); });
