@@ -150,7 +150,7 @@ RecoveryFile::RecoveryFile(const QString &folder, Snapshot snapshot, QObject *pa
 {
     m_timer->setSingleShot(true);
     m_timer->setInterval(kDefaultIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &RecoveryFile::writeSnapshot);
+    connect(m_timer, &QTimer::timeout, this, &RecoveryFile::write);
     if (!QDir().mkpath(folder)) {
         qWarning() << "no recovery file: cannot create" << folder;
         return;
@@ -236,10 +236,16 @@ void RecoveryFile::noteChange()
         m_timer->start();
 }
 
-void RecoveryFile::writeSnapshot()
+void RecoveryFile::write()
 {
     if (isActive())
         m_writer->write(m_snapshot());
+}
+
+void RecoveryFile::waitForWriter()
+{
+    if (isActive())
+        m_writer->waitUntilIdle();
 }
 
 void RecoveryFile::writeNow()
@@ -247,8 +253,8 @@ void RecoveryFile::writeNow()
     if (!isActive())
         return;
     m_timer->stop();
-    writeSnapshot();
-    m_writer->waitUntilIdle();
+    write();
+    waitForWriter();
 }
 
 void RecoveryFile::remove()

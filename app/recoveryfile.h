@@ -53,6 +53,10 @@ public:
 
     // After a change: writes a snapshot once the interval has passed.
     void noteChange();
+    // Takes a snapshot and hands it to the writer thread, without waiting.
+    void write();
+    // Until the writer thread has done what it was asked.
+    void waitForWriter();
     // Writes a snapshot now and waits until it is on the disk.
     void writeNow();
     // The archives are saved or discarded: no recovery file.
@@ -64,7 +68,6 @@ public:
 private:
     void claimSlots(const QString &folder);
     void forgetLeftover(const QString &path);
-    void writeSnapshot();
 
     Snapshot m_snapshot;
     QString m_path;
