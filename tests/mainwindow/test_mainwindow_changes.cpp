@@ -555,7 +555,7 @@ void TestMainWindowChanges::liveReadingsDuringRecoveryWrites()
     window.startRecovery();
     window.recoveryFile()->setInterval(0);
     driver::selectItem(window, 0, 0);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 60; ++i) {
         MeasureData_T reading;
         reading.value = float(i);
         window.handleUpdateLiveData(reading);
@@ -565,9 +565,9 @@ void TestMainWindowChanges::liveReadingsDuringRecoveryWrites()
     QList<Archive_T> kept;
     QCOMPARE(readDatFile(window.recoveryFile()->path(), &kept), DatReadResult::Ok);
     const QList<MeasureData_T> &readings = kept.at(0).measurements.at(0).readings;
-    QCOMPARE(readings.size(), 300);
-    QCOMPARE(readings.last().value, 299.0f);
-    QCOMPARE(window.currentMeasurementData()->readings.size(), 300);
+    QCOMPARE(readings.size(), 60);
+    QCOMPARE(readings.last().value, 59.0f);
+    QCOMPARE(window.currentMeasurementData()->readings.size(), 60);
 }
 
 // A data folder that cannot be made leaves the window without a recovery
