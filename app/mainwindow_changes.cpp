@@ -73,9 +73,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 }
 
 // True when the window may close: nothing unsaved, saved now, or discarded.
+// With every archive deleted there is nothing a save could write.
 bool MainWindow::resolveUnsavedChanges()
 {
-    if (!modified)
+    if (!modified || archives.isEmpty())
         return true;
     const QMessageBox::StandardButton answer
         = prompt().question(this, tr("未保存的数据"), tr("档案中有尚未保存的修改。关闭前是否保存？"),

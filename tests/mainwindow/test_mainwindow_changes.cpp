@@ -353,6 +353,8 @@ void TestMainWindowChanges::closeWithUnsavedChanges()
     }
 }
 
+// Nothing unsaved, or nothing left that a save could write (every archive
+// deleted): the window closes without a question.
 void TestMainWindowChanges::cleanWindowClosesWithoutQuestion()
 {
     MainWindow window;
@@ -360,6 +362,15 @@ void TestMainWindowChanges::cleanWindowClosesWithoutQuestion()
     openCleanArchives(&window);
     QVERIFY(window.close());
     QVERIFY(prompt->shown.isEmpty());
+
+    MainWindow emptied;
+    emptied.show();
+    driver::selectItem(emptied, 0);
+    prompt->buttons.enqueue(QMessageBox::Yes);
+    driver::click(emptied, "pushButton_delete");
+    QVERIFY(emptied.isModified());
+    QVERIFY(emptied.close());
+    QCOMPARE(prompt->shown.size(), 1); // the delete question only
 }
 
 // The data folder, where the dialog starts, exists when it opens; a name
