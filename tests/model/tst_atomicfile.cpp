@@ -2,6 +2,7 @@
 // what stays on disk when a write fails, and the targets that cannot be
 // replaced by a rename.
 #include "atomicfile.h"
+#include "filebytes.h"
 #include "filesizelimit.h"
 
 #include <QDir>
@@ -12,19 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writePlain(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
 
 QByteArray pattern(int size)
 {
@@ -79,7 +67,7 @@ void TestAtomicFile::writesNewFileWithUsualPermissions()
     const bool written = writeFileAtomically(path("new.pdf"), "%PDF-1.4 whole", &error);
     ::umask(mask);
     QVERIFY2(written, qPrintable(error));
-    QCOMPARE(readAll(path("new.pdf")), QByteArray("%PDF-1.4 whole"));
+    QCOMPARE(fileBytes(path("new.pdf")), QByteArray("%PDF-1.4 whole"));
     struct stat status
     {
     };
@@ -90,11 +78,11 @@ void TestAtomicFile::writesNewFileWithUsualPermissions()
 
 void TestAtomicFile::replacesFileKeepingItsPermissions()
 {
-    writePlain(path("report.pdf"), pattern(5000));
+    QVERIFY(writeFileBytes(path("report.pdf"), pattern(5000)));
     QVERIFY(QFile::setPermissions(
         path("report.pdf"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     QVERIFY(writeFileAtomically(path("report.pdf"), "short"));
-    QCOMPARE(readAll(path("report.pdf")), QByteArray("short"));
+    QCOMPARE(fileBytes(path("report.pdf")), QByteArray("short"));
     QCOMPARE(QFile::permissions(path("report.pdf")) & 0x0777, QFileDevice::Permissions(0x0640));
     QCOMPARE(entries(), QStringList { "report.pdf" });
 }
@@ -120,7 +108,7 @@ void TestAtomicFile::fullDiskKeepsOldFile()
     QFETCH(int, total);
     QFETCH(int, room);
     const QByteArray old = pattern(777);
-    writePlain(path("old.xlsx"), old);
+    QVERIFY(writeFileBytes(path("old.xlsx"), old));
     const QByteArray bytes = pattern(total);
 
     bool committed = true;
@@ -136,20 +124,20 @@ void TestAtomicFile::fullDiskKeepsOldFile()
     }
     QVERIFY(!committed);
     QVERIFY2(error.contains("too large", Qt::CaseInsensitive), qPrintable(error)); // EFBIG's text
-    QCOMPARE(readAll(path("old.xlsx")), old);
+    QCOMPARE(fileBytes(path("old.xlsx")), old);
     QCOMPARE(entries(), QStringList { "old.xlsx" });
 }
 
 void TestAtomicFile::uncommittedFileLeavesNothing()
 {
-    writePlain(path("kept.dat"), "old");
+    QVERIFY(writeFileBytes(path("kept.dat"), "old"));
     {
         AtomicFile file(path("kept.dat"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pattern(200000));
         QCOMPARE(entries().size(), 2);
     }
-    QCOMPARE(readAll(path("kept.dat")), QByteArray("old"));
+    QCOMPARE(fileBytes(path("kept.dat")), QByteArray("old"));
     QCOMPARE(entries(), QStringList { "kept.dat" });
 }
 
@@ -157,14 +145,14 @@ void TestAtomicFile::uncommittedFileLeavesNothing()
 // failure: the file is not put in place even though every byte was written.
 void TestAtomicFile::failureSetByWriterIsRefused()
 {
-    writePlain(path("book.xlsx"), "old");
+    QVERIFY(writeFileBytes(path("book.xlsx"), "old"));
     AtomicFile file(path("book.xlsx"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    writePlain(file.writePath(), "half a workbook");
+    QVERIFY(writeFileBytes(file.writePath(), "half a workbook"));
     file.setFailed("the library said no");
     QVERIFY(!file.commit());
     QCOMPARE(file.errorString(), QString("the library said no"));
-    QCOMPARE(readAll(path("book.xlsx")), QByteArray("old"));
+    QCOMPARE(fileBytes(path("book.xlsx")), QByteArray("old"));
     QCOMPARE(entries(), QStringList { "book.xlsx" });
 }
 
@@ -188,11 +176,11 @@ void TestAtomicFile::refusals()
 
 void TestAtomicFile::linkKeepsPointingAtReplacedFile()
 {
-    writePlain(path("real.cfg"), "old");
+    QVERIFY(writeFileBytes(path("real.cfg"), "old"));
     QVERIFY(QFile::link(path("real.cfg"), path("link.cfg")));
     QVERIFY(writeFileAtomically(path("link.cfg"), "new"));
     QVERIFY(QFileInfo(path("link.cfg")).isSymLink());
-    QCOMPARE(readAll(path("real.cfg")), QByteArray("new"));
+    QCOMPARE(fileBytes(path("real.cfg")), QByteArray("new"));
 }
 
 // A device cannot be replaced by a file, even by root, who may create files
@@ -216,7 +204,7 @@ void TestAtomicFile::longestNameTheFileSystemTakes()
     QCOMPARE(QFile::encodeName(name).size(), 255);
     QVERIFY(writeFileAtomically(path(name), "first"));
     QVERIFY(writeFileAtomically(path(name), "second"));
-    QCOMPARE(readAll(path(name)), QByteArray("second"));
+    QCOMPARE(fileBytes(path(name)), QByteArray("second"));
     QCOMPARE(cutToFileNameBytes(QString(3, QChar(0x6d4b)), 8), QString(2, QChar(0x6d4b)));
     QCOMPARE(cutToFileNameBytes(QString::fromUtf16(u"a\U0001F600b"), 3), QString("a"));
 }
@@ -227,7 +215,7 @@ void TestAtomicFile::lockedFolderWritesWritableFileInPlace()
 {
     QVERIFY(QDir(dir->path()).mkdir("locked"));
     const QString target = path("locked/config.cfg");
-    writePlain(target, "old");
+    QVERIFY(writeFileBytes(target, "old"));
     QByteArray written;
     bool refusedNew = false;
     {
@@ -235,7 +223,7 @@ void TestAtomicFile::lockedFolderWritesWritableFileInPlace()
         if (!locked.isActive())
             QSKIP("this file system cannot lock a folder for this user");
         QVERIFY(writeFileAtomically(target, "new settings"));
-        written = readAll(target);
+        written = fileBytes(target);
         refusedNew = !writeFileAtomically(path("locked/other.cfg"), "x");
     }
     QCOMPARE(written, QByteArray("new settings"));

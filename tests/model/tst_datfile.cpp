@@ -1,5 +1,6 @@
 #include "craftedfiles.h"
 #include "datfile.h"
+#include "filebytes.h"
 #include "filesizelimit.h"
 #include "modelcompare.h"
 #include "picturebudget.h"
@@ -15,18 +16,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QList<Archive_T> sampleArchives()
 {
@@ -102,7 +91,7 @@ void TestDatFile::zeroArchives()
 {
     const QString path = m_dir.filePath("empty.dat");
     QVERIFY(writeDatFile(path, {}));
-    QCOMPARE(readAll(path).toHex(), QByteArray("00000000"));
+    QCOMPARE(fileBytes(path).toHex(), QByteArray("00000000"));
     QList<Archive_T> loaded { Archive_T() };
     QCOMPARE(readDatFile(path, &loaded), DatReadResult::Ok);
     QVERIFY(loaded.isEmpty());
@@ -134,7 +123,7 @@ void TestDatFile::rejectsDamagedFiles()
     QCOMPARE(archives.size(), 1);
 
     const QString path = m_dir.filePath("damaged.dat");
-    QVERIFY(writeAll(path, bytes));
+    QVERIFY(writeFileBytes(path, bytes));
     QCOMPARE(readDatFile(path, &archives), DatReadResult::Corrupt);
     QCOMPARE(archives.size(), 1);
     QCOMPARE(archives.first().name, Samples::archive(6, 0, 0).name);
@@ -265,7 +254,7 @@ void TestDatFile::writeFailsWhenFileRunsOutOfSpace()
 
     const QString path = m_dir.filePath("kept.dat");
     QVERIFY(writeDatFile(path, sampleArchives().mid(1, 1)));
-    const QByteArray before = readAll(path);
+    const QByteArray before = fileBytes(path);
 
     const QList<Archive_T> archives = sampleArchives().mid(0, archiveCount);
     const int size = encodeDatFile(archives).size();
@@ -278,7 +267,7 @@ void TestDatFile::writeFailsWhenFileRunsOutOfSpace()
     }
     QVERIFY(!written);
     QVERIFY(!error.isEmpty());
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(fileBytes(path), before);
     QCOMPARE(QDir(m_dir.path()).entryList({ "*kept.dat*" }, QDir::Files | QDir::Hidden),
         QStringList { "kept.dat" });
 }
@@ -362,7 +351,7 @@ void TestDatFile::panoramaSavesAndReadsBack()
 void TestDatFile::fileOfQtsOwnWriterWithPanoramaIsRead()
 {
     const QString path = m_dir.filePath("qt.dat");
-    QVERIFY(writeAll(path, QtReference::encodeDatFile({ withPicture(panorama()) })));
+    QVERIFY(writeFileBytes(path, QtReference::encodeDatFile({ withPicture(panorama()) })));
     QList<Archive_T> loaded;
     QCOMPARE(readDatFile(path, &loaded), DatReadResult::Ok);
     QCOMPARE(loaded.at(0).measurements.at(0).picture.size(), QSize(17000, 40));
@@ -375,7 +364,7 @@ void TestDatFile::fileOfQtsOwnWriterWithPanoramaIsRead()
 void TestDatFile::pictureBombIsRefusedBeforeDecoding()
 {
     const QString path = m_dir.filePath("bomb.dat");
-    QVERIFY(writeAll(path, Crafted::pictureBombDat()));
+    QVERIFY(writeFileBytes(path, Crafted::pictureBombDat()));
     QList<Archive_T> archives { Archive_T() };
     QElapsedTimer clock;
     clock.start();
@@ -434,11 +423,11 @@ void TestDatFile::writerRefusesWhatReaderWould()
     for (int i = 0; i < 4; ++i)
         archives << withPicture(QPixmap::fromImage(image));
     const QString path = m_dir.filePath("kept.dat");
-    QVERIFY(writeAll(path, "old"));
+    QVERIFY(writeFileBytes(path, "old"));
     QString error;
     QCOMPARE(saveDatFile(path, archives, &error), DatWriteResult::PicturesTooLarge);
     QVERIFY(!error.isEmpty());
-    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(fileBytes(path), QByteArray("old"));
     archives.removeLast();
     QCOMPARE(saveDatFile(path, archives), DatWriteResult::Ok);
     QList<Archive_T> loaded;

@@ -1,5 +1,6 @@
 #include "craftedfiles.h"
 #include "datfile.h"
+#include "filebytes.h"
 #include "programprocess.h"
 
 #include <QJsonArray>
@@ -12,12 +13,6 @@
 namespace {
 
 const QString DataDir = QStringLiteral(HTZ_TEST_DATA_DIR "/model/");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QJsonObject showJson(const QString &fixture)
 {
@@ -264,11 +259,7 @@ void TestHtzCli::pictureBombIsRefusedWithinItsMemory()
 {
     QTemporaryDir dir;
     const QString bomb = dir.filePath("bomb.dat");
-    {
-        QFile file(bomb);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(Crafted::pictureBombDat());
-    }
+    QVERIFY(writeFileBytes(bomb, Crafted::pictureBombDat()));
 #if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
     const ProgramRun run = htzCli({ "show", bomb });
 #else
@@ -287,11 +278,7 @@ void TestHtzCli::zoneNamingDeviceShowsPromptly()
 {
     QTemporaryDir dir;
     const QString crafted = dir.filePath("ptmx.dat");
-    {
-        QFile file(crafted);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(Crafted::ptmxZoneDat());
-    }
+    QVERIFY(writeFileBytes(crafted, Crafted::ptmxZoneDat()));
     const ProgramRun run = htzCli({ "show", crafted }, 30000);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("Archive 1: A  (no time)  0 measurement(s)"), run.out.constData());

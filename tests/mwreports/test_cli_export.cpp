@@ -2,6 +2,7 @@
 // from a .dat file, read back with openpyxl and poppler-utils.
 #include "appsettings.h"
 #include "datfile.h"
+#include "filebytes.h"
 #include "pdfreader.h"
 #include "programprocess.h"
 #include "reportsamples.h"
@@ -32,6 +33,8 @@ private slots:
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
+    // An old file where `output` goes, named for "OUT" in the options.
+    void placeOldFile(const QString &output, QStringList *options);
 
     QTemporaryDir dir;
     QString datPath;
@@ -162,18 +165,7 @@ void TestCliExport::failuresWriteNothing()
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
+const QByteArray kOldFile("the old file\n");
 
 // The sample archives six times over: a workbook of twelve sheets, each
 // small, whose zip is larger than any of them.
@@ -219,14 +211,12 @@ void TestCliExport::fullDiskKeepsOldFile()
     QFETCH(int, kilobytes);
     const QString many = path("many.dat");
     QVERIFY(writeDatFile(many, manyArchives()));
-    const QByteArray old("the old file\n");
-    writeBytes(path(output), old);
-    options.replaceInStrings(QRegularExpression("^OUT$"), path(output));
+    placeOldFile(output, &options);
 
     const ProgramRun unlimited = htzCli(QStringList { "export", many } + options);
     QCOMPARE(unlimited.exitCode, 0);
     QVERIFY(QFileInfo(path(output)).size() > kilobytes * 1024);
-    writeBytes(path(output), old);
+    QVERIFY(writeFileBytes(path(output), kOldFile));
 
     const ProgramRun run = runWithFileSizeLimit(
         QStringLiteral(HTZ_BIN_DIR "/htz-cli"), QStringList { "export", many } + options, kilobytes);
@@ -234,7 +224,7 @@ void TestCliExport::fullDiskKeepsOldFile()
     QVERIFY2(
         run.err.startsWith("htz-cli: " + path(output).toUtf8() + ": cannot write the"), run.err.constData());
     QCOMPARE(run.err.count('\n'), 1);
-    QCOMPARE(fileBytes(path(output)), old);
+    QCOMPARE(fileBytes(path(output)), kOldFile);
     QCOMPARE(QDir(dir.path()).entryList({ "*out*" }, QDir::Files | QDir::Hidden), QStringList { output });
 }
 
@@ -258,9 +248,7 @@ void TestCliExport::killedExportKeepsOldFile()
     QFETCH(QStringList, options);
     const QString large = path("large.dat");
     QVERIFY(writeDatFile(large, largeArchive()));
-    const QByteArray old("the old file\n");
-    writeBytes(path(output), old);
-    options.replaceInStrings(QRegularExpression("^OUT$"), path(output));
+    placeOldFile(output, &options);
     AppSettings noCharts;
     noCharts.pdfChart = 0;
     QVERIFY(writeConfigFile(path("no charts.cfg"), encodeSettingsBlob(noCharts)));
@@ -280,7 +268,13 @@ void TestCliExport::killedExportKeepsOldFile()
     process.kill();
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(fileBytes(path(output)), old);
+    QCOMPARE(fileBytes(path(output)), kOldFile);
+}
+
+void TestCliExport::placeOldFile(const QString &output, QStringList *options)
+{
+    QVERIFY(writeFileBytes(path(output), kOldFile));
+    options->replaceInStrings(QRegularExpression("^OUT$"), path(output));
 }
 
 QTEST_MAIN(TestCliExport)
