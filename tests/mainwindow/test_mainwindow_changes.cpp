@@ -45,17 +45,6 @@ Archive_T archiveX()
     return archive;
 }
 
-QByteArray bmpOf(const QColor &colour)
-{
-    QImage image(6, 6, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 QTableWidget *table(const MainWindow &window)
 {
     return driver::widget<QTableWidget>(window, "tableWidget");
@@ -235,13 +224,13 @@ void TestMainWindowChanges::actionsAndUnsavedChanges_data()
         w.handle_tree_view_menu_clicked(4);
     }) << true;
     QTest::newRow("synchronise pictures") << Action([=](MainWindow &w, ScriptedPrompt &p) {
-        w.setPictureBuffer({ bmpOf(Qt::green) }, { 12 });
+        w.setPictureBuffer({ driver::bmpBytes(QSize(6, 6), Qt::green) }, { 12 });
         select(w, 0, -1);
         p.buttons.enqueue(QMessageBox::Yes);
         w.handle_tree_view_menu_clicked(11);
     }) << true;
     QTest::newRow("synchronise no picture") << Action([=](MainWindow &w, ScriptedPrompt &p) {
-        w.setPictureBuffer({ bmpOf(Qt::green) }, { 99 });
+        w.setPictureBuffer({ driver::bmpBytes(QSize(6, 6), Qt::green) }, { 99 });
         select(w, 0, -1);
         p.buttons.enqueue(QMessageBox::Yes);
         w.handle_tree_view_menu_clicked(11);

@@ -80,17 +80,6 @@ Archive_T makeArchive(const QString &name, const QStringList &measurementNames)
     return archive;
 }
 
-QByteArray bmpBytes(const QSize &size, const QColor &colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 MeasureData_T reading(float value)
 {
     MeasureData_T data;
@@ -488,7 +477,8 @@ void TestMainWindowTree::synchronisePictures()
     QFETCH(int, answer);
     MainWindow window;
     window.handleReadFromDev(encodeArchive(makeArchive(QStringLiteral("P"), { "12", "012", "3" })));
-    window.setPictureBuffer({ bmpBytes(QSize(3, 5), Qt::red), bmpBytes(QSize(12, 4), Qt::blue) }, { 3, 12 });
+    window.setPictureBuffer(
+        { driver::bmpBytes(QSize(3, 5), Qt::red), driver::bmpBytes(QSize(12, 4), Qt::blue) }, { 3, 12 });
     driver::selectItem(window, 1, measurement);
     prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
 
