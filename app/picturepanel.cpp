@@ -78,7 +78,8 @@ void PicturePanel::refreshMeasurementView(Measurement_T *measurement)
 void PicturePanel::showPicture(const Measurement_T &measurement)
 {
     const QPixmap picture = measurement.picture.isNull() ? QPixmap(placeholderResource) : measurement.picture;
-    w.picture->setPixmap(picture.scaled(w.picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    w.picture->setPixmap(
+        QPixmap::fromImage(scaledPicture(picture.toImage(), w.picture->size(), Qt::KeepAspectRatio)));
 }
 
 QString PicturePanel::blankHint() const

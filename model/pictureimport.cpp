@@ -8,6 +8,8 @@
 namespace {
 
 constexpr qint64 kBytesPerPixel = 4;
+// Sides Qt's smooth scaling handles (checked on random sizes up to this).
+constexpr int kSmoothSide = 16384;
 
 qint64 pictureBytes(const QSize &size)
 {
@@ -21,6 +23,41 @@ ImportedPicture unreadable(const QString &why, const QSize &size = QSize())
     picture.error = why;
     picture.originalSize = size;
     return picture;
+}
+
+int longerSide(const QSize &size)
+{
+    return qMax(size.width(), size.height());
+}
+
+// The size that `size` takes in `bounds` by `mode`, at least a pixel a side.
+QSize fittedSize(const QSize &size, const QSize &bounds, Qt::AspectRatioMode mode)
+{
+    if (mode == Qt::IgnoreAspectRatio)
+        return bounds.expandedTo(QSize(1, 1));
+    const double byWidth = double(bounds.width()) / size.width();
+    const double byHeight = double(bounds.height()) / size.height();
+    const double factor = mode == Qt::KeepAspectRatio ? qMin(byWidth, byHeight) : qMax(byWidth, byHeight);
+    return QSize(qMax(1, qRound(size.width() * factor)), qMax(1, qRound(size.height() * factor)));
+}
+
+// Nearest-pixel scaling done here: Qt's own fast scaling leaves the end of
+// very long results empty.
+QImage nearestScaled(const QImage &source, const QSize &target)
+{
+    const QImage image
+        = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage result(target, image.format());
+    if (result.isNull())
+        return result;
+    for (int y = 0; y < target.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(
+            image.constScanLine(int(qint64(y) * image.height() / target.height())));
+        auto *to = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < target.width(); ++x)
+            to[x] = from[qint64(x) * image.width() / target.width()];
+    }
+    return result;
 }
 
 } // namespace
@@ -43,6 +80,20 @@ QSize sizeWithinBytes(const QSize &size, qint64 maxBytes)
     return QSize(int(width), int(height));
 }
 
+QImage scaledPicture(const QImage &image, const QSize &size, Qt::AspectRatioMode mode)
+{
+    if (image.isNull() || size.isEmpty())
+        return QImage();
+    const QSize target = fittedSize(image.size(), size, mode);
+    if (longerSide(target) > kSmoothSide)
+        return nearestScaled(image, target);
+    if (longerSide(image.size()) <= kSmoothSide)
+        return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QSize step
+        = fittedSize(image.size(), QSize(kSmoothSide, kSmoothSide), Qt::KeepAspectRatio).expandedTo(target);
+    return nearestScaled(image, step).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 ImportedPicture readImportedPicture(QIODevice *device, const PictureLimits &limits)
 {
     QImageReader reader(device);
@@ -61,14 +112,14 @@ ImportedPicture readImportedPicture(QIODevice *device, const PictureLimits &limi
         picture.outcome = ImportedPicture::TooLarge;
         return picture;
     }
-    const QSize kept = sizeWithinBytes(size, limits.maxKeptBytes);
-    if (kept != size)
-        reader.setScaledSize(kept);
     reader.setAutoTransform(true); // a photograph stands as it was taken
-    picture.image = reader.read();
-    if (picture.image.isNull())
+    const QImage image = reader.read();
+    if (image.isNull())
         return unreadable(reader.errorString(), size);
-    picture.outcome = kept == size ? ImportedPicture::Loaded : ImportedPicture::ScaledDown;
+    picture.originalSize = image.size(); // turned as the photograph was taken
+    const QSize kept = sizeWithinBytes(image.size(), limits.maxKeptBytes);
+    picture.image = kept == image.size() ? image : scaledPicture(image, kept, Qt::IgnoreAspectRatio);
+    picture.outcome = kept == image.size() ? ImportedPicture::Loaded : ImportedPicture::ScaledDown;
     return picture;
 }
 

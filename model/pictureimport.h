@@ -29,7 +29,7 @@ struct ImportedPicture
 
     Outcome outcome = Unreadable;
     QImage image; // null unless Loaded or ScaledDown
-    QSize originalSize; // as the file's header gives it, when it could be read
+    QSize originalSize; // the picture's own, when its header could be read
     QString error; // the image reader's reason when Unreadable
 };
 
@@ -40,3 +40,11 @@ ImportedPicture readImportedPicture(const QString &path, const PictureLimits &li
 // The size `size` takes when scaled down, keeping its shape, to at most
 // `maxBytes` of 32-bit pixels; unchanged when it fits.
 QSize sizeWithinBytes(const QSize &size, qint64 maxBytes);
+
+// `image` scaled as QImage::scaled() does with smooth transformation, never
+// to less than one pixel a side, for pictures of any shape. Qt 5.15's smooth
+// scaling reads outside its source when a side of the source or of the
+// result is very long (a million pixels): such a picture is first brought to
+// sides of at most 16384 pixels by taking the nearest pixels, and a result
+// with longer sides is made that way alone.
+QImage scaledPicture(const QImage &image, const QSize &size, Qt::AspectRatioMode mode);

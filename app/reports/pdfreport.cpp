@@ -5,6 +5,7 @@
 #include "charts.h"
 #include "codetables.h"
 #include "fileviewer.h"
+#include "pictureimport.h"
 #include "prompt.h"
 #include "reportfont.h"
 
@@ -282,7 +283,8 @@ void PdfReportPainter::drawPicture()
     if (picture.isNull())
         return;
     if (picture.width() > kPictureBox || picture.height() > kPictureBox)
-        picture = picture.scaled(kPictureBox, kPictureBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture = QPixmap::fromImage(
+            scaledPicture(picture.toImage(), QSize(kPictureBox, kPictureBox), Qt::KeepAspectRatio));
     if (y + picture.height() > H)
         newPage();
     painter->drawPixmap(W2 - picture.width() / 2, y, picture);
