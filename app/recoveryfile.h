@@ -25,7 +25,10 @@ class RecoveryWriter;
 //
 // Encoding and writing run on a thread of their own. The GUI thread only
 // takes a snapshot of the archives (an implicitly shared copy), which the
-// window must then detach from: see MainWindow::recoverySnapshot().
+// window must then detach from: see MainWindow::recoverySnapshot(). The
+// timer takes it only from the event loop the recovery file was started in,
+// never from a dialog's: code that opened a dialog may hold a pointer into
+// the archives, which a snapshot would leave pointing into its copy.
 class RecoveryFile : public QObject
 {
     Q_OBJECT
@@ -66,6 +69,7 @@ public:
     void setInterval(int milliseconds);
 
 private:
+    void writeWhenIdle();
     void claimSlots(const QString &folder);
     void forgetLeftover(const QString &path);
 
@@ -79,5 +83,6 @@ private:
     };
     QList<Leftover> m_leftovers;
     QTimer *m_timer = nullptr;
+    int m_loopLevel = 0; // of the event loop the window runs in
     std::unique_ptr<RecoveryWriter> m_writer;
 };

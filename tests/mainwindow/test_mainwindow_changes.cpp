@@ -10,9 +10,11 @@
 #include "scriptedprompt.h"
 
 #include <QBuffer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -83,6 +85,8 @@ private slots:
     void leftoverIsOffered();
     void runningWindowsKeepTheirOwnFiles();
     void liveReadingsDuringRecoveryWrites();
+    void changesAnsweredInDialogsAreKept_data();
+    void changesAnsweredInDialogsAreKept();
     void unwritableDataFolderRunsWithoutRecovery();
 
 private:
@@ -568,6 +572,67 @@ void TestMainWindowChanges::liveReadingsDuringRecoveryWrites()
     QCOMPARE(readings.size(), 60);
     QCOMPARE(readings.last().value, 59.0f);
     QCOMPARE(window.currentMeasurementData()->readings.size(), 60);
+}
+
+void TestMainWindowChanges::changesAnsweredInDialogsAreKept_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("readings"); // of measurement X/A afterwards
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("table delete") << Action([](MainWindow &w, ScriptedPrompt &) {
+        table(w)->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
+        w.handleTableMenu(1);
+    }) << 2 << true;
+    QTest::newRow("picture delete") << Action([](MainWindow &w, ScriptedPrompt &) {
+        driver::click(w, "pushButton_del_pic");
+    }) << 4 << false;
+}
+
+// A real dialog runs an event loop of its own, in which the recovery timer
+// may fire while the code that opened the dialog holds the measurement: the
+// change the user then confirms must reach the window's archives, and the
+// recovery file after them.
+void TestMainWindowChanges::changesAnsweredInDialogsAreKept()
+{
+    class DialogLikePrompt : public ScriptedPrompt
+    {
+    public:
+        QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) override
+        {
+            QEventLoop loop;
+            QTimer::singleShot(150, &loop, &QEventLoop::quit);
+            loop.exec();
+            ScriptedPrompt::question(parent, title, text, buttons, defaultButton);
+            return QMessageBox::Yes;
+        }
+    };
+    QFETCH(Action, action);
+    QFETCH(int, readings);
+    QFETCH(bool, picture);
+    delete prompt;
+    prompt = new DialogLikePrompt;
+    MainWindow window;
+    window.startRecovery();
+    window.recoveryFile()->setInterval(10);
+    window.handleReadFromDev(encodeArchive(archiveX()));
+    driver::selectItem(window, 1, 0);
+    window.recoveryFile()->writeNow();
+    window.handleUpdateLiveData(MeasureData_T()); // a write is due while the dialog is open
+
+    action(window, *prompt);
+    const Measurement_T &shown = window.archiveList().at(1).measurements.at(0);
+    QCOMPARE(shown.readings.size(), readings);
+    QCOMPARE(!shown.picture.isNull(), picture);
+    QCOMPARE(window.currentMeasurementData(), &shown);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QList<Archive_T> kept;
+            return readDatFile(window.recoveryFile()->path(), &kept) == DatReadResult::Ok
+                && kept.at(1).measurements.at(0).readings.size() == readings
+                && kept.at(1).measurements.at(0).picture.isNull() != picture;
+        }(),
+        5000);
 }
 
 // A data folder that cannot be made leaves the window without a recovery
