@@ -17,8 +17,10 @@
 namespace {
 
 constexpr int kLogoIconHeight = 50;
-// The report prints the logo a few centimetres wide: a megapixel is plenty.
-constexpr PictureLimits kLogoLimits { qint64(1) << 30, qint64(4) << 20 };
+// The report prints the logo a few centimetres wide: 1024 pixels a side are
+// plenty, whatever its shape.
+constexpr int kLogoSide = 1024;
+constexpr PictureLimits kLogoLimits { qint64(1) << 30, qint64(1) << 30 };
 
 // The data directory as the user thinks of it: below the program it starts
 // with ".", anywhere else it is shown as it is.
@@ -249,7 +251,9 @@ void UI_Config::on_PB_pdf_logo_2_clicked()
                                                       : tr("无法读取这个图片文件。标志没有改变。"));
         return;
     }
-    settings.pdfLogo = QPixmap::fromImage(logo.image);
+    const bool tooLarge = logo.image.width() > kLogoSide || logo.image.height() > kLogoSide;
+    settings.pdfLogo = QPixmap::fromImage(
+        tooLarge ? scaledPicture(logo.image, QSize(kLogoSide, kLogoSide), Qt::KeepAspectRatio) : logo.image);
     showLogo();
 }
 

@@ -269,8 +269,8 @@ void TestUiConfig::logoThatDoesNotLoadKeepsLogo()
 }
 
 // An 8200 x 8200 logo (269 MB of pixels) once made settings that did not
-// read back, so every setting was lost at the next start. It is scaled to a
-// megapixel when chosen; what is sent and saved reads back whole.
+// read back, so every setting was lost at the next start. It is scaled to
+// 1024 pixels a side when chosen; what is sent and saved reads back whole.
 void TestUiConfig::largeLogoIsScaledAndReadsBack()
 {
     const QString path = workDir.filePath("large logo.png");
@@ -290,8 +290,7 @@ void TestUiConfig::largeLogoIsScaledAndReadsBack()
     QCOMPARE(prompts.shown.size(), 1);
     QCOMPARE(sent.size(), 1);
     const QSize logo = emittedSettings(sent).pdfLogo.size();
-    QVERIFY2(logo.width() == logo.height() && logo.width() >= 1000 && logo.width() <= 1024,
-        qPrintable(QStringLiteral("%1 x %2").arg(logo.width()).arg(logo.height())));
+    QCOMPARE(logo, QSize(1024, 1024));
     AppSettings fromFile;
     QCOMPARE(loadConfigFile(workDir.filePath("config.cfg"), &fromFile), ConfigFileResult::Applied);
     QCOMPARE(fromFile.pdfLogo.size(), logo);
