@@ -3,6 +3,7 @@
 #include "codetables.h"
 #include "measurement.h"
 #include "navbutton.h"
+#include "prompt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -205,7 +206,8 @@ void DataTable::runMenuAction(Measurement_T &measurement, int index)
         QGuiApplication::clipboard()->setText(copyText(measurement));
         break;
     case DeleteRows:
-        deleteSelected(measurement);
+        if (!deleteSelected(measurement))
+            return;
         break;
     case MarkRows:
     case UnmarkRows:
@@ -216,9 +218,8 @@ void DataTable::runMenuAction(Measurement_T &measurement, int index)
             reading.marked = false;
         break;
     case DeleteMarked:
-        measurement.readings.erase(std::remove_if(measurement.readings.begin(), measurement.readings.end(),
-                                       [](const MeasureData_T &reading) { return reading.marked; }),
-            measurement.readings.end());
+        if (!deleteMarked(measurement))
+            return;
         break;
     default:
         return;
@@ -259,13 +260,34 @@ QList<int> DataTable::selectedReadingRows(const Measurement_T &measurement) cons
     return rows;
 }
 
-void DataTable::deleteSelected(Measurement_T &measurement)
+// Nothing is deleted without the user's yes, as in the archive tree.
+bool DataTable::confirmDeletion() const
+{
+    return prompt().question(table, tr("数据删除提示"), tr("数据删除后无法恢复，是否继续删除？"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool DataTable::deleteSelected(Measurement_T &measurement)
 {
     // From the bottom up, so the rows still to go keep their positions
     // whatever order the ranges were selected in.
     const QList<int> rows = selectedReadingRows(measurement);
+    if (rows.isEmpty() || !confirmDeletion())
+        return false;
     for (auto row = rows.crbegin(); row != rows.crend(); ++row)
         measurement.readings.removeAt(*row);
+    return true;
+}
+
+bool DataTable::deleteMarked(Measurement_T &measurement)
+{
+    auto isMarked = [](const MeasureData_T &reading) { return reading.marked; };
+    QList<MeasureData_T> &readings = measurement.readings;
+    if (std::none_of(readings.cbegin(), readings.cend(), isMarked) || !confirmDeletion())
+        return false;
+    readings.erase(std::remove_if(readings.begin(), readings.end(), isMarked), readings.end());
+    return true;
 }
 
 void DataTable::setMarks(Measurement_T &measurement, bool marked)

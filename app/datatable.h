@@ -74,13 +74,15 @@ public:
 
     // Runs a menu action on the selected rows; rows past the readings are
     // ignored, errors are logged as "catch error". No measurement: nothing.
+    // The two deletes ask first; a "No" leaves the rows and the table.
     void handleTableMenu(Measurement_T *measurement, int index);
 
 signals:
     // A menu action was chosen: the window runs handleTableMenu(current, index).
     void menuActionTriggered(int index);
-    // Readings were deleted by a menu action: statistics, charts and the
-    // summary labels are stale until the window runs its refreshMeasurementView.
+    // Readings were deleted by a menu action (the measurement changed):
+    // statistics, charts and the summary labels are stale until the window
+    // runs its refreshMeasurementView.
     void readingsRemoved();
 
 private:
@@ -89,7 +91,10 @@ private:
     void showCells(const MeasureData_T &reading, int row, const CodeTables &codes);
     QList<int> selectedReadingRows(const Measurement_T &measurement) const;
     QString copyText(const Measurement_T &measurement) const;
-    void deleteSelected(Measurement_T &measurement);
+    bool confirmDeletion() const;
+    // True when readings were deleted.
+    bool deleteSelected(Measurement_T &measurement);
+    bool deleteMarked(Measurement_T &measurement);
     void setMarks(Measurement_T &measurement, bool marked);
     void runMenuAction(Measurement_T &measurement, int index);
 

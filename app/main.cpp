@@ -58,6 +58,8 @@ int main(int argc, char *argv[])
     window.setPortOverride(commandLine.portPath);
     window.setLanguage(settings.language);
     window.show();
+    // Offered once the window is up: what a crash left unsaved.
+    QTimer::singleShot(0, &window, &MainWindow::startRecovery);
     if (!commandLine.datFile.isEmpty())
         QTimer::singleShot(
             0, &window, [&window, &commandLine] { window.openFileAtStart(commandLine.datFile); });

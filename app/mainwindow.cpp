@@ -3,6 +3,7 @@
 #include "datatable.h"
 #include "picturepanel.h"
 #include "prompt.h"
+#include "recoveryfile.h"
 #include "serialhandle.h"
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
@@ -46,8 +47,17 @@ MainWindow::MainWindow(QWidget *parent)
     connectDevice();
 }
 
+// A window that ends without closing (the program is asked to quit) keeps
+// its unsaved archives in the recovery file, written whole before it goes.
 MainWindow::~MainWindow()
 {
+    if (recovery) {
+        if (modified)
+            recovery->writeNow();
+        else
+            recovery->remove();
+        delete recovery;
+    }
     delete settingsDialog;
     delete ui;
 }
@@ -61,6 +71,7 @@ void MainWindow::createComponents()
         { ui->label_value, ui->label_value2, ui->label_test_time }, this);
     connect(dataTable, &DataTable::menuActionTriggered, this, &MainWindow::handleTableMenu);
     connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::refreshMeasurementView);
+    connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::markModified);
 
     settingsPanel = new SettingsPanel(
         { ui->pushButton_hardrank_type, ui->pushButton_material_type, ui->pushButton_hardrank_unit,
@@ -91,7 +102,8 @@ void MainWindow::createDefaultModel()
 
 void MainWindow::initWindow()
 {
-    setWindowTitle(QStringLiteral("HTZ-710 Leeb Hardness Tester"));
+    titleText = ui->label_title->text();
+    updateWindowTitle();
     loadStyleSheet();
     styleButtons();
     if (appSettings.language == SettingsLanguage::English)
@@ -177,6 +189,7 @@ void MainWindow::handleSettingConfig(const QByteArray &setting)
     AppSettings received;
     if (!decodeSettingsBlob(setting, &received)) {
         qWarning() << "settings not applied: malformed settings blob of" << setting.size() << "bytes";
+        prompt().information(this, QString(), tr("设置无法读取，没有生效。"));
         return;
     }
     appSettings = received;

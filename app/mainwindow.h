@@ -18,6 +18,8 @@
 
 class DataTable;
 class PicturePanel;
+class QCloseEvent;
+class RecoveryFile;
 class QListWidgetItem;
 class QMenu;
 class QTreeWidgetItem;
@@ -67,6 +69,15 @@ public:
     // Pictures read from the instrument: BMP bytes and their numbers, in the same order.
     void setPictureBuffer(const QList<QByteArray> &pictures, const QList<int> &numbers);
 
+    // Whether the archives hold changes that no file has; the title shows it.
+    bool isModified() const { return modified; }
+    // The .dat file last opened (replacing the archives) or saved; empty for none.
+    QString currentFile() const { return currentFilePath; }
+    // Keeps unsaved archives in a recovery file in the data folder from now
+    // on, and first offers what a window that ended without saving left there.
+    void startRecovery();
+    RecoveryFile *recoveryFile() const { return recovery; }
+
 public slots:
     // New settings from the settings dialog, as its blob.
     void handleSettingConfig(const QByteArray &setting);
@@ -101,6 +112,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Every way out of the program comes here: unsaved changes are saved,
+    // discarded or the window stays open.
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void on_pushButton_maxwindow_clicked();
@@ -204,9 +218,19 @@ private:
     void showProperties(QTreeWidgetItem *item);
     void exportPdfOfCurrent();
     void synchronisePictures();
+    QString pictureSyncReport(bool archiveSelected, int synchronised, int unreadable) const;
 
-    // Archive file.
-    void saveArchives();
+    // Unsaved changes: every change of the archives ends in markModified();
+    // a save or an open that replaces them ends in markSaved().
+    void markModified();
+    void markSaved(const QString &path);
+    void updateWindowTitle();
+    bool resolveUnsavedChanges();
+    QList<Archive_T> recoverySnapshot();
+    void offerRecovery(const QString &path);
+
+    // Archive file. True when the archives were written.
+    bool saveArchives();
     void openArchives();
     void openArchiveFile(const QString &path, bool askToClear);
     QString datFileFilter() const;
@@ -259,4 +283,10 @@ private:
     FileLocations locations; // where settings, resources and exports live
     AppSettings appSettings;
     QString portPath;
+
+    bool modified = false;
+    QString currentFilePath;
+    QString titleText; // the title area's text as the form has it
+    RecoveryFile *recovery = nullptr;
+    bool deviceSettingsRead = false; // settings have come from the instrument
 };

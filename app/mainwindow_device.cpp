@@ -1,6 +1,7 @@
 // What the instrument sends, as it reaches the window, and the window's
 // device commands: connecting, reading records, settings and pictures, and
 // handing the port to the firmware upgrade tool.
+#include "atomicfile.h"
 #include "codetables.h"
 #include "formreaddevdata.h"
 #include "mainwindow.h"
@@ -21,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
@@ -184,6 +184,7 @@ void MainWindow::handleUpdateLiveData(MeasureData_T data)
     if (!currentMeasurement)
         return;
     currentMeasurement->readings.append(data);
+    markModified();
     refreshMeasurementView();
 }
 
@@ -196,6 +197,7 @@ void MainWindow::handleReadFromDev(QByteArray s)
         return;
     }
     archives.append(archive);
+    markModified();
     relinkCurrentMeasurement();
     fillTree();
     // Only the tree is rebuilt: the views and the settings panel (which may
@@ -295,6 +297,7 @@ void MainWindow::handleUpdateSetting(QByteArray s)
     deviceSettings.impactDirection = block->impactDirection;
     deviceSettings.unit = block->unit;
     showDeviceSettings(*block);
+    deviceSettingsRead = true;
     deviceSettings.upperLimit = block->upperLimit;
     deviceSettings.lowerLimit = block->lowerLimit;
 }
@@ -442,6 +445,7 @@ void MainWindow::attachDownloadedPictures()
             QPixmap picture;
             picture.loadFromData(pictureBuffer.at(i), "BMP");
             measurement.picture = picture;
+            markModified();
         }
     }
     refreshMeasurementView();
@@ -461,10 +465,7 @@ void MainWindow::savePictureFiles()
                 + QStringLiteral(".bmp");
             time = time.addMSecs(1);
         } while (QFile::exists(path));
-        QSaveFile file(path);
-        const bool written = file.open(QIODevice::WriteOnly)
-            && file.write(pictureBuffer.at(i)) == pictureBuffer.at(i).size() && file.commit();
-        if (!written)
+        if (!writeFileAtomically(path, pictureBuffer.at(i)))
             prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
     }
 }

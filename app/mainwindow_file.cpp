@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "pdfreport.h"
 #include "prompt.h"
+#include "savefilename.h"
 #include "ui_mainwindow.h"
 #include "uiconfig.h"
 
@@ -32,25 +33,42 @@ void MainWindow::on_pushButton_open_clicked()
 }
 
 // The file is replaced only once it is completely written, so a failed save
-// leaves an older file of that name as it was.
-void MainWindow::saveArchives()
+// leaves an older file of that name as it was. The data folder, where the
+// dialog starts, is made first; a name typed without ".dat" gets it (the
+// open dialog shows only such files).
+bool MainWindow::saveArchives()
 {
     if (archives.isEmpty())
-        return;
+        return false;
+    QDir().mkpath(appSettings.dataDir);
     const QString proposed
         = proposedDatFileName(appSettings.dataDir, archives.first().name, QDateTime::currentDateTime());
-    const QString path = prompt().getSaveFileName(this, tr("保存数据到文件"), proposed, datFileFilter());
+    const QString path
+        = askSaveFileName(this, tr("保存数据到文件"), proposed, datFileFilter(), QStringLiteral("dat"));
     if (path.isEmpty())
-        return;
+        return false;
     QString why;
-    if (!writeDatFile(path, archives, &why)) {
-        qWarning() << "cannot save" << path << why;
-        prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
+    switch (saveDatFile(path, archives, &why)) {
+    case DatWriteResult::Ok:
+        markSaved(path);
+        return true;
+    case DatWriteResult::PicturesTooLarge:
+        qWarning() << "not saved" << path << why;
+        prompt().information(this, QString(),
+            tr("测量的图片太大：这样保存的文件将无法再打开。请删除或换小一些图片后再保存。"));
+        return false;
+    case DatWriteResult::Failed:
+        break;
     }
+    qWarning() << "cannot save" << path << why;
+    prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
+    return false;
 }
 
 // A file that cannot be read or decoded changes nothing; only a good one
 // leads to the question whether the present archives make way for it.
+// Archives that replace the present ones are those of the file, unchanged;
+// appended ones leave unsaved changes unsaved.
 void MainWindow::openArchives()
 {
     const QString path
@@ -61,10 +79,11 @@ void MainWindow::openArchives()
 }
 
 // At start the window holds nothing but its empty default archive: the file
-// takes its place without the question whether to clear the list.
+// takes its place without the question whether to clear the list, unless
+// archives restored from the recovery file are there to be kept.
 void MainWindow::openFileAtStart(const QString &path)
 {
-    openArchiveFile(path, false);
+    openArchiveFile(path, isModified());
 }
 
 void MainWindow::openArchiveFile(const QString &path, bool askToClear)
@@ -77,21 +96,27 @@ void MainWindow::openArchiveFile(const QString &path, bool askToClear)
     case DatReadResult::Corrupt:
         prompt().information(this, QString(), tr("无法打开数据文件，文件已损坏或格式不符。"));
         return;
+    case DatReadResult::PicturesTooLarge:
+        prompt().information(
+            this, QString(), tr("无法打开数据文件：文件中的图片太大，打开它需要的内存超过了允许的范围。"));
+        return;
     case DatReadResult::Ok:
         break;
     }
 
-    const bool clear = !askToClear
+    const bool replaced = !askToClear
         || prompt().question(this, QString(), tr("是否清空现有列表数据？"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
-    if (clear)
+    if (replaced)
         archives.clear();
     archives.append(loaded);
     setCurrentPosition(0, 0);
     fillTree();
     refreshMeasurementView();
     refreshSettingsPanel();
+    if (replaced)
+        markSaved(path);
 }
 
 void MainWindow::on_pushButton_export_clicked()

@@ -4,9 +4,11 @@
 #include "formnewtable.h"
 #include "formrename.h"
 #include "mainwindow.h"
+#include "pictureimport.h"
 #include "prompt.h"
 #include "ui_mainwindow.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDialog>
 #include <QMenu>
@@ -240,6 +242,7 @@ void MainWindow::newArchive()
     relinkCurrentMeasurement();
     fillTree();
     selectTreeItem(archives.size() - 1, -1);
+    markModified();
 }
 
 // Into a selected archive goes a new measurement; with nothing selected a new
@@ -252,6 +255,7 @@ void MainWindow::insertEntry()
         relinkCurrentMeasurement();
         fillTree();
         selectTreeItem(archives.size() - 1, -1);
+        markModified();
         return;
     }
     int archiveIndex = -1;
@@ -265,6 +269,7 @@ void MainWindow::insertEntry()
     relinkCurrentMeasurement();
     fillTree();
     selectTreeItem(archiveIndex, newIndex);
+    markModified();
 }
 
 void MainWindow::deleteEntry()
@@ -290,6 +295,7 @@ void MainWindow::deleteEntry()
     // The views showed what is gone now.
     refreshMeasurementView();
     refreshSettingsPanel();
+    markModified();
 }
 
 // The entry swaps places with the one above it; the selection stays on the
@@ -314,8 +320,10 @@ void MainWindow::moveEntryUp()
     }
     relinkCurrentMeasurement();
     fillTree();
-    if (moved)
+    if (moved) {
         selectTreeItem(archiveIndex, measurementIndex);
+        markModified();
+    }
 }
 
 void MainWindow::renameEntry()
@@ -334,20 +342,32 @@ void MainWindow::renameEntry()
 
     if (archiveIndex >= archives.size())
         return;
+    QString *stored = nullptr;
     if (measurementIndex < 0)
-        archives[archiveIndex].name = name;
+        stored = &archives[archiveIndex].name;
     else if (Measurement_T *measurement = measurementAt(archiveIndex, measurementIndex))
-        measurement->name = name;
+        stored = &measurement->name;
+    const bool renamed = stored && *stored != name;
+    if (stored)
+        *stored = name;
     relinkCurrentMeasurement();
     fillTree();
     selectTreeItem(archiveIndex, measurementIndex);
+    if (renamed)
+        markModified();
 }
 
-// Takes the settings last read from the instrument into the current measurement.
+// Takes the settings last read from the instrument into the current
+// measurement; before any were read there is nothing to take.
 void MainWindow::synchroniseSettings()
 {
     if (!currentMeasurement) {
         prompt().information(this, QString(), tr("请选择需要同步的list数据"));
+        return;
+    }
+    if (!deviceSettingsRead) {
+        prompt().information(
+            this, QString(), tr("还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。"));
         return;
     }
     currentMeasurement->upperLimit = deviceSettings.upperLimit;
@@ -357,6 +377,9 @@ void MainWindow::synchroniseSettings()
     currentMeasurement->material = deviceSettings.material;
     currentMeasurement->unit = deviceSettings.unit;
     currentMeasurement->impactDirection = deviceSettings.impactDirection;
+    markModified();
+    // The unit shows in the labels and the charts' axes.
+    refreshMeasurementView();
     refreshSettingsPanel();
     prompt().information(this, tr("同步完成"), currentMeasurement->summaryText());
 }
@@ -383,7 +406,8 @@ void MainWindow::exportPdfOfCurrent()
 }
 
 // A picture read from the instrument goes to the measurement of the selected
-// archive whose name is its number written in decimal ("12", not "012").
+// archive whose name is its number written in decimal ("12", not "012"). A
+// picture that does not decode leaves the measurement's own as it was.
 void MainWindow::synchronisePictures()
 {
     if (pictureBuffer.isEmpty()) {
@@ -400,15 +424,24 @@ void MainWindow::synchronisePictures()
     int measurementIndex = -1;
     const bool archiveSelected = treePosition(ui->treeWidget->currentItem(), &archiveIndex, &measurementIndex)
         && measurementIndex < 0;
+    int synchronised = 0;
+    int unreadable = 0;
     if (archiveSelected) {
         const int count = qMin(pictureBuffer.size(), pictureNumbers.size());
         for (Measurement_T &measurement : archives[archiveIndex].measurements) {
             for (int i = 0; i < count; ++i) {
                 if (QString::number(pictureNumbers[i]) != measurement.name)
                     continue;
-                QPixmap picture;
-                picture.loadFromData(pictureBuffer[i], "BMP");
-                measurement.picture = picture;
+                QBuffer bytes;
+                bytes.setData(pictureBuffer.at(i));
+                bytes.open(QIODevice::ReadOnly);
+                const ImportedPicture picture = readImportedPicture(&bytes, kMeasurementPictureLimits);
+                if (picture.image.isNull()) {
+                    ++unreadable;
+                    continue;
+                }
+                measurement.picture = QPixmap::fromImage(picture.image);
+                ++synchronised;
             }
         }
     }
@@ -416,7 +449,25 @@ void MainWindow::synchronisePictures()
     fillTree();
     if (archiveSelected)
         selectTreeItem(archiveIndex, -1);
-    prompt().information(this, QString(), tr("图片同步完成"));
+    if (synchronised > 0)
+        markModified();
+    prompt().information(this, QString(), pictureSyncReport(archiveSelected, synchronised, unreadable));
+}
+
+QString MainWindow::pictureSyncReport(bool archiveSelected, int synchronised, int unreadable) const
+{
+    QStringList lines;
+    if (synchronised > 0)
+        lines << tr("图片同步完成");
+    else
+        lines << tr("没有同步任何图片。");
+    if (unreadable > 0)
+        lines << tr("%1 张图片无法读取，对应测量的图片没有改变。").arg(unreadable);
+    if (!archiveSelected)
+        lines << tr("请先在列表中选择一个档案：图片同步到它的测量中。");
+    else if (synchronised == 0 && unreadable == 0)
+        lines << tr("所选档案中没有以图片编号命名的测量。");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void MainWindow::setPictureBuffer(const QList<QByteArray> &pictures, const QList<int> &numbers)

@@ -95,12 +95,14 @@ void MainWindow::on_SpinBox_Low_valueChanged(double value)
 
 void MainWindow::on_pushButton_import_pic_clicked()
 {
-    picturePanel->importPicture(currentMeasurement);
+    if (picturePanel->importPicture(currentMeasurement))
+        markModified();
 }
 
 void MainWindow::on_pushButton_del_pic_clicked()
 {
-    picturePanel->deletePicture(currentMeasurement);
+    if (picturePanel->deletePicture(currentMeasurement))
+        markModified();
 }
 
 void MainWindow::on_listWidget_itemClicked(QListWidgetItem *item)
@@ -115,10 +117,11 @@ void MainWindow::on_label_screen_print_customContextMenuRequested(const QPoint &
 
 void MainWindow::on_label_8_customContextMenuRequested(const QPoint &pos)
 {
-    picturePanel->showMeasurementPictureMenu(ui->label_8->mapToGlobal(pos));
+    picturePanel->showMeasurementPictureMenu(
+        ui->label_8->mapToGlobal(pos), currentMeasurement && !currentMeasurement->picture.isNull());
 }
 
 void MainWindow::handlePictureMunuRightClicked(int code)
 {
-    picturePanel->handlePictureMunuRightClicked(code, appSettings.dataDir);
+    picturePanel->handlePictureMunuRightClicked(code, currentMeasurement, appSettings.dataDir);
 }

@@ -1,17 +1,23 @@
 #include "picturepanel.h"
 
+#include "atomicfile.h"
 #include "codetables.h"
 #include "datatable.h"
 #include "measurement.h"
+#include "pictureimport.h"
 #include "prompt.h"
+#include "savefilename.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -19,12 +25,6 @@
 namespace {
 
 const char placeholderResource[] = ":/resource/RQ518C/im_sjqs.png";
-
-// A null pixmap when the label shows none.
-QPixmap labelPixmap(const QLabel *label)
-{
-    return label->pixmap(Qt::ReturnByValue);
-}
 
 } // namespace
 
@@ -78,7 +78,8 @@ void PicturePanel::refreshMeasurementView(Measurement_T *measurement)
 void PicturePanel::showPicture(const Measurement_T &measurement)
 {
     const QPixmap picture = measurement.picture.isNull() ? QPixmap(placeholderResource) : measurement.picture;
-    w.picture->setPixmap(picture.scaled(w.picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    w.picture->setPixmap(
+        QPixmap::fromImage(scaledPicture(picture.toImage(), w.picture->size(), Qt::KeepAspectRatio)));
 }
 
 QString PicturePanel::blankHint() const
@@ -87,26 +88,71 @@ QString PicturePanel::blankHint() const
     return " " + QString(hintText.count('\n'), '\n') + " ";
 }
 
-void PicturePanel::importPicture(Measurement_T *measurement)
+bool PicturePanel::importPicture(Measurement_T *measurement)
 {
     if (!measurement)
-        return;
+        return false;
     const QString path = prompt().getOpenFileName(dialogParent, tr("打开图像文件."),
         QCoreApplication::applicationDirPath(), tr("Image Files") + "(*.bmp *.jpg *.png)");
-    if (!path.isEmpty()) {
-        QPixmap picture;
-        const bool loaded = picture.load(path);
-        qDebug() << "import picture" << path << loaded;
-        measurement->picture = picture;
+    if (path.isEmpty()) {
+        refreshMeasurementView(measurement);
+        return false;
     }
+    const ImportedPicture imported = readImportedPicture(path, kMeasurementPictureLimits);
+    qDebug() << "import picture" << path << imported.outcome << imported.error;
+    const bool changed
+        = imported.outcome == ImportedPicture::Loaded || imported.outcome == ImportedPicture::ScaledDown;
+    if (changed)
+        measurement->picture = QPixmap::fromImage(imported.image);
     refreshMeasurementView(measurement);
+    tellImportOutcome(path, imported);
+    return changed;
 }
 
-void PicturePanel::deletePicture(Measurement_T *measurement)
+// A picture that is kept whole needs no word; anything else is said, with
+// what became of the measurement's picture.
+void PicturePanel::tellImportOutcome(const QString &path, const ImportedPicture &imported)
 {
-    if (measurement)
-        measurement->picture = QPixmap();
+    const QString name = QFileInfo(path).fileName();
+    const QSize size = imported.originalSize;
+    QString text;
+    switch (imported.outcome) {
+    case ImportedPicture::Loaded:
+        return;
+    case ImportedPicture::ScaledDown:
+        text = tr("图片 %1 有 %2 × %3 像素，已缩小为 %4 × %5 像素后导入。")
+                   .arg(name)
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(imported.image.width())
+                   .arg(imported.image.height());
+        break;
+    case ImportedPicture::TooLarge:
+        text = tr("图片 %1 有 %2 × %3 像素，太大，无法导入。测量的图片没有改变。")
+                   .arg(name)
+                   .arg(size.width())
+                   .arg(size.height());
+        break;
+    case ImportedPicture::Unreadable:
+        text = tr("无法读取 %1：它不是能读取的 BMP、JPEG 或 PNG 图片。测量的图片没有改变。").arg(name);
+        break;
+    }
+    prompt().information(dialogParent, QString(), text);
+}
+
+bool PicturePanel::deletePicture(Measurement_T *measurement)
+{
+    bool deleted = false;
+    if (measurement && !measurement->picture.isNull()) {
+        const QMessageBox::StandardButton answer = prompt().question(dialogParent, tr("数据删除提示"),
+            tr("数据删除后无法恢复，是否继续删除？"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            measurement->picture = QPixmap();
+            deleted = true;
+        }
+    }
     refreshMeasurementView(measurement);
+    return deleted;
 }
 
 void PicturePanel::showInstrumentPicture(
@@ -121,13 +167,15 @@ void PicturePanel::showInstrumentPicture(
     const int position = numbers.indexOf(item->text().toInt());
     if (position < 0 || QString::number(numbers.at(position)) != item->text())
         return;
-    QImage image;
-    image.loadFromData(pictures.at(position), "BMP");
-    w.screenPicture->setPixmap(QPixmap::fromImage(image));
+    screenImage = QImage();
+    screenImage.loadFromData(pictures.at(position), "BMP");
+    w.screenPicture->setPixmap(QPixmap::fromImage(screenImage));
 }
 
-void PicturePanel::showMeasurementPictureMenu(const QPoint &globalPos)
+void PicturePanel::showMeasurementPictureMenu(const QPoint &globalPos, bool hasPicture)
 {
+    for (QAction *action : measurementMenu->actions())
+        action->setEnabled(hasPicture);
     measurementMenu->exec(globalPos);
 }
 
@@ -136,57 +184,55 @@ void PicturePanel::showScreenPictureMenu(const QPoint &globalPos)
     screenMenu->exec(globalPos);
 }
 
-void PicturePanel::handlePictureMunuRightClicked(int code, const QString &dataDir)
+void PicturePanel::handlePictureMunuRightClicked(
+    int code, const Measurement_T *measurement, const QString &dataDir)
 {
     qDebug() << "handlePictureMunuRightClicked" << code;
+    const QPixmap measurementPicture = measurement ? measurement->picture : QPixmap();
     switch (code) {
     case CopyMeasurementPicture:
-        copyMeasurementPicture();
+        if (!measurementPicture.isNull())
+            QGuiApplication::clipboard()->setPixmap(measurementPicture);
         break;
     case SaveMeasurementPicture:
-        savePicture(w.picture, dataDir);
+        if (!measurementPicture.isNull())
+            savePicture(measurementPicture.toImage(), dataDir);
         break;
     case CopyScreenPicture:
         copyScreenPicture();
         break;
     case SaveScreenPicture:
-        savePicture(w.screenPicture, dataDir);
+        if (!screenImage.isNull())
+            savePicture(screenImage, dataDir);
         break;
     default:
         break;
     }
 }
 
-void PicturePanel::copyMeasurementPicture()
-{
-    const QPixmap pixmap = labelPixmap(w.picture);
-    // The placeholder is no picture of the measurement: nothing to copy.
-    if (pixmap.isNull() || pixmap.height() == 0 || pixmap.cacheKey() == placeholder.cacheKey())
-        return;
-    QGuiApplication::clipboard()->setPixmap(pixmap);
-}
-
 void PicturePanel::copyScreenPicture()
 {
-    const QImage image = labelPixmap(w.screenPicture).toImage();
-    if (image.isNull() || image.height() == 0)
+    if (screenImage.isNull())
         return;
-    QGuiApplication::clipboard()->setImage(image);
+    QGuiApplication::clipboard()->setImage(screenImage);
 }
 
-void PicturePanel::savePicture(const QLabel *label, const QString &dataDir)
+// Written as BMP whatever the name typed, which gets ".bmp" when it has no
+// such suffix, and atomically: a failed write keeps a file of that name.
+void PicturePanel::savePicture(const QImage &image, const QString &dataDir)
 {
-    QString path
-        = prompt().getSaveFileName(dialogParent, tr("保存到图像文件"), dataDir, tr("Image File") + "(*.bmp)");
+    QDir().mkpath(dataDir); // where the dialog starts
+    const QString path = askSaveFileName(
+        dialogParent, tr("保存到图像文件"), dataDir, tr("Image File") + "(*.bmp)", QStringLiteral("bmp"));
     if (path.isEmpty())
         return;
-    // Not every file dialog appends the filter's suffix, and the suffix picks the format.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += ".bmp";
-    const QImage image = labelPixmap(label).toImage();
-    if (image.isNull() || image.height() == 0)
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    QString why = QStringLiteral("the picture could not be encoded");
+    if (QImageWriter(&buffer, "bmp").write(image) && writeFileAtomically(path, bmp, &why))
         return;
-    if (!image.save(path))
-        prompt().information(
-            dialogParent, QString(), tr("无法创建文件，请使用管理员权限运行程序。"), QMessageBox::Ok);
+    qWarning() << "picture not saved:" << path << why;
+    prompt().information(
+        dialogParent, QString(), tr("无法创建文件，请使用管理员权限运行程序。"), QMessageBox::Ok);
 }

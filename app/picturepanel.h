@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -8,6 +9,7 @@
 #include <QString>
 
 class DataTable;
+struct ImportedPicture;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -49,24 +51,31 @@ public:
     // Table, charts (redrawCharts), statistics buttons, picture and labels.
     void refreshMeasurementView(Measurement_T *measurement);
 
-    // "导入图片": asks for an image file and attaches it; then refreshes.
-    void importPicture(Measurement_T *measurement);
-    // "删除": drops the measurement's picture without asking; then refreshes.
-    void deletePicture(Measurement_T *measurement);
+    // "导入图片": asks for an image file and attaches it, scaled down when it
+    // is larger than a measurement's picture may be; a file that does not
+    // give a picture keeps the one there and says why. Then refreshes.
+    // True when the measurement's picture changed.
+    bool importPicture(Measurement_T *measurement);
+    // "删除": drops the measurement's picture once the user agrees; then
+    // refreshes. True when the picture was deleted.
+    bool deletePicture(Measurement_T *measurement);
 
     // A click on an instrument picture number: shows the first picture with
     // that number from the download buffer (parallel lists, same order).
     void showInstrumentPicture(
         QListWidgetItem *item, const QList<QByteArray> &pictures, const QList<int> &numbers);
 
-    // Context menus of "label_8" and "label_screen_print" at a global position.
-    void showMeasurementPictureMenu(const QPoint &globalPos);
+    // Context menus of "label_8" and "label_screen_print" at a global
+    // position; the measurement's offers nothing while it has no picture.
+    void showMeasurementPictureMenu(const QPoint &globalPos, bool hasPicture);
     void showScreenPictureMenu(const QPoint &globalPos);
     QMenu *measurementPictureMenu() const { return measurementMenu; }
     QMenu *screenPictureMenu() const { return screenMenu; }
 
-    // Copies or saves a picture; `dataDir` is where the save dialog starts.
-    void handlePictureMunuRightClicked(int code, const QString &dataDir);
+    // Copies or saves a picture at its own size: the current measurement's
+    // (nothing when it has none), or the instrument picture shown;
+    // `dataDir` is where the save dialog starts.
+    void handlePictureMunuRightClicked(int code, const Measurement_T *measurement, const QString &dataDir);
 
     QPixmap placeholderPicture() const { return placeholder; }
 
@@ -82,9 +91,9 @@ private:
     QMenu *buildMenu(int copyCode, int saveCode);
     void showPicture(const Measurement_T &measurement);
     QString blankHint() const;
-    void copyMeasurementPicture();
     void copyScreenPicture();
-    void savePicture(const QLabel *label, const QString &dataDir);
+    void savePicture(const QImage &image, const QString &dataDir);
+    void tellImportOutcome(const QString &path, const ImportedPicture &imported);
 
     Widgets w;
     DataTable *table;
@@ -93,4 +102,5 @@ private:
     QPixmap placeholder;
     QMenu *measurementMenu = nullptr;
     QMenu *screenMenu = nullptr;
+    QImage screenImage; // the instrument picture shown, at its own size
 };

@@ -1,6 +1,7 @@
 #include "uiconfig.h"
 
 #include "navbutton.h"
+#include "pictureimport.h"
 #include "prompt.h"
 #include "ui_uiconfig.h"
 
@@ -19,6 +20,10 @@
 namespace {
 
 constexpr int kLogoIconHeight = 50;
+// The report prints the logo a few centimetres wide: 1024 pixels a side are
+// plenty, whatever its shape.
+constexpr int kLogoSide = 1024;
+constexpr PictureLimits kLogoLimits { qint64(1) << 30, qint64(1) << 30 };
 
 bool isWithin(const QString &dir, const QString &folder)
 {
@@ -254,7 +259,9 @@ void UI_Config::on_PB_path2_clicked()
     ui->PB_path2->setText(shownDirectory(dir, appDirPath));
 }
 
-// A file that does not load leaves no logo.
+// The logo is kept no larger than the report can use, which also keeps the
+// settings small enough to read back. A file that gives no picture leaves
+// the logo as it was and says why.
 void UI_Config::on_PB_pdf_logo_2_clicked()
 {
     const QString file = prompt().getOpenFileName(this, tr("打开图像文件."),
@@ -263,16 +270,33 @@ void UI_Config::on_PB_pdf_logo_2_clicked()
     if (file.isEmpty())
         return;
     lastLogoPath = file;
-    settings.pdfLogo = QPixmap(file);
+    const ImportedPicture logo = readImportedPicture(file, kLogoLimits);
+    if (logo.image.isNull()) {
+        qDebug() << "logo not loaded" << file << logo.outcome << logo.error;
+        prompt().information(this, QString(),
+            logo.outcome == ImportedPicture::TooLarge ? tr("图片太大，无法用作标志。标志没有改变。")
+                                                      : tr("无法读取这个图片文件。标志没有改变。"));
+        return;
+    }
+    const bool tooLarge = logo.image.width() > kLogoSide || logo.image.height() > kLogoSide;
+    settings.pdfLogo = QPixmap::fromImage(
+        tooLarge ? scaledPicture(logo.image, QSize(kLogoSide, kLogoSide), Qt::KeepAspectRatio) : logo.image);
     showLogo();
 }
 
 // The main window takes the settings even when the file cannot be written;
-// they then last until the program ends.
+// they then last until the program ends. Settings that would not read back
+// are neither sent nor saved: the window and the file keep the ones before.
 void UI_Config::on_pushButton_confirm_clicked()
 {
     const QByteArray blob = encodeSettingsBlob(settings);
     qDebug() << "save" << settings.language << settings.dataDir;
+    AppSettings readBack;
+    if (!decodeSettingsBlob(blob, &readBack)) {
+        qWarning() << "settings not saved: their blob of" << blob.size() << "bytes does not read back";
+        prompt().information(this, QString(), tr("设置无法保存（例如标志图片无法存储）。设置没有改变。"));
+        return;
+    }
     emit handleSettingConfig(blob);
     if (!writeConfigFile(locations.settingsFile, blob))
         prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));

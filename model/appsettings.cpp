@@ -1,11 +1,12 @@
 #include "appsettings.h"
 
+#include "atomicfile.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -170,16 +171,9 @@ bool readConfigFile(const QString &path, AppSettings *settings)
 
 bool writeConfigFile(const QString &path, const QByteArray &blob)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
     out << blob;
-    // commit() does not report an error of its final flush (a full disk), so flush first.
-    if (out.status() != QDataStream::Ok || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(path, bytes);
 }

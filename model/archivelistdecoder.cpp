@@ -44,9 +44,10 @@ bool decodeBlocks(
     return RecordStreams::readArchiveBlocks(reader, count, archives) && reader.atEnd();
 }
 
-bool decodeSerially(const char *begin, const char *end, QList<Archive_T> *archives)
+bool decodeSerially(const char *begin, const char *end, QList<Archive_T> *archives, PictureBudget *budget)
 {
     DecodeContext context;
+    context.pictureBudget = budget;
     RecordReader reader(begin, end, &context);
     QList<Archive_T> decoded;
     if (!RecordStreams::readArchiveList(reader, &decoded) || !reader.atEnd())
@@ -57,23 +58,25 @@ bool decodeSerially(const char *begin, const char *end, QList<Archive_T> *archiv
 
 } // namespace
 
-bool decodeArchiveList(const char *begin, const char *end, QList<Archive_T> *archives)
+bool decodeArchiveList(const char *begin, const char *end, QList<Archive_T> *archives, PictureBudget *budget)
 {
     Split split;
     if (end - begin < ParallelFromSize || QThread::idealThreadCount() < 2 || !findSplit(begin, end, &split))
-        return decodeSerially(begin, end, archives);
+        return decodeSerially(begin, end, archives, budget);
 
     QList<Archive_T> second;
     QVector<DeferredPicture> pictures;
     bool secondDecoded = false;
     const std::unique_ptr<QThread> worker(QThread::create([&] {
         DecodeContext context;
+        context.pictureBudget = budget;
         context.deferredPictures = &pictures;
         secondDecoded = decodeBlocks(split.middle, end, split.total - split.firstHalf, &second, &context);
     }));
     worker->start();
     QList<Archive_T> first;
     DecodeContext context;
+    context.pictureBudget = budget;
     const bool firstDecoded = decodeBlocks(begin + 4, split.middle, split.firstHalf, &first, &context);
     worker->wait();
     if (!firstDecoded || !secondDecoded)

@@ -11,6 +11,7 @@ constexpr quint32 MaxChunkLength = 0x7FFFFFFF;
 // Deflate cannot expand data by more than 1032 times (a 258-byte match in two bits).
 constexpr quint64 MaxInflateRatio = 1032;
 constexpr quint64 InflateSlack = 1024;
+constexpr quint32 MaxPngSide = 0x7FFFFFFF; // the format's own limit
 
 // Bits per pixel for a valid colour type and bit depth, else 0.
 int bitsPerPixel(quint8 colourType, quint8 bitDepth)
@@ -44,7 +45,7 @@ PngExtent pngExtent(const char *data, qint64 size)
     PngExtent extent;
     if (size < qint64(sizeof Signature) || std::memcmp(data, Signature, sizeof Signature) != 0)
         return extent;
-    quint64 rawBytes = 0;
+    unsigned __int128 rawBytes = 0; // up to 2^31 rows of up to 2^34 bytes
     quint64 compressedBytes = 0;
     qint64 pos = sizeof Signature;
     bool first = true;
@@ -60,12 +61,13 @@ PngExtent pngExtent(const char *data, qint64 size)
                 return PngExtent();
             extent.width = qFromBigEndian<quint32>(chunk + 8);
             extent.height = qFromBigEndian<quint32>(chunk + 12);
+            extent.bitDepth = quint8(chunk[16]);
             const int bits = bitsPerPixel(quint8(chunk[17]), quint8(chunk[16]));
             if (extent.width == 0 || extent.height == 0 || extent.width > MaxPngSide
                 || extent.height > MaxPngSide || bits == 0)
                 return PngExtent();
             // Filter byte plus packed pixels per row; interlacing only adds to it.
-            rawBytes = quint64(extent.height) * (1 + (quint64(extent.width) * bits + 7) / 8);
+            rawBytes = (unsigned __int128)extent.height * (1 + (quint64(extent.width) * bits + 7) / 8);
             first = false;
         } else if (isType(chunk, "IDAT")) {
             compressedBytes += length;
@@ -74,7 +76,7 @@ PngExtent pngExtent(const char *data, qint64 size)
         if (isType(chunk, "IEND"))
             break;
     }
-    if (rawBytes > compressedBytes * MaxInflateRatio + InflateSlack)
+    if (rawBytes > (unsigned __int128)compressedBytes * MaxInflateRatio + InflateSlack)
         return PngExtent();
     extent.length = pos;
     return extent;

@@ -1,5 +1,6 @@
 #include "recordcodec.h"
 
+#include "picturebudget.h"
 #include "recordstreams.h"
 
 namespace {
@@ -15,7 +16,9 @@ QByteArray encode(const Record &record, WriteRecord writeRecord)
 template <typename Record, typename ReadRecord>
 bool decode(const QByteArray &bytes, Record *out, ReadRecord readRecord)
 {
+    PictureBudget budget(pictureMemoryBudget(bytes.size()));
     DecodeContext context;
+    context.pictureBudget = &budget;
     RecordReader reader(bytes.constData(), bytes.constData() + bytes.size(), &context);
     Record record(Qt::Uninitialized);
     if (!readRecord(reader, &record) || !reader.atEnd())

@@ -11,7 +11,9 @@
 // The decoders accept exactly one complete record: truncated or foreign
 // bytes, or bytes left over, give false and leave the output untouched.
 // Element counts and lengths are checked against the bytes present before
-// anything is allocated. Decoded measurements have their statistics computed.
+// anything is allocated, and the pictures' decoded size against the budget
+// for a record of that size (picturebudget.h) before any picture is decoded.
+// Decoded measurements have their statistics computed.
 // Pictures need a QGuiApplication (they are QPixmaps).
 
 QByteArray encodeReading(const MeasureData_T &reading);

@@ -1,8 +1,10 @@
 #include "recordreader.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimeZone>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 RecordReader::RecordReader(const char *begin, const char *end, DecodeContext *context)
@@ -74,7 +76,8 @@ void RecordReader::readDateTimeFully(QDateTime *target)
 const QDateTime &RecordReader::cachedDateTime(qint64 julianDay, quint32 msecs, quint8 timeSpec, qint32 offset)
 {
     DateTimeCache &c = m_context->time;
-    if (!c.filled || c.julianDay != julianDay || c.msecs != msecs || c.timeSpec != timeSpec || c.offset != offset) {
+    if (!c.filled || c.julianDay != julianDay || c.msecs != msecs || c.timeSpec != timeSpec
+        || c.offset != offset) {
         c.value = QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(int(msecs)),
             Qt::TimeSpec(timeSpec), offset);
         c.julianDay = julianDay;
@@ -86,13 +89,45 @@ const QDateTime &RecordReader::cachedDateTime(qint64 julianDay, quint32 msecs, q
     return c.value;
 }
 
+namespace {
+
+bool isZoneNameCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '/' || u == '_'
+        || u == '-' || u == '+';
+}
+
+} // namespace
+
+// Qt opens /usr/share/zoneinfo/<id> as given: an id from a file could name
+// any path ("../../dev/ptmx" blocks the reader for ever). An id becomes a
+// zone only when it is a plain zone name naming a regular file of the zone
+// database; link names such as US/Eastern are such files too. The empty id
+// is the system's zone (/etc/localtime), as Qt reads it.
+QTimeZone zoneFromFileId(const QString &id)
+{
+    static const char *const databases[] = { "/usr/share/zoneinfo/", "/usr/lib/zoneinfo/" };
+    if (id.isEmpty())
+        return QTimeZone(QByteArray());
+    const bool plain
+        = !id.startsWith(QLatin1Char('/')) && std::all_of(id.cbegin(), id.cend(), isZoneNameCharacter);
+    if (!plain)
+        return QTimeZone();
+    for (const char *database : databases) {
+        if (QFileInfo(QLatin1String(database) + id).isFile())
+            return QTimeZone(id.toUtf8());
+    }
+    return QTimeZone();
+}
+
 // The zone as QDataStream version 18 reads it: an IANA id, or for a zone
 // made from a bare offset the marker "OffsetFromUtc" and the zone's fields.
 QTimeZone RecordReader::getTimeZone()
 {
     QString id = getString();
     if (id != QLatin1String("OffsetFromUtc"))
-        return m_ok ? QTimeZone(id.toUtf8()) : QTimeZone();
+        return m_ok ? zoneFromFileId(id) : QTimeZone();
     id = getString();
     const qint32 offset = getInt32();
     const QString name = getString();
@@ -101,7 +136,7 @@ QTimeZone RecordReader::getTimeZone()
     const QString comment = getString();
     if (!m_ok)
         return QTimeZone();
-    QTimeZone zone(id.toUtf8());
+    QTimeZone zone = zoneFromFileId(id);
     if (!zone.isValid())
         zone = QTimeZone(id.toUtf8(), offset, name, abbreviation, QLocale::Country(country), comment);
     return zone;

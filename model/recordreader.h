@@ -6,6 +6,7 @@
 #include <QtEndian>
 #include <cstring>
 
+class PictureBudget;
 class QTimeZone;
 struct DeferredPicture;
 
@@ -22,10 +23,17 @@ struct DateTimeCache
     QDateTime value;
 };
 
+// A time zone named in a file, or an invalid zone when the id is anything
+// but a zone of the system's database (see recordreader.cpp).
+QTimeZone zoneFromFileId(const QString &id);
+
 // What the readers of one decoding thread share.
 struct DecodeContext
 {
     DateTimeCache time;
+    // Every picture is charged here before it is decoded; none is decoded
+    // without it.
+    PictureBudget *pictureBudget = nullptr;
     // When set, pictures are collected here as images instead of becoming
     // QPixmaps, which belong to the GUI thread.
     QVector<DeferredPicture> *deferredPictures = nullptr;

@@ -1,5 +1,6 @@
 #include "recordstreams.h"
 
+#include "picturebudget.h"
 #include "pngextent.h"
 
 #include <QBitmap>
@@ -12,19 +13,27 @@ namespace RecordStreams {
 
 namespace {
 
-// QDataStream's form of a QPixmap: a 32-bit marker, then the PNG bytes of Qt's
-// own writer. A picture the writer cannot encode is stored as no picture, so
-// the record stays readable.
-void writePicture(RecordWriter &writer, const QPixmap &picture)
+QByteArray pngOf(const QPixmap &picture)
 {
     QByteArray png;
-    if (!picture.isNull()) {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter imageWriter(&buffer, "png");
-        if (!imageWriter.write(picture.toImage()))
-            png.clear();
-    }
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter imageWriter(&buffer, "png");
+    return imageWriter.write(picture.toImage()) ? png : QByteArray();
+}
+
+// QDataStream's form of a QPixmap: a 32-bit marker, then the PNG bytes of Qt's
+// own writer. A picture the writer cannot encode, or that the reader would
+// not take, is stored as no picture, so the record stays readable. Each
+// picture's decoded size is counted as the reader will charge it.
+void writePicture(RecordWriter &writer, const QPixmap &picture)
+{
+    QByteArray png = picture.isNull() ? QByteArray() : pngOf(picture);
+    const PngExtent extent = pngExtent(png.constData(), png.size());
+    if (extent.length != png.size())
+        png.clear();
+    else
+        writer.countPictureMemory(decodedPictureBytes(extent.width, extent.height, extent.bitDepth));
     writer.putUInt32(png.isEmpty() ? 0 : 1);
     writer.putRaw(png.constData(), png.size());
 }
@@ -48,6 +57,9 @@ bool readPicture(RecordReader &reader, QPixmap *picture)
     }
     const PngExtent extent = pngExtent(reader.position(), reader.remaining());
     if (extent.length == 0 || extent.length > std::numeric_limits<int>::max())
+        return false;
+    PictureBudget *budget = reader.context()->pictureBudget;
+    if (!budget || !budget->charge(decodedPictureBytes(extent.width, extent.height, extent.bitDepth)))
         return false;
     QImage image
         = QImage::fromData(reinterpret_cast<const uchar *>(reader.position()), int(extent.length), "png");

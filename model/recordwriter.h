@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtEndian>
 #include <cstring>
+#include <limits>
 
 class QTimeZone;
 
@@ -40,6 +41,14 @@ public:
     int size() const { return m_size; }
     QByteArray take();
 
+    // The decoded size of the pictures written, as decoders charge it to
+    // their budget (picturebudget.h).
+    void countPictureMemory(qint64 bytes)
+    {
+        m_pictureMemory = bytes > kMaxMemory - m_pictureMemory ? kMaxMemory : m_pictureMemory + bytes;
+    }
+    qint64 pictureMemory() const { return m_pictureMemory; }
+
 private:
     char *grow(int count)
     {
@@ -56,4 +65,6 @@ private:
     char *m_data = nullptr;
     int m_size = 0;
     int m_capacity = 0;
+    qint64 m_pictureMemory = 0;
+    static constexpr qint64 kMaxMemory = std::numeric_limits<qint64>::max();
 };

@@ -28,10 +28,18 @@ work=$root/fuzz-out/$target
 mkdir -p "$work/corpus" "$work/artifacts"
 cp -n "$corpus_src"/* "$work/corpus/"
 
+# Targets that read pictures get inputs large enough to hold a picture bomb
+# (a few hundred kilobytes claiming a gigabyte); the others keep libFuzzer's
+# default, which follows their corpus.
+max_len=()
+case $target in
+  fuzz_records|fuzz_settings|fuzz_picture_import) max_len=(-max_len=1048576) ;;
+esac
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-"$build/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
+"$build/fuzz/$target" "${max_len[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
   -artifact_prefix="$work/artifacts/" "$work/corpus"
 echo "corpus: $work/corpus ($(ls "$work/corpus" | wc -l) inputs), crashes: $work/artifacts"

@@ -12,6 +12,8 @@ PACKAGES=(
   clang libclang-rt-dev
   # run
   qttranslations5-l10n fonts-wqy-microhei
+  # time stamps of .dat files may name a zone of the system database
+  tzdata
   # tests, screenshots and independent readers
   xvfb xdotool imagemagick poppler-utils python3-openpyxl desktop-file-utils
   udev

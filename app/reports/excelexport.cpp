@@ -1,5 +1,6 @@
 #include "excelexport.h"
 
+#include "atomicfile.h"
 #include "cnumberlocale.h"
 #include "excelsheet.h"
 #include "fileviewer.h"
@@ -184,11 +185,19 @@ bool SheetNamer::isTaken(const QString &name) const
     return takenFolded.contains(name.toCaseFolded());
 }
 
+// The library writes the workbook by name: into a temporary file beside the
+// target, which replaces the target only once the library has closed it
+// without an error.
 bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error)
 {
     qDebug() << "exportXls";
     const CNumberLocale cNumbers;
-    const bool existedBefore = QFileInfo::exists(path);
+    AtomicFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
     lxw_workbook_options options = {};
     // Rows go to temporary files as they are written: memory stays flat
     // however many readings there are.
@@ -198,7 +207,7 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
     const QString tempPath = QDir::tempPath();
     const QByteArray tmpdir = QFileInfo(tempPath).isDir() ? QFile::encodeName(tempPath) : QByteArray();
     options.tmpdir = tmpdir.isEmpty() ? nullptr : const_cast<char *>(tmpdir.constData());
-    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(file.writePath()).constData(), &options);
     if (!workbook) {
         if (error)
             *error = QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
@@ -213,14 +222,12 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
     const lxw_error closed = workbook_close(workbook);
     if (failure == LXW_NO_ERROR)
         failure = closed;
-    if (failure == LXW_NO_ERROR)
+    if (failure != LXW_NO_ERROR)
+        file.setFailed(QString::fromUtf8(lxw_strerror(failure)));
+    if (file.commit())
         return true;
-
-    // An incomplete workbook is no use to anyone.
-    if (!existedBefore)
-        QFile::remove(path);
     if (error)
-        *error = QString::fromUtf8(lxw_strerror(failure));
+        *error = file.errorString();
     return false;
 }
 

@@ -17,8 +17,9 @@ QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const App
 
 // Writes the workbook: one worksheet per archive, one block per measurement
 // (header row, settings row, one row per reading, the picture beside it).
-// Returns false, with the library's reason in *error, when the file could
-// not be written.
+// The file is replaced only once the workbook is written whole (see
+// atomicfile.h); returns false, with the reason in *error and any older file
+// of that name as it was, when it could not be.
 bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error = nullptr);
 
 // A name spreadsheet programs accept: [ ] : * ? / \ and control characters

@@ -1,17 +1,18 @@
 #include "pdfreport.h"
 
 #include "appsettings.h"
+#include "atomicfile.h"
 #include "charts.h"
 #include "codetables.h"
 #include "fileviewer.h"
+#include "pictureimport.h"
 #include "prompt.h"
 #include "reportfont.h"
 
 #include <QChartView>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPageLayout>
@@ -282,7 +283,8 @@ void PdfReportPainter::drawPicture()
     if (picture.isNull())
         return;
     if (picture.width() > kPictureBox || picture.height() > kPictureBox)
-        picture = picture.scaled(kPictureBox, kPictureBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture = QPixmap::fromImage(
+            scaledPicture(picture.toImage(), QSize(kPictureBox, kPictureBox), Qt::KeepAspectRatio));
     if (y + picture.height() > H)
         newPage();
     painter->drawPixmap(W2 - picture.width() / 2, y, picture);
@@ -345,14 +347,16 @@ void PdfReportPainter::newPage()
     y = 0;
 }
 
-bool writePdfReport(const QString &fileName, const PdfReportContent &content)
+// Written beside the target and put in place only when whole: a full disk
+// or a killed program leaves an older report of that name as it was.
+bool writePdfReport(const QString &fileName, const PdfReportContent &content, QString *error)
 {
-    // A failed report is removed, unless the path was there before (a device
-    // such as /dev/full must survive).
-    const bool existed = QFileInfo::exists(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    AtomicFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
         return false;
+    }
     bool painted = false;
     {
         QPdfWriter writer(&file);
@@ -368,11 +372,12 @@ bool writePdfReport(const QString &fileName, const PdfReportContent &content)
             painted = painter.end();
         }
     }
-    file.close();
-    if (painted && file.error() == QFileDevice::NoError)
+    if (!painted)
+        file.setFailed(QStringLiteral("the report could not be painted"));
+    if (file.commit())
         return true;
-    if (!existed)
-        file.remove();
+    if (error)
+        *error = file.errorString();
     return false;
 }
 
@@ -398,7 +403,9 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
     content.lineChart = renderReportChart(drawLineChart, measurement, lineChartReportView);
     content.notes = notes;
 
-    if (!writePdfReport(fileName, content)) {
+    QString error;
+    if (!writePdfReport(fileName, content, &error)) {
+        qWarning() << "report not written:" << fileName << error;
         prompt().information(
             parent, QString(), PdfReportPainter::tr("无法创建文件，请使用管理员权限运行程序。"));
         return QString();

@@ -28,9 +28,10 @@ struct PdfReportContent
 // Paints the report on A4 pages at 300 dpi into `fileName`: header with
 // title, logo, company and tester; settings and statistics in two columns;
 // the chosen charts; the notes; the measurement's picture; a table of every
-// reading. Returns false, leaving no file behind, when the file could not be
-// written.
-bool writePdfReport(const QString &fileName, const PdfReportContent &content);
+// reading. The file is replaced only once the report is written whole (see
+// atomicfile.h); returns false, leaving any older file of that name as it
+// was and saying why in *error, when it could not be.
+bool writePdfReport(const QString &fileName, const PdfReportContent &content, QString *error = nullptr);
 
 // The window's PDF export of a measurement: draws both charts into the hidden
 // report views, writes the report as "<dataDir>yyyy_MM_dd hh_mm_ss_zzz.pdf"

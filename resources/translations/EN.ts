@@ -232,6 +232,14 @@
         <source>S.Dev</source>
         <translation>S.Dev</translation>
     </message>
+    <message>
+        <source>数据删除提示</source>
+        <translation>Delete data</translation>
+    </message>
+    <message>
+        <source>数据删除后无法恢复，是否继续删除？</source>
+        <translation>Deleted data cannot be recovered. Delete anyway?</translation>
+    </message>
 </context>
 <context>
     <name>ExcelExport</name>
@@ -690,6 +698,58 @@
         <source>图片同步完成</source>
         <translation>Picture sync complete</translation>
     </message>
+    <message>
+        <source>设置无法读取，没有生效。</source>
+        <translation>The settings could not be read and were not applied.</translation>
+    </message>
+    <message>
+        <source>未保存的数据</source>
+        <translation>Unsaved data</translation>
+    </message>
+    <message>
+        <source>档案中有尚未保存的修改。关闭前是否保存？</source>
+        <translation>The archives have changes that are not saved. Save them before closing?</translation>
+    </message>
+    <message>
+        <source>上次未正常结束时留下的未保存数据无法读取，已丢弃。</source>
+        <translation>The unsaved data left when the program last ended abnormally could not be read and has been discarded.</translation>
+    </message>
+    <message>
+        <source>恢复数据</source>
+        <translation>Restore data</translation>
+    </message>
+    <message>
+        <source>程序上次没有正常结束，留下了未保存的数据：%1 个档案，%2 次测量。是否恢复？</source>
+        <translation>The program did not end normally last time and left unsaved data: %1 archive(s), %2 measurement(s). Restore it?</translation>
+    </message>
+    <message>
+        <source>测量的图片太大：这样保存的文件将无法再打开。请删除或换小一些图片后再保存。</source>
+        <translation>The measurements&apos; pictures are too large: a file saved with them could not be opened again. Delete some pictures or use smaller ones, then save again.</translation>
+    </message>
+    <message>
+        <source>无法打开数据文件：文件中的图片太大，打开它需要的内存超过了允许的范围。</source>
+        <translation>Cannot open the data file: its pictures are too large, opening it would need more memory than allowed.</translation>
+    </message>
+    <message>
+        <source>还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。</source>
+        <translation>No settings have been read from the instrument yet, so there is nothing to synchronise. Connect the instrument and click “Read settings” first.</translation>
+    </message>
+    <message>
+        <source>没有同步任何图片。</source>
+        <translation>No picture was synchronised.</translation>
+    </message>
+    <message>
+        <source>%1 张图片无法读取，对应测量的图片没有改变。</source>
+        <translation>%1 picture(s) could not be read; the pictures of their measurements are unchanged.</translation>
+    </message>
+    <message>
+        <source>请先在列表中选择一个档案：图片同步到它的测量中。</source>
+        <translation>Select an archive in the list first: the pictures go to its measurements.</translation>
+    </message>
+    <message>
+        <source>所选档案中没有以图片编号命名的测量。</source>
+        <translation>The selected archive has no measurement named after a picture number.</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -879,6 +939,26 @@
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
     </message>
+    <message>
+        <source>图片 %1 有 %2 × %3 像素，已缩小为 %4 × %5 像素后导入。</source>
+        <translation>The picture %1 has %2 × %3 pixels; it was scaled down to %4 × %5 pixels and imported.</translation>
+    </message>
+    <message>
+        <source>图片 %1 有 %2 × %3 像素，太大，无法导入。测量的图片没有改变。</source>
+        <translation>The picture %1 has %2 × %3 pixels, too many to import. The measurement&apos;s picture is unchanged.</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：它不是能读取的 BMP、JPEG 或 PNG 图片。测量的图片没有改变。</source>
+        <translation>Cannot read %1: it is not a readable BMP, JPEG or PNG picture. The measurement&apos;s picture is unchanged.</translation>
+    </message>
+    <message>
+        <source>数据删除提示</source>
+        <translation>Delete data</translation>
+    </message>
+    <message>
+        <source>数据删除后无法恢复，是否继续删除？</source>
+        <translation>Deleted data cannot be recovered. Delete anyway?</translation>
+    </message>
 </context>
 <context>
     <name>PictureReceiver</name>
@@ -908,6 +988,15 @@
     <message>
         <source>条数据</source>
         <translation>...</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileName</name>
+    <message>
+        <source>%1 已存在。
+要替换它吗？</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
     </message>
 </context>
 <context>
@@ -987,6 +1076,18 @@
     <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
+    </message>
+    <message>
+        <source>图片太大，无法用作标志。标志没有改变。</source>
+        <translation>The picture is too large to be used as the logo. The logo is unchanged.</translation>
+    </message>
+    <message>
+        <source>无法读取这个图片文件。标志没有改变。</source>
+        <translation>Cannot read this picture file. The logo is unchanged.</translation>
+    </message>
+    <message>
+        <source>设置无法保存（例如标志图片无法存储）。设置没有改变。</source>
+        <translation>The settings cannot be saved (for example, the logo cannot be stored). The settings are unchanged.</translation>
     </message>
     <message>
         <source>设置文件保存在：%1</source>

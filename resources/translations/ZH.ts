@@ -232,6 +232,14 @@
         <source>S.Dev</source>
         <translation>S.Dev</translation>
     </message>
+    <message>
+        <source>数据删除提示</source>
+        <translation>数据删除提示</translation>
+    </message>
+    <message>
+        <source>数据删除后无法恢复，是否继续删除？</source>
+        <translation>数据删除后无法恢复，是否继续删除？</translation>
+    </message>
 </context>
 <context>
     <name>ExcelExport</name>
@@ -690,6 +698,58 @@
         <source>图片同步完成</source>
         <translation>图片同步完成</translation>
     </message>
+    <message>
+        <source>设置无法读取，没有生效。</source>
+        <translation>设置无法读取，没有生效。</translation>
+    </message>
+    <message>
+        <source>未保存的数据</source>
+        <translation>未保存的数据</translation>
+    </message>
+    <message>
+        <source>档案中有尚未保存的修改。关闭前是否保存？</source>
+        <translation>档案中有尚未保存的修改。关闭前是否保存？</translation>
+    </message>
+    <message>
+        <source>上次未正常结束时留下的未保存数据无法读取，已丢弃。</source>
+        <translation>上次未正常结束时留下的未保存数据无法读取，已丢弃。</translation>
+    </message>
+    <message>
+        <source>恢复数据</source>
+        <translation>恢复数据</translation>
+    </message>
+    <message>
+        <source>程序上次没有正常结束，留下了未保存的数据：%1 个档案，%2 次测量。是否恢复？</source>
+        <translation>程序上次没有正常结束，留下了未保存的数据：%1 个档案，%2 次测量。是否恢复？</translation>
+    </message>
+    <message>
+        <source>测量的图片太大：这样保存的文件将无法再打开。请删除或换小一些图片后再保存。</source>
+        <translation>测量的图片太大：这样保存的文件将无法再打开。请删除或换小一些图片后再保存。</translation>
+    </message>
+    <message>
+        <source>无法打开数据文件：文件中的图片太大，打开它需要的内存超过了允许的范围。</source>
+        <translation>无法打开数据文件：文件中的图片太大，打开它需要的内存超过了允许的范围。</translation>
+    </message>
+    <message>
+        <source>还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。</source>
+        <translation>还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。</translation>
+    </message>
+    <message>
+        <source>没有同步任何图片。</source>
+        <translation>没有同步任何图片。</translation>
+    </message>
+    <message>
+        <source>%1 张图片无法读取，对应测量的图片没有改变。</source>
+        <translation>%1 张图片无法读取，对应测量的图片没有改变。</translation>
+    </message>
+    <message>
+        <source>请先在列表中选择一个档案：图片同步到它的测量中。</source>
+        <translation>请先在列表中选择一个档案：图片同步到它的测量中。</translation>
+    </message>
+    <message>
+        <source>所选档案中没有以图片编号命名的测量。</source>
+        <translation>所选档案中没有以图片编号命名的测量。</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -878,6 +938,26 @@
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>无法创建文件，请使用管理员权限运行程序。</translation>
     </message>
+    <message>
+        <source>图片 %1 有 %2 × %3 像素，已缩小为 %4 × %5 像素后导入。</source>
+        <translation>图片 %1 有 %2 × %3 像素，已缩小为 %4 × %5 像素后导入。</translation>
+    </message>
+    <message>
+        <source>图片 %1 有 %2 × %3 像素，太大，无法导入。测量的图片没有改变。</source>
+        <translation>图片 %1 有 %2 × %3 像素，太大，无法导入。测量的图片没有改变。</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：它不是能读取的 BMP、JPEG 或 PNG 图片。测量的图片没有改变。</source>
+        <translation>无法读取 %1：它不是能读取的 BMP、JPEG 或 PNG 图片。测量的图片没有改变。</translation>
+    </message>
+    <message>
+        <source>数据删除提示</source>
+        <translation>数据删除提示</translation>
+    </message>
+    <message>
+        <source>数据删除后无法恢复，是否继续删除？</source>
+        <translation>数据删除后无法恢复，是否继续删除？</translation>
+    </message>
 </context>
 <context>
     <name>PictureReceiver</name>
@@ -907,6 +987,15 @@
     <message>
         <source>条数据</source>
         <translation>条数据</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileName</name>
+    <message>
+        <source>%1 已存在。
+要替换它吗？</source>
+        <translation>%1 已存在。
+要替换它吗？</translation>
     </message>
 </context>
 <context>
@@ -986,6 +1075,18 @@
     <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>无法创建文件，请使用管理员权限运行程序。</translation>
+    </message>
+    <message>
+        <source>图片太大，无法用作标志。标志没有改变。</source>
+        <translation>图片太大，无法用作标志。标志没有改变。</translation>
+    </message>
+    <message>
+        <source>无法读取这个图片文件。标志没有改变。</source>
+        <translation>无法读取这个图片文件。标志没有改变。</translation>
+    </message>
+    <message>
+        <source>设置无法保存（例如标志图片无法存储）。设置没有改变。</source>
+        <translation>设置无法保存（例如标志图片无法存储）。设置没有改变。</translation>
     </message>
     <message>
         <source>设置文件保存在：%1</source>

@@ -159,7 +159,9 @@ void TestMainWindowSettings::malformedUpdateIsIgnored()
     QCOMPARE(window.settings().tester, QStringLiteral("tester"));
     QCOMPARE(window.settings().language, 1);
     QCOMPARE(window.settings().pdfChart, 3);
-    QCOMPARE(prompt.shown.size(), 0);
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::Information);
+    QCOMPARE(prompt.shown.at(0).text, QStringLiteral("设置无法读取，没有生效。"));
 }
 
 void TestMainWindowSettings::languageWidensToolBar_data()

@@ -93,6 +93,22 @@ public:
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
 
+    // Ends the program at once, as a crash or a power loss would (SIGKILL).
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    // Waits for the program to end by itself; its exit code, or -1 when it
+    // crashed or is still running.
+    int waitForExit(int timeoutMs)
+    {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
+            return -1;
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
     // What the program wrote on stderr lately, for failure messages.
     QString logTail() const
     {

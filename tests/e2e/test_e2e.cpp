@@ -134,6 +134,7 @@ private slots:
     void initTestCase();
     void init();
     void mainProgram();
+    void downloadSurvivesKill();
     void firmwareUpgrade();
 
 private:
@@ -478,6 +479,58 @@ void TestEndToEnd::saveAndReopen(DrivenProgram &htz, const Reference &reference)
         QCOMPARE(answer, reference.measurements.at(m).name);
         STEP(checkTableShows(htz, reference.measurements.at(m)));
     }
+}
+
+// Killed with SIGKILL after a download that was never saved, HTZ-710 offers
+// the download at its next start: restored, it is back whole and still
+// unsaved; closing then asks, and "Discard" ends the program and its
+// recovery file.
+void TestEndToEnd::downloadSurvivesKill()
+{
+    Reference reference;
+    STEP(downloadReference(&reference));
+    const QString recoveryFile = dataDir + QStringLiteral(".htz-710-recovery-1.dat");
+    {
+        Simulator simulator(kInstrument);
+        QVERIFY2(!simulator.port().isEmpty(), "htz-sim named no port");
+        DrivenProgram htz(HTZ_BIN_DIR "/HTZ-710", { "--port", simulator.port() }, programDir, homeDir);
+        QVERIFY2(htz.isReady(), qPrintable("the driver did not answer: " + htz.logTail()));
+        DRIVE(htz, "wait label_COMinfo text 已连接设备");
+        DRIVE(htz, "click pushButton_read_data");
+        DRIVE(htz, "wait treeWidget topLevelItemCount 2");
+        DRIVE(htz, "wait MainWindow windowTitle \"*HTZ-710 Leeb Hardness Tester\"");
+        // Written within a few seconds of the change.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recoveryFile).size() > 0, 20000);
+        htz.kill();
+    }
+
+    DrivenProgram htz(HTZ_BIN_DIR "/HTZ-710", {}, programDir, homeDir);
+    QVERIFY2(htz.isReady(), qPrintable("the driver did not answer: " + htz.logTail()));
+    QString answer;
+    DRIVE_VALUE(htz, "answer Yes", answer);
+    QCOMPARE(answer,
+        QStringLiteral("程序上次没有正常结束，留下了未保存的数据：2 个档案，%1 次测量。是否恢复？")
+            .arg(1 + reference.measurements.size()));
+    DRIVE(htz, "wait treeWidget topLevelItemCount 2");
+    QString archive;
+    DRIVE_VALUE(htz, "item treeWidget 1", archive);
+    QCOMPARE(archive, reference.archiveName + "\t" + QString::number(reference.measurements.size()));
+    for (int m = 0; m < reference.measurements.size(); ++m) {
+        DRIVE_VALUE(htz, QStringLiteral("click-tree treeWidget 1/%1").arg(m), answer);
+        QCOMPARE(answer, reference.measurements.at(m).name);
+        STEP(checkTableShows(htz, reference.measurements.at(m)));
+    }
+    DRIVE_VALUE(htz, "get MainWindow windowTitle", answer);
+    QCOMPARE(answer, QStringLiteral("*HTZ-710 Leeb Hardness Tester"));
+
+    DRIVE(htz, "click pushButton_closewindow");
+    DRIVE_VALUE(htz, "answer Cancel", answer);
+    QCOMPARE(answer, QStringLiteral("档案中有尚未保存的修改。关闭前是否保存？"));
+    DRIVE(htz, "wait treeWidget topLevelItemCount 2");
+    DRIVE(htz, "click pushButton_closewindow");
+    DRIVE_VALUE(htz, "answer Discard", answer);
+    QCOMPARE(htz.waitForExit(15000), 0);
+    QVERIFY(!QFileInfo::exists(recoveryFile));
 }
 
 // A 256 KB image loaded through flashtool's file dialog and sent to the

@@ -7,8 +7,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -123,6 +125,18 @@ inline void fillAndClick(QDialog *dialog, const QString &text, const char *butto
         edit->setText(text);
     if (auto *button = dialog->findChild<QAbstractButton *>(QLatin1String(buttonName)))
         button->click();
+}
+
+// A picture as the instrument sends it: BMP bytes of one colour.
+inline QByteArray bmpBytes(const QSize &size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
 }
 
 } // namespace driver

@@ -1,6 +1,7 @@
 // Saving the archives to a .dat file and opening one, through the window's
 // buttons; the file dialogs and boxes are answered by a scripted prompt.
 #include "datfile.h"
+#include "filesizelimit.h"
 #include "mainwindowdriver.h"
 #include "recordcodec.h"
 #include "scriptedprompt.h"
@@ -10,8 +11,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -82,24 +81,6 @@ QByteArray readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Files may not grow beyond `bytes` while it lives (root included).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous); }
-
-private:
-    rlimit previous {};
-};
 
 } // namespace
 
@@ -316,7 +297,8 @@ void TestMainWindowFile::failedSaveKeepsPreviousFile()
     QCOMPARE(prompt->shown[1].text, kCannotCreate);
     QCOMPARE(readFile(path("kept.dat")), previous);
     // Nor is a temporary file left behind.
-    QCOMPARE(QDir(workDir->path()).entryList({ "*.dat*" }, QDir::Files), QStringList { "kept.dat" });
+    QCOMPARE(QDir(workDir->path()).entryList({ "*.dat*" }, QDir::Files | QDir::Hidden),
+        QStringList { "kept.dat" });
 }
 
 void TestMainWindowFile::saveIntoMissingFolderFails()
@@ -339,7 +321,7 @@ void TestMainWindowFile::cancelledDialogsChangeNothing()
     QCOMPARE(prompt->shown[1].kind, ScriptedPrompt::OpenFile);
     QCOMPARE(driver::treeText(window), QStringLiteral("新建档案[新建测量]"));
     QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
-    QCOMPARE(QDir(workDir->path()).entryList({ "*.dat*" }, QDir::Files), QStringList());
+    QCOMPARE(QDir(workDir->path()).entryList({ "*.dat*" }, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestMainWindowFile::nothingToSave()

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -39,6 +40,7 @@ private slots:
     void synchroniseSettings();
     void synchronisePictures_data();
     void synchronisePictures();
+    void synchronisePicturesKeepsPictureOnBadData();
     void liveReading_data();
     void liveReading();
     void downloadsKeepCurrentMeasurement();
@@ -76,17 +78,6 @@ Archive_T makeArchive(const QString &name, const QStringList &measurementNames)
         archive.measurements.append(measurement);
     }
     return archive;
-}
-
-QByteArray bmpBytes(const QSize &size, const QColor &colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
 }
 
 MeasureData_T reading(float value)
@@ -422,8 +413,9 @@ void TestMainWindowTree::treeMenu()
     QCOMPARE(prompt->shown[0].text, QStringLiteral("缓冲区没有数据，请先从设备上读取。"));
 }
 
-// The settings last read from the instrument (none yet: all codes 0) replace
-// the measurement's codes and limits.
+// The settings last read from the instrument replace the measurement's codes
+// and limits, and the views show the new unit. Before any were read there is
+// nothing to take: the measurement keeps its own.
 void TestMainWindowTree::synchroniseSettings()
 {
     MainWindow window;
@@ -437,13 +429,27 @@ void TestMainWindowTree::synchroniseSettings()
     driver::selectItem(window, 1, 2);
     window.handle_tree_view_menu_clicked(4);
     const Measurement_T &c = window.archiveList()[1].measurements[2];
-    QCOMPARE(int(c.material) + c.scaleKind + c.impactDevice + c.impactDirection + c.unit, 0);
-    QCOMPARE(c.upperLimit, 0.0);
-    QCOMPARE(c.lowerLimit, 0.0);
-    QCOMPARE(window.archiveList()[1].measurements[1].unit, quint8(5));
+    QCOMPARE(c.unit, quint8(5));
+    QCOMPARE(c.upperLimit, 600.0);
     QCOMPARE(prompt->shown.size(), 2);
-    QCOMPARE(prompt->shown[1].title, QStringLiteral("同步完成"));
-    QCOMPARE(prompt->shown[1].text, c.summaryText());
+    QCOMPARE(prompt->shown[1].title, QString());
+    QCOMPARE(prompt->shown[1].text,
+        QStringLiteral("还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。"));
+
+    // Material 2, device 1, direction 3, 7 impacts, unit 1 (HL), hardness, limits 650 and 300.
+    window.handleUpdateSetting(QByteArray::fromHex("000201030701010000196400000bb8"));
+    window.handle_tree_view_menu_clicked(4);
+    const Measurement_T &synced = window.archiveList()[1].measurements[2];
+    QCOMPARE(QList<int>({ synced.material, synced.scaleKind, synced.impactDevice, synced.impactDirection,
+                 synced.unit }),
+        QList<int>({ 2, 1, 1, 3, 1 }));
+    QCOMPARE(synced.upperLimit, 650.0);
+    QCOMPARE(synced.lowerLimit, 300.0);
+    QCOMPARE(window.archiveList()[1].measurements[1].unit, quint8(5));
+    QCOMPARE(prompt->shown.size(), 3);
+    QCOMPARE(prompt->shown[2].title, QStringLiteral("同步完成"));
+    QCOMPARE(prompt->shown[2].text, synced.summaryText());
+    QCOMPARE(driver::widget<QLabel>(window, "label_value2")->text(), QStringLiteral("HL"));
 }
 
 void TestMainWindowTree::synchronisePictures_data()
@@ -454,9 +460,13 @@ void TestMainWindowTree::synchronisePictures_data()
     QTest::addColumn<QSize>("size012");
     QTest::addColumn<QSize>("size3");
     const QSize none(0, 0);
-    QTest::newRow("archive, yes") << -1 << int(QMessageBox::Yes) << QSize(12, 4) << none << QSize(3, 5);
-    QTest::newRow("archive, no") << -1 << int(QMessageBox::No) << none << none << none;
-    QTest::newRow("measurement, yes") << 0 << int(QMessageBox::Yes) << none << none << none;
+    QTest::addColumn<QString>("report"); // what the window says afterwards
+    QTest::newRow("archive, yes") << -1 << int(QMessageBox::Yes) << QSize(12, 4) << none << QSize(3, 5)
+                                  << QStringLiteral("图片同步完成");
+    QTest::newRow("archive, no") << -1 << int(QMessageBox::No) << none << none << none << QString();
+    QTest::newRow("measurement, yes")
+        << 0 << int(QMessageBox::Yes) << none << none << none
+        << QStringLiteral("没有同步任何图片。\n请先在列表中选择一个档案：图片同步到它的测量中。");
 }
 
 // Pictures are matched by the decimal text of their number: "12" takes
@@ -467,7 +477,8 @@ void TestMainWindowTree::synchronisePictures()
     QFETCH(int, answer);
     MainWindow window;
     window.handleReadFromDev(encodeArchive(makeArchive(QStringLiteral("P"), { "12", "012", "3" })));
-    window.setPictureBuffer({ bmpBytes(QSize(3, 5), Qt::red), bmpBytes(QSize(12, 4), Qt::blue) }, { 3, 12 });
+    window.setPictureBuffer(
+        { driver::bmpBytes(QSize(3, 5), Qt::red), driver::bmpBytes(QSize(12, 4), Qt::blue) }, { 3, 12 });
     driver::selectItem(window, 1, measurement);
     prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
 
@@ -487,12 +498,36 @@ void TestMainWindowTree::synchronisePictures()
     QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Question);
     QCOMPARE(prompt->shown[0].text,
         QStringLiteral("同步图片会根据编号名字同步，如果已存在数据则覆盖，是否继续？"));
-    QCOMPARE(prompt->shown.size(), answer == QMessageBox::Yes ? 2 : 1);
-    if (answer == QMessageBox::Yes)
-        QCOMPARE(prompt->shown[1].text, QStringLiteral("图片同步完成"));
+    QFETCH(QString, report);
+    QCOMPARE(prompt->shown.size(), report.isEmpty() ? 1 : 2);
+    if (!report.isEmpty())
+        QCOMPARE(prompt->shown[1].text, report);
     QCOMPARE(
         driver::selectedPosition(window), QString(measurement < 0 || answer != QMessageBox::Yes ? "1" : ""));
     QVERIFY(driver::currentPosition(window) != QStringLiteral("dangling"));
+}
+
+// A buffered picture that does not decode leaves the measurement's own
+// picture, and the window says that nothing was synchronised and why.
+void TestMainWindowTree::synchronisePicturesKeepsPictureOnBadData()
+{
+    MainWindow window;
+    Archive_T archive = makeArchive(QStringLiteral("P"), { "12" });
+    QImage own(7, 7, QImage::Format_RGB32);
+    own.fill(Qt::green);
+    archive.measurements[0].picture = QPixmap::fromImage(own);
+    window.handleReadFromDev(encodeArchive(archive));
+    window.setPictureBuffer({ QByteArray("BM not really a bitmap") }, { 12 });
+    driver::selectItem(window, 1);
+    prompt->buttons.enqueue(QMessageBox::Yes);
+
+    window.handle_tree_view_menu_clicked(11);
+    const QPixmap kept = window.archiveList()[1].measurements[0].picture;
+    QCOMPARE(kept.size(), QSize(7, 7));
+    QCOMPARE(kept.toImage().pixelColor(3, 3), QColor(Qt::green));
+    QCOMPARE(prompt->shown.size(), 2);
+    QCOMPARE(prompt->shown[1].text,
+        QStringLiteral("没有同步任何图片。\n1 张图片无法读取，对应测量的图片没有改变。"));
 }
 
 void TestMainWindowTree::liveReading_data()

@@ -1,27 +1,21 @@
+#include "craftedfiles.h"
 #include "datfile.h"
+#include "filebytes.h"
+#include "filesizelimit.h"
 #include "modelcompare.h"
+#include "picturebudget.h"
 #include "qtreference.h"
 #include "recordcodec.h"
 #include "samplerecords.h"
 
+#include <QBitmap>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
+#include <cmath>
+#include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QList<Archive_T> sampleArchives()
 {
@@ -30,29 +24,6 @@ QList<Archive_T> sampleArchives()
     archives[0].measurements[1].readings[3].marked = true;
     return archives;
 }
-
-// Limits the size of files this process may write, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -77,6 +48,14 @@ private slots:
     void writeFailsWhenFileRunsOutOfSpace();
     void proposedName_data();
     void proposedName();
+
+    void panoramaSavesAndReadsBack();
+    void fileOfQtsOwnWriterWithPanoramaIsRead();
+    void pictureBombIsRefusedBeforeDecoding();
+    void budgetCoversWholeFile_data();
+    void budgetCoversWholeFile();
+    void writerRefusesWhatReaderWould();
+    void specialFilesAreNotRead();
 
 private:
     QTemporaryDir m_dir;
@@ -112,7 +91,7 @@ void TestDatFile::zeroArchives()
 {
     const QString path = m_dir.filePath("empty.dat");
     QVERIFY(writeDatFile(path, {}));
-    QCOMPARE(readAll(path).toHex(), QByteArray("00000000"));
+    QCOMPARE(fileBytes(path).toHex(), QByteArray("00000000"));
     QList<Archive_T> loaded { Archive_T() };
     QCOMPARE(readDatFile(path, &loaded), DatReadResult::Ok);
     QVERIFY(loaded.isEmpty());
@@ -144,7 +123,7 @@ void TestDatFile::rejectsDamagedFiles()
     QCOMPARE(archives.size(), 1);
 
     const QString path = m_dir.filePath("damaged.dat");
-    QVERIFY(writeAll(path, bytes));
+    QVERIFY(writeFileBytes(path, bytes));
     QCOMPARE(readDatFile(path, &archives), DatReadResult::Corrupt);
     QCOMPARE(archives.size(), 1);
     QCOMPARE(archives.first().name, Samples::archive(6, 0, 0).name);
@@ -254,7 +233,7 @@ void TestDatFile::failedWriteKeepsOldFile()
     QVERIFY(!error.isEmpty());
     QVERIFY(QFileInfo(m_dir.filePath("a directory.dat/inside")).isDir());
     // Nothing half-written is left beside the target.
-    const QStringList left = QDir(m_dir.path()).entryList(QDir::Files);
+    const QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
     QVERIFY2(left.filter("a directory").isEmpty(), qPrintable(left.join(", ")));
 }
 
@@ -275,7 +254,7 @@ void TestDatFile::writeFailsWhenFileRunsOutOfSpace()
 
     const QString path = m_dir.filePath("kept.dat");
     QVERIFY(writeDatFile(path, sampleArchives().mid(1, 1)));
-    const QByteArray before = readAll(path);
+    const QByteArray before = fileBytes(path);
 
     const QList<Archive_T> archives = sampleArchives().mid(0, archiveCount);
     const int size = encodeDatFile(archives).size();
@@ -288,8 +267,9 @@ void TestDatFile::writeFailsWhenFileRunsOutOfSpace()
     }
     QVERIFY(!written);
     QVERIFY(!error.isEmpty());
-    QCOMPARE(readAll(path), before);
-    QCOMPARE(QDir(m_dir.path()).entryList({ "kept.dat*" }, QDir::Files), QStringList { "kept.dat" });
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(m_dir.path()).entryList({ "*kept.dat*" }, QDir::Files | QDir::Hidden),
+        QStringList { "kept.dat" });
 }
 
 void TestDatFile::proposedName_data()
@@ -310,6 +290,14 @@ void TestDatFile::proposedName_data()
         << "/d/"
         << "从设备上传2024-12-31" << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999))
         << "/d/从设备上传2024-12-31_2024_12_31 23_59_59_999.dat";
+    QTest::newRow("control characters")
+        << "/d/" << QString("a\tb\nc") << now << "/d/a_b_c_2024_01_02 03_04_05_006.dat";
+    // 255 bytes in all: 227 of name, then the 28 of "_<date>.dat".
+    QTest::newRow("10,000 characters")
+        << "/d/" << QString(10000, 'n') << now << "/d/" + QString(227, 'n') + "_2024_01_02 03_04_05_006.dat";
+    // Three bytes a character: 75 of them (225 bytes) fit, never part of one.
+    QTest::newRow("long Chinese name") << "/d/" << QString(200, QChar(0x6863)) << now
+                                       << "/d/" + QString(75, QChar(0x6863)) + "_2024_01_02 03_04_05_006.dat";
 }
 
 void TestDatFile::proposedName()
@@ -319,6 +307,142 @@ void TestDatFile::proposedName()
     QFETCH(QDateTime, now);
     QFETCH(QString, expected);
     QCOMPARE(proposedDatFileName(dataDir, archiveName, now), expected);
+}
+
+namespace {
+
+QPixmap panorama()
+{
+    QImage image(17000, 40, QImage::Format_RGB32);
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            image.setPixel(x, y, qRgb(x % 256, (x / 256) % 256, y * 6));
+    return QPixmap::fromImage(image);
+}
+
+Archive_T withPicture(const QPixmap &picture)
+{
+    Archive_T archive = Samples::archive(9, 1, 3);
+    archive.measurements[0].picture = picture;
+    return archive;
+}
+
+// Restores the budget's floor after a test lowered it.
+struct FloorOverride
+{
+    explicit FloorOverride(qint64 bytes) { setPictureMemoryFloor(bytes); }
+    ~FloorOverride() { setPictureMemoryFloor(saved); }
+    qint64 saved = pictureMemoryFloor();
+};
+
+} // namespace
+
+// Wider than the 16384 pixels that were once refused, and far inside the
+// budget: a phone panorama saves and reads back pixel for pixel.
+void TestDatFile::panoramaSavesAndReadsBack()
+{
+    const QString path = m_dir.filePath("panorama.dat");
+    QVERIFY(writeDatFile(path, { withPicture(panorama()) }));
+    QList<Archive_T> loaded;
+    QCOMPARE(readDatFile(path, &loaded), DatReadResult::Ok);
+    comparePixmaps(loaded.at(0).measurements.at(0).picture, panorama());
+}
+
+void TestDatFile::fileOfQtsOwnWriterWithPanoramaIsRead()
+{
+    const QString path = m_dir.filePath("qt.dat");
+    QVERIFY(writeFileBytes(path, QtReference::encodeDatFile({ withPicture(panorama()) })));
+    QList<Archive_T> loaded;
+    QCOMPARE(readDatFile(path, &loaded), DatReadResult::Ok);
+    QCOMPARE(loaded.at(0).measurements.at(0).picture.size(), QSize(17000, 40));
+    comparePixmaps(loaded.at(0).measurements.at(0).picture, panorama());
+}
+
+// 270 KB claiming a grey picture of 16384 x 16384 pixels (1 GiB once shown):
+// enough compressed bytes for its size, so only the budget stops it, before
+// the decoder reserves anything. It is refused at once, as too large.
+void TestDatFile::pictureBombIsRefusedBeforeDecoding()
+{
+    const QString path = m_dir.filePath("bomb.dat");
+    QVERIFY(writeFileBytes(path, Crafted::pictureBombDat()));
+    QList<Archive_T> archives { Archive_T() };
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(readDatFile(path, &archives), DatReadResult::PicturesTooLarge);
+    QVERIFY2(clock.elapsed() < 5000, "a refused picture is not decoded");
+    QCOMPARE(archives.size(), 1);
+}
+
+void TestDatFile::budgetCoversWholeFile_data()
+{
+    QTest::addColumn<int>("pictures"); // each of 2/7 of the file's budget
+    QTest::addColumn<int>("padding"); // readings per measurement
+    QTest::addColumn<bool>("fits");
+
+    // Three pictures fit in the budget, four do not, although each alone would.
+    QTest::newRow("small file, three pictures") << 3 << 0 << true;
+    QTest::newRow("small file, four pictures") << 4 << 0 << false;
+    // Past a megabyte the file is decoded in two halves on two threads, which
+    // charge one budget: 64 bytes for each byte of the file.
+    QTest::newRow("two threads, three pictures") << 3 << 2000 << true;
+    QTest::newRow("two threads, four pictures") << 4 << 2000 << false;
+}
+
+void TestDatFile::budgetCoversWholeFile()
+{
+    QFETCH(int, pictures);
+    QFETCH(int, padding);
+    QFETCH(bool, fits);
+    const FloorOverride floor(2 << 20);
+    QList<Archive_T> archives = largeArchives(QVector<int>(4, padding).toList());
+    const int fileSize = encodeDatFile(archives).size();
+    QVERIFY(padding == 0 || fileSize > 1024 * 1024);
+    const qint64 budget = pictureMemoryBudget(fileSize);
+    // One bit a pixel keeps the pictures quick to encode and decode; they
+    // are charged at 32 bits a pixel all the same.
+    const int side = int(std::sqrt(budget / 3.5 / 4));
+    QBitmap picture(side, side);
+    picture.clear();
+    // First and last archive first: each half of the file holds pictures.
+    for (int i : QList<int> { 0, 3, 1, 2 }.mid(0, pictures))
+        archives[i].measurements[0].picture = picture;
+
+    QList<Archive_T> loaded;
+    const DatReadResult expected = fits ? DatReadResult::Ok : DatReadResult::PicturesTooLarge;
+    QCOMPARE(decodeDat(encodeDatFile(archives), &loaded), expected);
+    QCOMPARE(loaded.size(), fits ? 4 : 0);
+}
+
+// What the reader would refuse, the writer does not write: the old file stays.
+void TestDatFile::writerRefusesWhatReaderWould()
+{
+    const FloorOverride floor(2 << 20);
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QList<Archive_T> archives;
+    for (int i = 0; i < 4; ++i)
+        archives << withPicture(QPixmap::fromImage(image));
+    const QString path = m_dir.filePath("kept.dat");
+    QVERIFY(writeFileBytes(path, "old"));
+    QString error;
+    QCOMPARE(saveDatFile(path, archives, &error), DatWriteResult::PicturesTooLarge);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(fileBytes(path), QByteArray("old"));
+    archives.removeLast();
+    QCOMPARE(saveDatFile(path, archives), DatWriteResult::Ok);
+    QList<Archive_T> loaded;
+    QCOMPARE(readDatFile(path, &loaded), DatReadResult::Ok);
+    QCOMPARE(loaded.size(), 3);
+}
+
+// A FIFO would block the reader until someone writes to it.
+void TestDatFile::specialFilesAreNotRead()
+{
+    const QString fifo = m_dir.filePath("fifo.dat");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QList<Archive_T> archives;
+    QCOMPARE(readDatFile(fifo, &archives), DatReadResult::CannotOpen);
+    QCOMPARE(readDatFile("/dev/zero", &archives), DatReadResult::CannotOpen);
 }
 
 QTEST_MAIN(TestDatFile)

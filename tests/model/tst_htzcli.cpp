@@ -1,4 +1,6 @@
+#include "craftedfiles.h"
 #include "datfile.h"
+#include "filebytes.h"
 #include "programprocess.h"
 
 #include <QJsonArray>
@@ -11,12 +13,6 @@
 namespace {
 
 const QString DataDir = QStringLiteral(HTZ_TEST_DATA_DIR "/model/");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QJsonObject showJson(const QString &fixture)
 {
@@ -42,6 +38,9 @@ private slots:
     void badFilesFailWithOneLine_data();
     void badFilesFailWithOneLine();
     void usageErrors();
+    void mergeOnFullDiskKeepsOldFile();
+    void pictureBombIsRefusedWithinItsMemory();
+    void zoneNamingDeviceShowsPromptly();
 
 private:
     QTemporaryDir m_dir;
@@ -226,6 +225,63 @@ void TestHtzCli::usageErrors()
     QVERIFY(help.out.contains("show FILE.dat [--json]"));
     QVERIFY(help.out.contains("merge IN.dat... -o OUT.dat"));
     QCOMPARE(htzCli({ "show", "--help" }).exitCode, 0);
+}
+
+// The disk fills up while the merged file is written: the file it was to
+// replace stays whole, with nothing beside it.
+void TestHtzCli::mergeOnFullDiskKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString big = dir.filePath("big.dat");
+    QList<Archive_T> archives;
+    QVERIFY(readDatFile(DataDir + "two.dat", &archives) == DatReadResult::Ok);
+    while (archives.size() < 300)
+        archives += archives;
+    QVERIFY(writeDatFile(big, archives));
+    QVERIFY(QFileInfo(big).size() > 16 * 1024);
+    const QString out = dir.filePath("out.dat");
+    QVERIFY(QFile::copy(DataDir + "one.dat", out));
+
+    const ProgramRun run
+        = runWithFileSizeLimit(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), { "merge", big, "-o", out }, 16);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(
+        run.err.startsWith("htz-cli: " + out.toUtf8() + ": cannot write the file: "), run.err.constData());
+    QCOMPARE(fileBytes(out), fileBytes(DataDir + "one.dat"));
+    QCOMPARE(QDir(dir.path()).entryList({ "*out*" }, QDir::Files | QDir::Hidden), QStringList { "out.dat" });
+}
+
+// 270 KB claiming a picture of a gigabyte: refused as too large before it is
+// decoded, so `show` needs no more memory than for any small file. Under a
+// 700 MB address space limit the decoder could not even have tried
+// (sanitizer builds reserve terabytes of address space: no limit there).
+void TestHtzCli::pictureBombIsRefusedWithinItsMemory()
+{
+    QTemporaryDir dir;
+    const QString bomb = dir.filePath("bomb.dat");
+    QVERIFY(writeFileBytes(bomb, Crafted::pictureBombDat()));
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+    const ProgramRun run = htzCli({ "show", bomb });
+#else
+    const QString script = QStringLiteral("ulimit -v 700000 && exec \"$@\"");
+    const ProgramRun run = runProgram(QStringLiteral("/bin/bash"),
+        { "-c", script, "bash", QStringLiteral(HTZ_BIN_DIR "/htz-cli"), "show", bomb }, 60000);
+#endif
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+        "htz-cli: " + bomb + ": its pictures would need more memory than a file of its size may claim\n");
+}
+
+// The crafted file that hung `show` for ever: its time zone names /dev/ptmx,
+// which is no zone; a time in no zone is no time.
+void TestHtzCli::zoneNamingDeviceShowsPromptly()
+{
+    QTemporaryDir dir;
+    const QString crafted = dir.filePath("ptmx.dat");
+    QVERIFY(writeFileBytes(crafted, Crafted::ptmxZoneDat()));
+    const ProgramRun run = htzCli({ "show", crafted }, 30000);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("Archive 1: A  (no time)  0 measurement(s)"), run.out.constData());
 }
 
 QTEST_MAIN(TestHtzCli)

@@ -1,3 +1,5 @@
+#include "craftedfiles.h"
+#include "datfile.h"
 #include "modelcompare.h"
 #include "pngextent.h"
 #include "qtreference.h"
@@ -5,7 +7,9 @@
 #include "samplerecords.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageWriter>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
 
@@ -130,6 +134,9 @@ private slots:
     void readsTimeFormsAsQtDoes_data();
     void readsTimeFormsAsQtDoes();
     void invalidTimeZoneIsWrittenReadably();
+    void zoneIdsFromFiles_data();
+    void zoneIdsFromFiles();
+    void zoneIdNamingDeviceDecodesPromptly();
     void roundTripOfLargerArchive();
     void rejectsEveryTruncation();
     void rejectsBytesLeftOver();
@@ -289,6 +296,68 @@ void TestRecordCodec::invalidTimeZoneIsWrittenReadably()
     QCOMPARE(decoded.time.date(), Day);
 }
 
+// Reading bytes "1.0" at 2024-01-02 03:04:05.006 in the zone named `id`.
+static QByteArray readingInZone(const QString &id)
+{
+    return hex("3ff0000000000000 0000000000258a98 00a8888e 03") + Crafted::qtString(id)
+        + hex("01 00 00 ffffffff");
+}
+
+void TestRecordCodec::zoneIdsFromFiles_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("zone") << "Europe/Berlin" << true;
+    QTest::newRow("link name") << "US/Eastern" << true;
+    QTest::newRow("link with a plus") << "Etc/GMT+5" << true;
+    QTest::newRow("link into the same folder") << "Asia/Chongqing" << true;
+    QTest::newRow("unknown") << "Nowhere/Atlantis" << false;
+    QTest::newRow("climbing out") << "../../../../../dev/ptmx" << false;
+    QTest::newRow("dot component") << "Europe/./Berlin" << false;
+    QTest::newRow("absolute path") << "/usr/share/zoneinfo/Europe/Berlin" << false;
+    QTest::newRow("a folder of the database") << "Europe" << false;
+    QTest::newRow("space") << "Europe/Berlin " << false;
+    QTest::newRow("POSIX rule, no file") << "ABC-3" << false;
+}
+
+// A zone id from a file names a zone of the system's database, or none.
+void TestRecordCodec::zoneIdsFromFiles()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, valid);
+    if (valid && !QFileInfo("/usr/share/zoneinfo/" + id).exists())
+        QSKIP("the system's zone database lacks this zone");
+    MeasureData_T reading;
+    QVERIFY(decodeReading(readingInZone(id), &reading));
+    QCOMPARE(reading.time.timeSpec(), Qt::TimeZone);
+    QCOMPARE(reading.time.timeZone().isValid(), valid);
+    if (valid) {
+        QCOMPARE(QString::fromUtf8(reading.time.timeZone().id()), id);
+        QCOMPARE(reading.time.time(), QTime(3, 4, 5, 6));
+    }
+}
+
+// The crafted file that froze the window: a record naming /dev/ptmx as its
+// zone. Decoded on a thread of its own, so that a hang fails the test
+// instead of stopping it; the zone comes out invalid, the rest as stored.
+void TestRecordCodec::zoneIdNamingDeviceDecodesPromptly()
+{
+    const QByteArray dat = Crafted::ptmxZoneDat();
+    auto *decoded = new QList<Archive_T>;
+    auto *ok = new bool(false);
+    QThread *thread = QThread::create([=] { *ok = decodeDatFile(dat, decoded); });
+    thread->start();
+    if (!thread->wait(20000))
+        QFAIL("decoding still blocked after 20 s"); // thread and its data are left behind
+    delete thread;
+    QVERIFY(*ok);
+    QCOMPARE(decoded->size(), 1);
+    QCOMPARE(decoded->at(0).name, QStringLiteral("A"));
+    QVERIFY(!decoded->at(0).time.timeZone().isValid());
+    delete decoded;
+    delete ok;
+}
+
 void TestRecordCodec::roundTripOfLargerArchive()
 {
     const Archive_T archive = Samples::archive(77, 30, 150);
@@ -436,8 +505,9 @@ void TestRecordCodec::refusesPicturesBeyondTheirData_data()
     const QByteArray idat
         = valid.mid(valid.indexOf("IDAT") - 4, valid.size() - 12 - (valid.indexOf("IDAT") - 4));
 
-    QTest::newRow("wider than 16384") << signature + ihdr(16385, 1, 8, 6) + idat + iend;
-    QTest::newRow("taller than 16384") << signature + ihdr(1, 20000, 8, 6) + idat + iend;
+    QTest::newRow("wider than its data") << signature + ihdr(16385, 1, 8, 6) + idat + iend;
+    QTest::newRow("taller than its data") << signature + ihdr(1, 20000, 8, 6) + idat + iend;
+    QTest::newRow("wider than the format allows") << signature + ihdr(0x80000000u, 1, 8, 6) + idat + iend;
     QTest::newRow("zero width") << signature + ihdr(0, 1, 8, 6) + idat + iend;
     QTest::newRow("16384 square from a few bytes") << signature + ihdr(16384, 16384, 8, 6) + idat + iend;
     QTest::newRow("bad colour type") << signature + ihdr(2, 1, 8, 5) + idat + iend;
@@ -477,16 +547,23 @@ void TestRecordCodec::pngExtentStopsAtIendAndChecksHeader()
     QCOMPARE(extent.width, 2u);
     QCOMPARE(extent.height, 1u);
 
+    QCOMPARE(extent.bitDepth, 8);
+
     // The same data under a header claiming 16384 x 16384 pixels: refused
     // before any decoder could reserve a gigabyte for it.
     QByteArray huge = png;
     huge.replace(8, 25, pngChunk("IHDR", be32(16384) + be32(16384) + hex("08 06 00 00 00")));
     QCOMPARE(pngExtent(huge.constData(), huge.size()).length, qint64(0));
 
-    // Sides past 16384 are refused even with data enough for them.
+    // Sides past 16384 are fine when the data can hold them (17000 x 1
+    // pixels of one bit are 2126 bytes raw); whether the memory a picture
+    // takes is allowed is the budget's business.
     QByteArray wide = png;
-    wide.replace(8, 25, pngChunk("IHDR", be32(16385) + be32(1) + hex("08 06 00 00 00")));
-    QCOMPARE(pngExtent(wide.constData(), wide.size()).length, qint64(0));
+    wide.replace(8, 25, pngChunk("IHDR", be32(17000) + be32(1) + hex("01 00 00 00 00")));
+    extent = pngExtent(wide.constData(), wide.size());
+    QCOMPARE(extent.length, qint64(png.size()));
+    QCOMPARE(extent.width, 17000u);
+    QCOMPARE(extent.bitDepth, 1);
 
     QCOMPARE(pngExtent(png.constData(), png.size() - 1).length, qint64(0));
 }

@@ -2,12 +2,15 @@
 // from a .dat file, read back with openpyxl and poppler-utils.
 #include "appsettings.h"
 #include "datfile.h"
+#include "filebytes.h"
 #include "pdfreader.h"
 #include "programprocess.h"
 #include "reportsamples.h"
 #include "workbookreader.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 class TestCliExport : public QObject
@@ -23,9 +26,15 @@ private slots:
     void pdfReport();
     void failuresWriteNothing_data();
     void failuresWriteNothing();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void killedExportKeepsOldFile_data();
+    void killedExportKeepsOldFile();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
+    // An old file where `output` goes, named for "OUT" in the options.
+    void placeOldFile(const QString &output, QStringList *options);
 
     QTemporaryDir dir;
     QString datPath;
@@ -152,6 +161,120 @@ void TestCliExport::failuresWriteNothing()
         QCOMPARE(run.err.count('\n'), 1);
     }
     QCOMPARE(QDir(dir.path()).entryList({ "OUT*" }, QDir::Files), QStringList());
+}
+
+namespace {
+
+const QByteArray kOldFile("the old file\n");
+
+// The sample archives six times over: a workbook of twelve sheets, each
+// small, whose zip is larger than any of them.
+QList<Archive_T> manyArchives()
+{
+    QList<Archive_T> archives;
+    for (int i = 0; i < 6; ++i)
+        archives += samples::archives();
+    return archives;
+}
+
+// One measurement of 100,000 readings: a report of two thousand pages and
+// a workbook of as many rows take long enough to be interrupted.
+QList<Archive_T> largeArchive()
+{
+    Archive_T archive = samples::archives().first();
+    Measurement_T &measurement = archive.measurements.first();
+    const QList<MeasureData_T> pattern = measurement.readings;
+    while (measurement.readings.size() < 100000)
+        measurement.readings += pattern;
+    return { archive };
+}
+
+} // namespace
+
+void TestCliExport::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("kilobytes");
+    // The library notices the full disk while it zips the sheets.
+    QTest::newRow("workbook") << "out.xlsx" << QStringList { "--xlsx", "OUT" } << 8;
+    QTest::newRow("report") << "out.pdf"
+                            << QStringList { "--pdf", "OUT", "--archive", "2", "--measurement", "1" } << 30;
+}
+
+// On a disk that fills up half-way, the export fails with the reason, and
+// the file it was to replace stays as it was, with nothing beside it.
+void TestCliExport::fullDiskKeepsOldFile()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, options);
+    QFETCH(int, kilobytes);
+    const QString many = path("many.dat");
+    QVERIFY(writeDatFile(many, manyArchives()));
+    placeOldFile(output, &options);
+
+    const ProgramRun unlimited = htzCli(QStringList { "export", many } + options);
+    QCOMPARE(unlimited.exitCode, 0);
+    QVERIFY(QFileInfo(path(output)).size() > kilobytes * 1024);
+    QVERIFY(writeFileBytes(path(output), kOldFile));
+
+    const ProgramRun run = runWithFileSizeLimit(
+        QStringLiteral(HTZ_BIN_DIR "/htz-cli"), QStringList { "export", many } + options, kilobytes);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(
+        run.err.startsWith("htz-cli: " + path(output).toUtf8() + ": cannot write the"), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(fileBytes(path(output)), kOldFile);
+    QCOMPARE(QDir(dir.path()).entryList({ "*out*" }, QDir::Files | QDir::Hidden), QStringList { output });
+}
+
+void TestCliExport::killedExportKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("workbook") << "out.xlsx" << QStringList { "--xlsx", "OUT" };
+    // Without charts, which take long to draw for so many readings: the
+    // report is being written while it is killed.
+    QTest::newRow("report") << "out.pdf"
+                            << QStringList { "--pdf", "OUT", "--archive", "1", "--measurement", "1",
+                                   "--config", "NO CHARTS" };
+}
+
+// Killed while it writes (the temporary file beside the target is there),
+// the export leaves the old file whole and reports no success.
+void TestCliExport::killedExportKeepsOldFile()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, options);
+    const QString large = path("large.dat");
+    QVERIFY(writeDatFile(large, largeArchive()));
+    placeOldFile(output, &options);
+    AppSettings noCharts;
+    noCharts.pdfChart = 0;
+    QVERIFY(writeConfigFile(path("no charts.cfg"), encodeSettingsBlob(noCharts)));
+    options.replaceInStrings(QRegularExpression("^NO CHARTS$"), path("no charts.cfg"));
+
+    QProcess process;
+    process.setProcessEnvironment(commandLineEnvironment());
+    process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), QStringList { "export", large } + options);
+    QVERIFY(process.waitForStarted());
+    const QString temporary = "." + output + ".*";
+    QElapsedTimer clock;
+    clock.start();
+    while (QDir(dir.path()).entryList({ temporary }, QDir::Files | QDir::Hidden).isEmpty()
+        && process.state() == QProcess::Running && clock.elapsed() < 30000)
+        QThread::msleep(2);
+    QVERIFY2(process.state() == QProcess::Running, "the export ended before it could be killed");
+    process.kill();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(fileBytes(path(output)), kOldFile);
+}
+
+void TestCliExport::placeOldFile(const QString &output, QStringList *options)
+{
+    QVERIFY(writeFileBytes(path(output), kOldFile));
+    options->replaceInStrings(QRegularExpression("^OUT$"), path(output));
 }
 
 QTEST_MAIN(TestCliExport)

@@ -4,6 +4,7 @@
 // browser are replaced by recorders.
 #include "appsettings.h"
 #include "datfile.h"
+#include "filesizelimit.h"
 #include "fileviewer.h"
 #include "folderbrowser.h"
 #include "mainwindowdriver.h"
@@ -97,6 +98,8 @@ private slots:
     void exportDialog_data();
     void exportDialog();
     void treeMenuExports();
+    void exportOnFullDiskOpensNothing_data();
+    void exportOnFullDiskOpensNothing();
     void settingsDialogRoundTrip();
     void dataDirButton_data();
     void dataDirButton();
@@ -366,6 +369,33 @@ void TestMwReports::treeMenuExports()
     const QString report = viewed.last().toLocalFile();
     QVERIFY(report.endsWith(QLatin1String(".pdf")));
     QVERIFY(pdfreader::withoutSpace(pdfreader::text(report)).contains(QStringLiteral("测量二")));
+}
+
+void TestMwReports::exportOnFullDiskOpensNothing_data()
+{
+    QTest::addColumn<int>("menuEntry");
+    QTest::newRow("PDF") << 10;
+    QTest::newRow("Excel") << 9;
+}
+
+// A disk that fills up during the export: the user is told, the viewer gets
+// nothing, and no cut-off file is left in the data folder.
+void TestMwReports::exportOnFullDiskOpensNothing()
+{
+    QFETCH(int, menuEntry);
+    MainWindow window;
+    openSamples(&window);
+    driver::selectItem(window, 0, 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not written"));
+    {
+        const FileSizeLimit fullDisk(4000);
+        window.handle_tree_view_menu_clicked(menuEntry);
+    }
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Information);
+    QCOMPARE(prompt->shown[0].text, QStringLiteral("无法创建文件，请使用管理员权限运行程序。"));
+    QVERIFY(viewed.isEmpty());
+    QCOMPARE(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // The dialog opens as its own application-modal window with the window's

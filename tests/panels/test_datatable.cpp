@@ -1,5 +1,6 @@
 // The readings table: rows and cells, the clicked-reading labels, the
 // statistics buttons and the table menu's copy, delete and mark actions.
+#include "../app/scriptedprompt.h"
 #include "datatable.h"
 #include "measurement.h"
 #include "navbutton.h"
@@ -125,6 +126,8 @@ private slots:
     void deleteSelection_data();
     void deleteSelection();
     void marking();
+    void deletesAskFirst_data();
+    void deletesAskFirst();
     void deleteMarkedKeepsOrderOfOthers();
     void withoutMeasurementMenuDoesNothing();
 };
@@ -408,10 +411,15 @@ void TestDataTable::deleteSelection_data()
                                      << QList<float> { 101, 102, 103, 104, 105, 106, 107, 108, 109, 110 };
 }
 
+// Asked first, like the tree's delete; only rows that hold readings count,
+// and with none of them selected there is nothing to ask about.
 void TestDataTable::deleteSelection()
 {
     QFETCH(RowRanges, ranges);
+    QFETCH(QList<float>, left);
     TableFixture f;
+    ScriptedPrompt prompt;
+    prompt.buttons.enqueue(QMessageBox::Yes);
     Measurement_T m = numbered(10);
     f.dataTable->fillTable(&m);
     for (const auto &range : ranges)
@@ -419,8 +427,15 @@ void TestDataTable::deleteSelection()
     QSignalSpy removed(f.dataTable.get(), &DataTable::readingsRemoved);
 
     f.dataTable->handleTableMenu(&m, DataTable::DeleteRows);
-    QTEST(values(m), "left");
-    QCOMPARE(removed.size(), 1);
+    QCOMPARE(values(m), left);
+    const bool anyDeleted = left.size() < 10;
+    QCOMPARE(removed.size(), anyDeleted ? 1 : 0);
+    QCOMPARE(prompt.shown.size(), anyDeleted ? 1 : 0);
+    if (anyDeleted) {
+        QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::Question);
+        QCOMPARE(prompt.shown.at(0).title, QString("数据删除提示"));
+        QCOMPARE(prompt.shown.at(0).text, QString("数据删除后无法恢复，是否继续删除？"));
+    }
     QCOMPARE(f.table->rowCount(), m.readings.size() + 64);
     if (!m.readings.isEmpty())
         QCOMPARE(f.cell(0, 0), QString("1"));
@@ -455,9 +470,46 @@ void TestDataTable::marking()
     QVERIFY(f.table->item(5, 0)->foreground().color() != QColor(Qt::blue));
 }
 
+void TestDataTable::deletesAskFirst_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("delete, no") << int(DataTable::DeleteRows) << int(QMessageBox::No);
+    QTest::newRow("delete, box closed") << int(DataTable::DeleteRows) << int(QMessageBox::NoButton);
+    QTest::newRow("delete marked, no") << int(DataTable::DeleteMarked) << int(QMessageBox::No);
+    QTest::newRow("delete marked, box closed") << int(DataTable::DeleteMarked) << int(QMessageBox::NoButton);
+}
+
+// Anything but "Yes" deletes nothing.
+void TestDataTable::deletesAskFirst()
+{
+    QFETCH(int, action);
+    QFETCH(int, answer);
+    TableFixture f;
+    ScriptedPrompt prompt;
+    prompt.buttons.enqueue(QMessageBox::StandardButton(answer));
+    Measurement_T m = numbered(4);
+    m.readings[1].marked = true;
+    f.dataTable->fillTable(&m);
+    f.select(0, 2);
+    QSignalSpy removed(f.dataTable.get(), &DataTable::readingsRemoved);
+    f.dataTable->handleTableMenu(&m, action);
+    QCOMPARE(values(m), (QList<float> { 101, 102, 103, 104 }));
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::Question);
+
+    // Nothing marked: "delete marked" has nothing to ask about.
+    m.readings[1].marked = false;
+    f.dataTable->handleTableMenu(&m, DataTable::DeleteMarked);
+    QCOMPARE(prompt.shown.size(), 1);
+}
+
 void TestDataTable::deleteMarkedKeepsOrderOfOthers()
 {
     TableFixture f;
+    ScriptedPrompt prompt;
+    prompt.buttons.enqueue(QMessageBox::Yes);
     Measurement_T m = numbered(6);
     m.readings[0].marked = true;
     m.readings[3].marked = true;
@@ -474,6 +526,7 @@ void TestDataTable::deleteMarkedKeepsOrderOfOthers()
 void TestDataTable::withoutMeasurementMenuDoesNothing()
 {
     TableFixture f;
+    ScriptedPrompt prompt;
     Measurement_T m = numbered(3);
     f.dataTable->fillTable(&m);
     f.select(0, 2);

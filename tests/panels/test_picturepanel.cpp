@@ -104,10 +104,13 @@ private slots:
     void chartsRedrawnOnlyForMeasurement();
 
     void importPicture();
-    void importUnreadableFileLeavesNoPicture();
+    void failedImportKeepsPicture_data();
+    void failedImportKeepsPicture();
+    void importScalesDownLargePicture();
     void importCancelledStillRefreshes();
     void withoutMeasurementImportAndDeleteChangeNothing();
-    void deletePicture();
+    void deletePictureAsksFirst_data();
+    void deletePictureAsksFirst();
 
     void instrumentPictureByNumber_data();
     void instrumentPictureByNumber();
@@ -119,6 +122,7 @@ private slots:
     void copyMeasurementPicture();
     void savePicture();
     void saveWithoutSuffixWritesBmp();
+    void suffixAddedBeforeReplaceQuestion();
     void saveFailureShowsBox();
     void saveWithoutPictureWritesNothing();
 
@@ -238,21 +242,71 @@ void TestPicturePanel::importPicture()
     QCOMPARE(f.hint->text(), QString(" \n "));
 }
 
-void TestPicturePanel::importUnreadableFileLeavesNoPicture()
+void TestPicturePanel::failedImportKeepsPicture_data()
 {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("text named .png") << QByteArray("not a picture")
+                                     << QString("无法读取 import.png：它不是能读取的 BMP、JPEG 或 PNG 图片。"
+                                                "测量的图片没有改变。");
+    QTest::newRow("GIF named .png") << QByteArray::fromBase64(
+        "R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=")
+                                    << QString("无法读取 import.png：它不是能读取的 BMP、JPEG 或 PNG 图片。"
+                                               "测量的图片没有改变。");
+    // A header claiming 20000 x 20000 pixels: refused before decoding.
+    QTest::newRow("too large")
+        << QByteArray::fromHex("89504e470d0a1a0a 0000000d49484452 00004e20 00004e20 0800000000 c61b19e5"
+                               "0000000c49444154 789c6360a00c000000400001 b7347cef 0000000049454e44ae426082")
+        << QString("图片 import.png 有 20000 × 20000 像素，太大，无法导入。测量的图片没有改变。");
+}
+
+// A file that gives no picture leaves the measurement's own and says why.
+void TestPicturePanel::failedImportKeepsPicture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
     PanelFixture f;
     ScriptedPrompt prompt;
-    const QString path = dir.filePath("notapicture.png");
+    const QString path = dir.filePath("import.png");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
+    file.write(bytes);
     file.close();
     prompt.paths.enqueue(path);
     Measurement_T m;
     m.picture = QPixmap::fromImage(filled(10, 10, Qt::red));
-    f.panel->importPicture(&m);
-    QVERIFY(m.picture.isNull());
-    QCOMPARE(prompt.shown.size(), 1);
+    QVERIFY(!f.panel->importPicture(&m));
+    QCOMPARE(m.picture.size(), QSize(10, 10));
+    QCOMPARE(QColor(m.picture.toImage().pixel(5, 5)), QColor(Qt::red));
+    QCOMPARE(prompt.shown.size(), 2);
+    QCOMPARE(prompt.shown.at(1).kind, ScriptedPrompt::Information);
+    QCOMPARE(prompt.shown.at(1).text, message);
+}
+
+// 9000 x 9000 pixels (324 MB at 32 bits) are more than a measurement keeps:
+// scaled to 16 megapixels, keeping the shape, and said so.
+void TestPicturePanel::importScalesDownLargePicture()
+{
+    PanelFixture f;
+    ScriptedPrompt prompt;
+    const QString path = dir.filePath("large.png");
+    {
+        QImage large(9000, 9000, QImage::Format_Grayscale8);
+        large.fill(200);
+        QVERIFY(large.save(path));
+    }
+    prompt.paths.enqueue(path);
+    Measurement_T m;
+    QVERIFY(f.panel->importPicture(&m));
+    const QSize kept = m.picture.size();
+    QVERIFY2(qint64(kept.width()) * kept.height() * 4 <= qint64(64) << 20,
+        qPrintable(QString::number(kept.width())));
+    QVERIFY(kept.width() >= 4090 && kept.width() == kept.height());
+    QCOMPARE(prompt.shown.size(), 2);
+    QCOMPARE(prompt.shown.at(1).text,
+        QString("图片 large.png 有 9000 × 9000 像素，已缩小为 %1 × %2 像素后导入。")
+            .arg(kept.width())
+            .arg(kept.height()));
 }
 
 void TestPicturePanel::importCancelledStillRefreshes()
@@ -278,18 +332,39 @@ void TestPicturePanel::withoutMeasurementImportAndDeleteChangeNothing()
     QCOMPARE(f.picture->pixmap(Qt::ReturnByValue).size(), QImage(kResource).size());
 }
 
-void TestPicturePanel::deletePicture()
+void TestPicturePanel::deletePictureAsksFirst_data()
 {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("box closed") << int(QMessageBox::NoButton) << false;
+}
+
+void TestPicturePanel::deletePictureAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
     PanelFixture f;
     ScriptedPrompt prompt;
+    prompt.buttons.enqueue(QMessageBox::StandardButton(answer));
     Measurement_T m;
     m.picture = QPixmap::fromImage(filled(10, 10, Qt::red));
     f.panel->refreshMeasurementView(&m);
-    f.panel->deletePicture(&m);
-    QVERIFY(m.picture.isNull());
-    QVERIFY(prompt.shown.isEmpty());
-    QCOMPARE(f.picture->pixmap(Qt::ReturnByValue).size(),
-        QImage(kResource).size().scaled(240, 120, Qt::KeepAspectRatio));
+    QCOMPARE(f.panel->deletePicture(&m), deleted);
+    QCOMPARE(m.picture.isNull(), deleted);
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::Question);
+    QCOMPARE(prompt.shown.at(0).title, QString("数据删除提示"));
+    QCOMPARE(prompt.shown.at(0).text, QString("数据删除后无法恢复，是否继续删除？"));
+    const QSize shown
+        = deleted ? QImage(kResource).size().scaled(240, 120, Qt::KeepAspectRatio) : QSize(120, 120);
+    QCOMPARE(f.picture->pixmap(Qt::ReturnByValue).size(), shown);
+
+    // No picture: nothing to ask about.
+    Measurement_T withoutPicture;
+    QVERIFY(!f.panel->deletePicture(&withoutPicture));
+    QCOMPARE(prompt.shown.size(), 1);
 }
 
 void TestPicturePanel::instrumentPictureByNumber_data()
@@ -365,7 +440,7 @@ void TestPicturePanel::contextMenusOpen()
         });
     };
     closeWhenOpen();
-    f.panel->showMeasurementPictureMenu(QPoint(10, 10));
+    f.panel->showMeasurementPictureMenu(QPoint(10, 10), true);
     closeWhenOpen();
     f.panel->showScreenPictureMenu(QPoint(10, 10));
     QCOMPARE(opened, (QList<QWidget *> { f.panel->measurementPictureMenu(), f.panel->screenPictureMenu() }));
@@ -375,48 +450,55 @@ void TestPicturePanel::copyScreenPicture()
 {
     PanelFixture f;
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 2");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::CopyScreenPicture, dir.path());
+    f.panel->handlePictureMunuRightClicked(PicturePanel::CopyScreenPicture, nullptr, dir.path());
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
     QVERIFY(QGuiApplication::clipboard()->image().isNull());
 
     f.addInstrumentItems({ "9" });
     f.panel->showInstrumentPicture(f.list->item(0), { bmpBytes(filled(6, 5, Qt::blue)) }, { 9 });
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 2");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::CopyScreenPicture, dir.path());
+    f.panel->handlePictureMunuRightClicked(PicturePanel::CopyScreenPicture, nullptr, dir.path());
     const QImage copied = QGuiApplication::clipboard()->image();
     QCOMPARE(copied.size(), QSize(6, 5));
     QCOMPARE(QColor(copied.pixel(2, 2)), QColor(Qt::blue));
 }
 
+// The measurement's own picture at its own size, not what the label shows;
+// no picture, nothing copied.
 void TestPicturePanel::copyMeasurementPicture()
 {
     PanelFixture f;
-    // The placeholder shown with no measurement is not copied.
-    f.panel->refreshMeasurementView(nullptr);
+    Measurement_T m;
+    f.panel->refreshMeasurementView(&m);
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 0");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::CopyMeasurementPicture, dir.path());
+    f.panel->handlePictureMunuRightClicked(PicturePanel::CopyMeasurementPicture, &m, dir.path());
+    QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 0");
+    f.panel->handlePictureMunuRightClicked(PicturePanel::CopyMeasurementPicture, nullptr, dir.path());
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
 
-    Measurement_T m;
     m.picture = QPixmap::fromImage(filled(50, 100, Qt::red));
     f.panel->refreshMeasurementView(&m);
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 0");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::CopyMeasurementPicture, dir.path());
+    f.panel->handlePictureMunuRightClicked(PicturePanel::CopyMeasurementPicture, &m, dir.path());
     const QPixmap copied = QGuiApplication::clipboard()->pixmap();
-    QCOMPARE(copied.size(), QSize(60, 120));
+    QCOMPARE(copied.size(), QSize(50, 100));
 }
 
+// A panorama of 16400 x 40 pixels is saved as it is, not as the 240-pixel
+// thumbnail the label shows.
 void TestPicturePanel::savePicture()
 {
     PanelFixture f;
     ScriptedPrompt prompt;
     Measurement_T m;
-    m.picture = QPixmap::fromImage(filled(50, 100, Qt::red));
+    QImage panorama = filled(16400, 40, Qt::red);
+    panorama.setPixel(16399, 39, qRgb(0, 0, 255));
+    m.picture = QPixmap::fromImage(panorama);
     f.panel->refreshMeasurementView(&m);
     const QString path = dir.filePath("measurement.bmp");
     prompt.paths.enqueue(path);
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 1");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveMeasurementPicture, dir.path());
+    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveMeasurementPicture, &m, dir.path());
 
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::SaveFile);
@@ -424,17 +506,20 @@ void TestPicturePanel::savePicture()
     QCOMPARE(prompt.shown.at(0).text, QString("Image File(*.bmp)"));
     QImage saved;
     QVERIFY(saved.load(path, "BMP"));
-    // What the label shows: the picture scaled to the label.
-    QCOMPARE(saved.size(), QSize(60, 120));
+    QCOMPARE(saved.size(), QSize(16400, 40));
+    QCOMPARE(saved.pixel(16399, 39), qRgb(0, 0, 255));
 
     f.addInstrumentItems({ "1" });
     f.panel->showInstrumentPicture(f.list->item(0), { bmpBytes(filled(6, 5, Qt::blue)) }, { 1 });
     prompt.paths.enqueue(dir.filePath("screen.bmp"));
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 3");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, dir.path());
+    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, nullptr, dir.path());
     QVERIFY(saved.load(dir.filePath("screen.bmp"), "BMP"));
     QCOMPARE(saved.size(), QSize(6, 5));
     QCOMPARE(prompt.shown.size(), 2);
+    // Written whole and renamed into place: nothing else is left in the folder.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("screen"),
+        QStringList { "screen.bmp" });
 }
 
 void TestPicturePanel::saveWithoutSuffixWritesBmp()
@@ -445,10 +530,48 @@ void TestPicturePanel::saveWithoutSuffixWritesBmp()
     f.panel->showInstrumentPicture(f.list->item(0), { bmpBytes(filled(6, 5, Qt::blue)) }, { 1 });
     prompt.paths.enqueue(dir.filePath("nosuffix"));
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 3");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, dir.path());
+    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, nullptr, dir.path());
     QImage saved;
     QVERIFY(saved.load(dir.filePath("nosuffix.bmp"), "BMP"));
     QCOMPARE(prompt.shown.size(), 1);
+}
+
+// "old" typed into the dialog means old.bmp, which exists: the dialog did not
+// ask about that name, so the panel does; "No" opens the dialog again.
+void TestPicturePanel::suffixAddedBeforeReplaceQuestion()
+{
+    PanelFixture f;
+    ScriptedPrompt prompt;
+    const QString existing = dir.filePath("old.bmp");
+    QFile::remove(existing);
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    f.addInstrumentItems({ "1" });
+    f.panel->showInstrumentPicture(f.list->item(0), { bmpBytes(filled(6, 5, Qt::blue)) }, { 1 });
+
+    prompt.paths.enqueue(dir.filePath("old"));
+    prompt.buttons.enqueue(QMessageBox::No); // then the dialog again, cancelled
+    QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 3");
+    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, nullptr, dir.path());
+    QCOMPARE(prompt.shown.size(), 3);
+    QCOMPARE(prompt.shown.at(1).kind, ScriptedPrompt::Question);
+    QCOMPARE(prompt.shown.at(1).text, QString("old.bmp 已存在。\n要替换它吗？"));
+    QCOMPARE(prompt.shown.at(2).kind, ScriptedPrompt::SaveFile);
+    QFile kept(existing);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    kept.close();
+
+    prompt.paths.enqueue(dir.filePath("old"));
+    prompt.buttons.enqueue(QMessageBox::Yes);
+    QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 3");
+    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, nullptr, dir.path());
+    QImage saved;
+    QVERIFY(saved.load(existing, "BMP"));
+    QCOMPARE(saved.size(), QSize(6, 5));
 }
 
 void TestPicturePanel::saveFailureShowsBox()
@@ -459,26 +582,28 @@ void TestPicturePanel::saveFailureShowsBox()
     f.panel->showInstrumentPicture(f.list->item(0), { bmpBytes(filled(6, 5, Qt::blue)) }, { 1 });
     prompt.paths.enqueue(dir.filePath("missing-folder/screen.bmp"));
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 3");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, dir.path());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("picture not saved"));
+    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, nullptr, dir.path());
     QCOMPARE(prompt.shown.size(), 2);
     QCOMPARE(prompt.shown.at(1).kind, ScriptedPrompt::Information);
     QCOMPARE(prompt.shown.at(1).title, QString());
     QCOMPARE(prompt.shown.at(1).text, QString("无法创建文件，请使用管理员权限运行程序。"));
 }
 
+// No picture shown, none of the measurement: no dialog, no file.
 void TestPicturePanel::saveWithoutPictureWritesNothing()
 {
     PanelFixture f;
     ScriptedPrompt prompt;
+    Measurement_T m;
+    f.panel->refreshMeasurementView(&m);
     prompt.paths.enqueue(dir.filePath("empty.bmp"));
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 3");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, dir.path());
-    QVERIFY(!QFile::exists(dir.filePath("empty.bmp")));
-    QCOMPARE(prompt.shown.size(), 1);
-    // A cancelled dialog: nothing more.
+    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, nullptr, dir.path());
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 1");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveMeasurementPicture, dir.path());
-    QCOMPARE(prompt.shown.size(), 2);
+    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveMeasurementPicture, &m, dir.path());
+    QVERIFY(!QFile::exists(dir.filePath("empty.bmp")));
+    QVERIFY(prompt.shown.isEmpty());
 }
 
 QTEST_MAIN(TestPicturePanel)

@@ -53,6 +53,17 @@ inline ProgramRun runProgram(const QString &program, const QStringList &argument
     return run;
 }
 
+// The program as on a nearly full disk: no file it writes may grow beyond
+// `kilobytes` (bash's ulimit -f), and SIGXFSZ, which would kill it, is
+// ignored, so that its writes fail the way they do when the disk is full.
+inline ProgramRun runWithFileSizeLimit(
+    const QString &program, const QStringList &arguments, int kilobytes, int timeoutMs = 60000)
+{
+    const QString script = QStringLiteral("trap '' XFSZ; ulimit -f %1 && exec \"$@\"").arg(kilobytes);
+    return runProgram(QStringLiteral("/bin/bash"),
+        QStringList { QStringLiteral("-c"), script, QStringLiteral("bash"), program } + arguments, timeoutMs);
+}
+
 #ifdef HTZ_BIN_DIR
 inline ProgramRun htzCli(const QStringList &arguments, int timeoutMs = 60000)
 {

@@ -69,7 +69,8 @@ private slots:
     void chosenDirectoryIsShownRelativeToTheProgram();
     void logoIsShownAtMostFiftyPixelsHigh_data();
     void logoIsShownAtMostFiftyPixelsHigh();
-    void logoThatDoesNotLoadLeavesNoLogo();
+    void logoThatDoesNotLoadKeepsLogo();
+    void largeLogoIsScaledAndReadsBack();
     void unwritableConfigIsReportedAndSettingsStillSent();
     void styleSheetComesFromTheCurrentDirectory();
     void everyTextShowsWhole_data();
@@ -244,7 +245,8 @@ void TestUiConfig::logoIsShownAtMostFiftyPixelsHigh()
     QCOMPARE(emittedSettings(sent).pdfLogo.size(), logo);
 }
 
-void TestUiConfig::logoThatDoesNotLoadLeavesNoLogo()
+// A file that gives no picture leaves the logo there was, and says so.
+void TestUiConfig::logoThatDoesNotLoadKeepsLogo()
 {
     const QString path = workDir.filePath("broken.png");
     QFile broken(path);
@@ -258,11 +260,45 @@ void TestUiConfig::logoThatDoesNotLoadLeavesNoLogo()
 
     QTest::mouseClick(child<NavButton>(window, "PB_pdf_logo_2"), Qt::LeftButton);
 
-    QVERIFY(child<NavButton>(window, "PB_pdf_logo_2")->getIconNormal().isNull());
+    QCOMPARE(prompts.shown.size(), 2);
+    QCOMPARE(prompts.shown.at(1).kind, ScriptedPrompt::Information);
+    QCOMPARE(prompts.shown.at(1).text, QStringLiteral("无法读取这个图片文件。标志没有改变。"));
+    QCOMPARE(child<NavButton>(window, "PB_pdf_logo_2")->getIconNormal().size(), QSize(30, 20));
     QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
     QTest::mouseClick(child<NavButton>(window, "pushButton_confirm"), Qt::LeftButton);
-    QVERIFY(emittedSettings(sent).pdfLogo.isNull());
+    QCOMPARE(emittedSettings(sent).pdfLogo.size(), QSize(30, 20));
     QCOMPARE(emittedSettings(sent).tester, sampleSettings().tester);
+}
+
+// An 8200 x 8200 logo (269 MB of pixels) once made settings that did not
+// read back, so every setting was lost at the next start. It is scaled to
+// 1024 pixels a side when chosen; what is sent and saved reads back whole.
+void TestUiConfig::largeLogoIsScaledAndReadsBack()
+{
+    const QString path = workDir.filePath("large logo.png");
+    {
+        QImage large(8200, 8200, QImage::Format_Grayscale8);
+        large.fill(90);
+        QVERIFY(large.save(path));
+    }
+    ScriptedPrompt prompts;
+    prompts.paths.enqueue(path);
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(sampleSettings()));
+    QTest::mouseClick(child<NavButton>(window, "PB_pdf_logo_2"), Qt::LeftButton);
+    QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
+    QTest::mouseClick(child<NavButton>(window, "pushButton_confirm"), Qt::LeftButton);
+
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(sent.size(), 1);
+    const QSize logo = emittedSettings(sent).pdfLogo.size();
+    QCOMPARE(logo, QSize(1024, 1024));
+    AppSettings fromFile;
+    QCOMPARE(loadConfigFile(workDir.filePath("config.cfg"), &fromFile), ConfigFileResult::Applied);
+    QCOMPARE(fromFile.pdfLogo.size(), logo);
+    QCOMPARE(fromFile.tester, sampleSettings().tester);
+    QCOMPARE(
+        QColor(fromFile.pdfLogo.toImage().pixel(logo.width() / 2, logo.height() / 2)), QColor(90, 90, 90));
 }
 
 // A directory where the file should be: it cannot be replaced.

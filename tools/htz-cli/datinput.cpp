@@ -14,6 +14,10 @@ bool loadDatFile(const QString &path, QList<Archive_T> *archives)
     case DatReadResult::Corrupt:
         fail(QStringLiteral("%1: not a valid .dat archive file (truncated or damaged)").arg(path));
         return false;
+    case DatReadResult::PicturesTooLarge:
+        fail(QStringLiteral("%1: its pictures would need more memory than a file of its size may claim")
+                 .arg(path));
+        return false;
     }
     return false;
 }

@@ -162,8 +162,9 @@ bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const
         content.histogram = reportChart(drawHistogram, measurement);
     if (settings.pdfChart == 2 || settings.pdfChart == 3)
         content.lineChart = reportChart(drawLineChart, measurement);
-    if (!writePdfReport(pdfPath, content)) {
-        fail(QStringLiteral("%1: cannot write the report").arg(pdfPath));
+    QString error;
+    if (!writePdfReport(pdfPath, content, &error)) {
+        fail(QStringLiteral("%1: cannot write the report: %2").arg(pdfPath, error));
         return false;
     }
     return true;

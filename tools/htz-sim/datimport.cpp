@@ -107,6 +107,9 @@ bool memoryFromDatFile(const QString &path, InstrumentMemory *memory, QString *e
     case DatReadResult::Corrupt:
         *error = QStringLiteral("%1 is not an archive file").arg(path);
         return false;
+    case DatReadResult::PicturesTooLarge:
+        *error = QStringLiteral("%1 holds pictures too large to load").arg(path);
+        return false;
     case DatReadResult::Ok:
         break;
     }
