@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 
@@ -82,14 +83,25 @@ bool SerialThread::isOpen() const
     return port->isOpen();
 }
 
-int SerialThread::write(const QByteArray &data)
+int SerialThread::write(const QByteArray &data, int *errorNumber)
 {
+    int failure = 0;
     try {
-        return static_cast<int>(port->write(std::string(data.constData(), static_cast<size_t>(data.size()))));
+        const size_t written = port->write(std::string(data.constData(), static_cast<size_t>(data.size())));
+        if (errorNumber)
+            *errorNumber = 0;
+        return static_cast<int>(written);
+    } catch (const serial::IOException &e) {
+        failure = e.getErrorNumber();
+        emit error(withReason(QStringLiteral("写入异常"), e));
     } catch (...) {
         emit error(QStringLiteral("写入异常").toUtf8());
-        return 0;
     }
+    if (errorNumber)
+        *errorNumber = failure;
+    if (failure == ETIMEDOUT)
+        requestClose();
+    return 0;
 }
 
 void SerialThread::requestClose()

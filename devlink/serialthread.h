@@ -57,8 +57,12 @@ public:
     int lastOpenError() const { return openErrorNumber; }
     bool isOpen() const;
     // Writes from the calling thread; returns the bytes written, or 0 after a failure
-    // (error then carries "写入异常"; the port stays open).
-    int write(const QByteArray &data);
+    // (error then carries "写入异常", with the system's reason when there is one).
+    // A write the device does not take within the port's write time limit fails with
+    // ETIMEDOUT, and the thread then closes the port: part of a frame is on the line and
+    // the device has stopped reading. Other failures leave the port open. errorNumber, when
+    // given, receives the errno behind a failure (0 for none).
+    int write(const QByteArray &data, int *errorNumber = nullptr);
     // The thread closes the port at once (on its next pass).
     void requestClose();
 
