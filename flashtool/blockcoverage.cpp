@@ -1,25 +1,31 @@
 #include "blockcoverage.h"
 
+namespace flashtool {
+
 BlockCoverage::BlockCoverage(qint64 imageLength)
-    : m_imageLength(imageLength)
+    : length(imageLength)
 { }
 
-void BlockCoverage::add(quint16 number, quint16 length)
+bool BlockCoverage::add(quint16 number, quint16 blockLength)
 {
-    qint64 start = qint64(number) * length;
-    qint64 end = qMin(start + length, m_imageLength);
+    qint64 start = qint64(number) * blockLength;
+    qint64 end = qMin(start + blockLength, length);
     if (start >= end)
-        return;
+        return false;
+    const qint64 before = coveredBytes;
     // Swallow every span that overlaps or touches [start, end).
-    auto it = m_spans.upper_bound(start);
-    if (it != m_spans.begin() && std::prev(it)->second >= start)
+    auto it = spans.upper_bound(start);
+    if (it != spans.begin() && std::prev(it)->second >= start)
         --it;
-    while (it != m_spans.end() && it->first <= end) {
+    while (it != spans.end() && it->first <= end) {
         start = qMin(start, it->first);
         end = qMax(end, it->second);
-        m_covered -= it->second - it->first;
-        it = m_spans.erase(it);
+        coveredBytes -= it->second - it->first;
+        it = spans.erase(it);
     }
-    m_spans.emplace(start, end);
-    m_covered += end - start;
+    spans.emplace(start, end);
+    coveredBytes += end - start;
+    return coveredBytes > before;
 }
+
+} // namespace flashtool

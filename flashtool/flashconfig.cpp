@@ -15,6 +15,11 @@ void takeIfSet(const QSettings &settings, const QString &key, int &member)
 
 } // namespace
 
+QString flashConfigPath()
+{
+    return QStringLiteral("config.ini");
+}
+
 bool readFlashConfig(const QString &path, FlashConfig &config)
 {
     const QSettings settings(path, QSettings::IniFormat);
