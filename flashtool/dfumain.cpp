@@ -25,6 +25,8 @@ const QColor buttonText(0, 0, 0);
 // NavButton draws a disabled button like an enabled one; during an upgrade the
 // three buttons that cannot be used must look it.
 const QColor disabledButtonText(160, 160, 160);
+// Room on either side of a button's text, besides its padding.
+constexpr int buttonTextMargin = 12;
 
 } // namespace
 
@@ -56,17 +58,47 @@ void DFUMain::setUpWidgets()
 {
     ui->setupUi(this);
     setWindowTitle(windowTitleBase);
-    // flashtool's buttons: black text, grey while disabled, and no hover look while disabled.
-    for (NavButton *button :
-        { ui->PB_openfile, ui->PB_connect, ui->PB_downlaod, ui->PB_backgrade, ui->PB_refresh }) {
+    setUpButtons();
+    setUpLayout();
+}
+
+// flashtool's buttons: black text, grey while disabled, no hover look while disabled, and
+// wide enough for their texts (NavButton asks for 100 pixels whatever its text).
+void DFUMain::setUpButtons()
+{
+    const QList<NavButton *> grid { ui->PB_openfile, ui->PB_connect, ui->PB_downlaod, ui->PB_backgrade };
+    QStringList texts { tr("Disconnect"), tr("Connect Device") };
+    for (NavButton *button : grid)
+        texts << button->text();
+    for (NavButton *button : grid + QList<NavButton *> { ui->PB_refresh }) {
         button->setHoverOnlyWhenEnabled(true);
         showEnabledState(button);
         button->installEventFilter(this);
+        button->setMinimumWidth(
+            widthFor(button, button == ui->PB_refresh ? QStringList { button->text() } : texts));
     }
+}
+
+int DFUMain::widthFor(const NavButton *button, const QStringList &texts) const
+{
+    const QFontMetrics metrics(button->font());
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    return widest + button->getPaddingLeft() + button->getPaddingRight() + 2 * buttonTextMargin;
+}
+
+void DFUMain::setUpLayout()
+{
     ui->label_2->hide();
-    // The window grows to show every line it holds; the information label keeps to the width
-    // the buttons give it, its path elided to fit (showImageInfo).
-    layout()->setSizeConstraint(QLayout::SetMinimumSize);
+    // label_3 never holds text, and the information label none before an image is loaded:
+    // shown empty they would be blank rows in a window that takes its contents' size.
+    ui->label_3->hide();
+    ui->label->hide();
+    // The window takes the size of what it shows, growing and shrinking with it; the information
+    // label keeps to the width the buttons and the status line give it, its path elided to fit
+    // (showImageInfo).
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->label->setWordWrap(false);
     ui->label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ui->label->installEventFilter(this);
@@ -101,14 +133,14 @@ void DFUMain::showEvent(QShowEvent *event)
 // of the main window that started it.
 void DFUMain::centreOnScreen()
 {
-    resize(size().expandedTo(minimumSizeHint()));
+    adjustSize();
     if (const QScreen *shown = screen())
         move(shown->availableGeometry().center() - rect().center());
 }
 
 void DFUMain::closeEvent(QCloseEvent *event)
 {
-    if (upgrading && !confirmBreakingOff(tr("Close flashtool and stop the upgrade at %1 %?"))) {
+    if (upgrading && !confirmBreakingOff(tr("Close flashtool and stop the upgrade?"))) {
         event->ignore();
         return;
     }
@@ -134,6 +166,9 @@ void DFUMain::updateCOMInfo(int arg)
         ui->PB_refresh->hide();
     } else {
         ui->PB_connect->setText(tr("Connect Device"));
+        // The bar goes before the button comes: showing a widget lays the row out at once,
+        // and the window would grow to hold both.
+        ui->progressBar->hide();
         ui->PB_refresh->show();
         // Repeated every tick: buttons disabled by "Upgrade" come back as soon as the port is gone.
         setUpgradeButtonsEnabled(true);
@@ -183,16 +218,17 @@ void DFUMain::on_PB_connect_clicked()
         connectToSelectedPort();
         return;
     }
-    if (upgrading && !confirmBreakingOff(tr("Disconnect and stop the upgrade at %1 %?")))
+    if (upgrading && !confirmBreakingOff(tr("Disconnect and stop the upgrade?")))
         return;
     connection->stopUpgrade();
     connection->closePort();
 }
 
-// Breaking an upgrade off leaves the instrument without a whole image.
+// Breaking an upgrade off leaves the instrument without a whole image. The question names no
+// percentage: the upgrade goes on while it is asked, and the bar shows how far.
 bool DFUMain::confirmBreakingOff(const QString &question)
 {
-    const QString text = question.arg(connection->upgradePercent()) + QLatin1Char('\n')
+    const QString text = question + QLatin1Char('\n')
         + tr("The instrument stays in its boot loader until it is upgraded again.");
     return prompt().question(
                this, tr("Upgrade running"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -261,6 +297,7 @@ void DFUMain::showImageInfo()
     lines.first() = prefix + metrics.elidedText(imagePath, Qt::ElideMiddle, qMax(room, 0));
     ui->label->setText(lines.join(QLatin1Char('\n')));
     ui->label->setToolTip(imagePath);
+    ui->label->show();
 }
 
 void DFUMain::on_PB_downlaod_clicked()

@@ -64,6 +64,9 @@ private slots:
 
 private:
     void setUpWidgets();
+    void setUpButtons();
+    int widthFor(const NavButton *button, const QStringList &texts) const;
+    void setUpLayout();
     void showEnabledState(NavButton *button);
     void createConnection();
     void connectToSelectedPort();

@@ -148,12 +148,6 @@ bool SerialHandle::upgradeRunning() const
     return transfer.running();
 }
 
-int SerialHandle::upgradePercent() const
-{
-    QMutexLocker locker(&stateLock);
-    return transfer.percent();
-}
-
 void SerialHandle::stopUpgrade()
 {
     QMutexLocker locker(&stateLock);

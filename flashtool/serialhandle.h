@@ -74,8 +74,6 @@ public:
     // nothing sent, while the port is closed or no image is held.
     bool startUpgrade(quint32 crc, quint32 version);
     bool upgradeRunning() const;
-    // The share of the image sent so far, in percent.
-    int upgradePercent() const;
     // Ends a running upgrade as interrupted by the user; upgradeEnded follows.
     void stopUpgrade();
     // For the next startUpgrade.

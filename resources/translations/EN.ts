@@ -1051,14 +1051,6 @@
         <translation>Ready</translation>
     </message>
     <message>
-        <source>Close flashtool and stop the upgrade at %1 %?</source>
-        <translation>Close flashtool and stop the upgrade at %1 %?</translation>
-    </message>
-    <message>
-        <source>Disconnect and stop the upgrade at %1 %?</source>
-        <translation>Disconnect and stop the upgrade at %1 %?</translation>
-    </message>
-    <message>
         <source>The instrument stays in its boot loader until it is upgraded again.</source>
         <translation>The instrument stays in its boot loader until it is upgraded again.</translation>
     </message>
@@ -1117,6 +1109,14 @@
     <message>
         <source>Upgrading…</source>
         <translation>Upgrading…</translation>
+    </message>
+    <message>
+        <source>Close flashtool and stop the upgrade?</source>
+        <translation>Close flashtool and stop the upgrade?</translation>
+    </message>
+    <message>
+        <source>Disconnect and stop the upgrade?</source>
+        <translation>Disconnect and stop the upgrade?</translation>
     </message>
 </context>
 <context>

@@ -270,8 +270,8 @@ private slots:
     {
         createWindow();
         QCOMPARE(window->windowTitle(), titleBase);
-        // 330 x 195, or larger where the fonts need it: nothing is cut off.
-        QVERIFY(window->width() >= 330 && window->height() >= 195);
+        // As large as its contents: nothing cut off, no empty space.
+        QCOMPARE(window->size(), window->sizeHint());
         QCOMPARE(window->size().expandedTo(window->minimumSizeHint()), window->size());
         QVERIFY(!child<QLabel>("label_2")->isVisible());
         QVERIFY(!child<QProgressBar>("progressBar")->isVisible());
@@ -552,7 +552,7 @@ private slots:
         QCOMPARE(question.kind, QString("question"));
         QCOMPARE(question.text,
             QString(
-                "Disconnect and stop the upgrade at 40 %?\nThe instrument stays in its boot loader until it "
+                "Disconnect and stop the upgrade?\nThe instrument stays in its boot loader until it "
                 "is upgraded again."));
         QCOMPARE(question.defaultButton, QMessageBox::No);
         waitTicks(2);
@@ -579,7 +579,7 @@ private slots:
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
         QCOMPARE(prompt->calls.last().text,
-            QString("Close flashtool and stop the upgrade at 20 %?\nThe instrument stays in its boot loader "
+            QString("Close flashtool and stop the upgrade?\nThe instrument stays in its boot loader "
                     "until it is upgraded again."));
         prompt->answers << QMessageBox::Yes;
         QVERIFY(window->close());
@@ -600,6 +600,7 @@ private slots:
         instrument.write(instrumentFrame(hex("3731 0000") + le16(65000)));
         QTest::qWait(300);
 
+        const int width = window->width();
         QElapsedTimer clock;
         clock.start();
         prompt->answers << QMessageBox::Yes;
@@ -607,6 +608,10 @@ private slots:
         QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
         QTRY_COMPARE_WITH_TIMEOUT(status(), QString("Upgrade interrupted at 0 %"), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(button("PB_connect")->text(), QString("Connect Device"), 5000);
+        // The outcome came while connected, the "refresh" button after it: the window grows no
+        // wider than the longer status line and the button need.
+        QApplication::processEvents();
+        QCOMPARE(window->width(), qMax(width, window->minimumSizeHint().width()));
     }
 
     void textImageAsksFirst_data()
