@@ -1,8 +1,9 @@
 // flashtool's two speed figures, each next to a baseline from the same run:
 //  - reply latency: from the last byte of a block request written on the
 //    instrument's end of a pseudo-terminal to the first byte of the reply,
-//    against a bare C responder thread on the same kind of pty (the floor the
-//    kernel and the scheduler set); target p99 under 2 ms;
+//    during an upgrade, against a bare C responder thread on the same kind of
+//    pty (the floor the kernel and the scheduler set); target: p99 within 3
+//    times the responder's p99;
 //  - idle CPU: the flashtool program connected to a pty and left alone for
 //    10 s, against an idle Qt window process; target under 1 % of one core.
 // A whole upgrade at the link's rate is bench_flashupgrade.
@@ -33,6 +34,7 @@ constexpr int latencyRounds = 2000;
 constexpr quint16 blockLength = 256;
 constexpr int replySize = 266;
 constexpr int idleSeconds = 10;
+constexpr double latencyTargetRatio = 3.0;
 
 QByteArray blockRequest(quint16 number)
 {
@@ -122,8 +124,9 @@ std::vector<qint64> flashtoolLatency()
     PtyInstrument pty;
     flashtool::SerialHandle handle(QStringLiteral("port_name_1"));
     handle.setFirmwareData(QByteArray(256 * 1024, '\x11'));
-    if (!handle.openPort(pty.portPath(), 256000))
+    if (!handle.openPort(pty.portPath(), 256000) || !handle.startUpgrade(0, 20240717))
         return {};
+    pty.nextFrame(1000); // the upgrade request
     std::vector<qint64> samples;
     std::atomic<bool> done { false };
     std::thread instrument([&] {
@@ -225,9 +228,11 @@ int main(int argc, char **argv)
     const Percentiles reply = percentilesUs(samples);
     std::printf("block reply latency over a pty, %d requests of 256 bytes (µs):\n", latencyRounds);
     std::printf("  baseline responder  p50 %8.1f  p99 %8.1f  max %8.1f\n", floor.p50, floor.p99, floor.max);
+    const double ratio = reply.p99 / floor.p99;
     std::printf(
-        "  flashtool           p50 %8.1f  p99 %8.1f  max %8.1f   (p99 %.1fx baseline; target p99 < 2000)\n",
-        reply.p50, reply.p99, reply.max, reply.p99 / floor.p99);
+        "  flashtool           p50 %8.1f  p99 %8.1f  max %8.1f   (p99 %.2fx baseline; target <= %.0fx) %s\n",
+        reply.p50, reply.p99, reply.max, ratio, latencyTargetRatio,
+        ratio <= latencyTargetRatio ? "OK" : "MISSED");
 
     QTemporaryDir dir;
     QProcess baseline;

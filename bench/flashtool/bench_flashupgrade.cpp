@@ -2,16 +2,16 @@
 // link's rate (256000 baud, 8N1: 25,600 bytes/s) in both directions. The
 // instrument asks for each 256-byte block only once the previous reply has
 // reached it, so the pure wire time is that of every frame of the exchange,
-// both ways: (bytes sent + bytes received) / 25,600 s. Target: flashtool's
-// connection (the code the window runs) takes at most 1.05 times that.
+// both ways: (bytes sent + bytes received) / 25,600 s.
 // Each run ends when the simulator's verdict arrives and counts only if the
 // simulator found the image whole (length and CRC-32).
 // Baseline from the same run: a bare responder (one thread blocked in poll()
 // on the port, replies built in advance) against the same paced simulator. It
 // is the floor this machine, its scheduler and the simulator set; the gap
-// between the two is flashtool's own share. The median exchange (block request
-// to block request) shows the typical cost without the rare wake-ups that a
-// busy virtual machine's host delays by tens of milliseconds.
+// between the two is flashtool's own share. Target: flashtool's connection
+// (the code the window runs) takes at most 1.01 times the responder's total. The median exchange (block
+// request to block request) shows the typical cost without the rare wake-ups that a busy virtual machine's
+// host delays by tens of milliseconds.
 #include "crc32.h"
 #include "programprocess.h"
 #include "serialhandle.h"
@@ -43,7 +43,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double linkBytesPerSecond = 25600.0;
-constexpr double targetRatio = 1.05;
+constexpr double targetRatio = 1.01;
 constexpr int imageSize = 256 * 1024;
 constexpr int blockLength = 256;
 constexpr int blockCount = imageSize / blockLength;
@@ -198,7 +198,7 @@ UpgradeRun runFlashtool(const QByteArray &image)
 
     const QByteArray payload = upgradeRequestPayload(image);
     const Clock::time_point start = Clock::now();
-    handle.sendFrame(payload);
+    handle.startUpgrade(flashtool::calcCrc32(0, image.constData(), quint32(image.size())), imageVersion);
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
@@ -363,10 +363,11 @@ int main(int argc, char *argv[])
         floorExchanges.push_back(floor.medianExchangeUs / exchangeWireUs);
         flashtoolExchanges.push_back(flashtool.medianExchangeUs / exchangeWireUs);
     }
-    const double ratio = median(flashtoolRatios);
-    std::printf(
-        "median of the rounds: flashtool %.3fx the wire time (target <= %.2fx) %s; bare responder %.3fx\n",
-        ratio, targetRatio, ratio <= targetRatio ? "OK" : "MISSED", median(floorRatios));
+    const double ratio = median(flashtoolRatios) / median(floorRatios);
+    std::printf("median of the rounds: flashtool %.3fx the wire time, bare responder %.3fx; flashtool %.4fx "
+                "the responder (target <= %.2fx) %s\n",
+        median(flashtoolRatios), median(floorRatios), ratio, targetRatio,
+        ratio <= targetRatio ? "OK" : "MISSED");
     // The typical exchange leaves out the host's rare long stalls that the totals carry.
     std::printf("median exchange against its wire time: flashtool %.3fx, bare responder %.3fx\n",
         median(flashtoolExchanges), median(floorExchanges));
