@@ -2,6 +2,7 @@
 // must arrive byte for byte (the simulator saves what it received), and every way the upgrade
 // can go wrong must end in exit status 1 with a message.
 #include "clirun.h"
+#include "linespeed.h"
 #include "pseudorandom.h"
 
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <pty.h>
-#include <sys/ioctl.h>
 
 namespace {
 
@@ -50,41 +50,7 @@ QByteArray lastLine(const QByteArray &err)
 
 const QByteArray reconnect = ": reconnect the instrument and upgrade again";
 
-// htz-cli started in `directory`, where it finds config.ini.
-ProgramRun htzCliIn(const QString &directory, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(commandLineEnvironment());
-    process.setWorkingDirectory(directory);
-    process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished(1000);
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
 } // namespace
-
-// The kernel's layout; glibc's TCGETS2 refers to it.
-struct termios2
-{
-    tcflag_t c_iflag;
-    tcflag_t c_oflag;
-    tcflag_t c_cflag;
-    tcflag_t c_lflag;
-    cc_t c_line;
-    cc_t c_cc[19];
-    speed_t c_ispeed;
-    speed_t c_ospeed;
-};
-
-namespace { } // namespace
 
 class TestCliFlash : public QObject
 {
@@ -315,7 +281,7 @@ void TestCliFlash::readsConfigIniLikeFlashtool()
     QVERIFY(writeFile(imagePath, pseudoRandomImage(1000)));
 
     // No port named: it looks for the identifiers of config.ini (none here is a USB port).
-    const ProgramRun search = htzCliIn(folder.path(), { "flash", imagePath });
+    const ProgramRun search = htzCli({ "flash", imagePath }, 60000, folder.path());
     QVERIFY2(failedWithOneLine(search), search.err.constData());
     QCOMPARE(search.err,
         QByteArray("htz-cli: no free instrument port found (USB 1234:abcd); name one with --port\n"));
@@ -330,8 +296,7 @@ void TestCliFlash::readsConfigIniLikeFlashtool()
     process.setWorkingDirectory(folder.path());
     process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"),
         { "flash", "--port", line.port(), "--timeout", "1", imagePath });
-    termios2 settings {};
-    QTRY_VERIFY_WITH_TIMEOUT(::ioctl(watch, TCGETS2, &settings) == 0 && settings.c_ospeed == 115200, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(lineSpeed(watch), speed_t(115200), 3000);
     QVERIFY(process.waitForFinished(10000));
     ::close(watch);
     QCOMPARE(process.exitCode(), 1);

@@ -1,3 +1,4 @@
+#include "linespeed.h"
 #include "pty.h"
 #include "serial.h"
 
@@ -18,19 +19,6 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-
-// The kernel's layout; glibc's TCGETS2 refers to it.
-struct termios2
-{
-    tcflag_t c_iflag;
-    tcflag_t c_oflag;
-    tcflag_t c_cflag;
-    tcflag_t c_lflag;
-    cc_t c_line;
-    cc_t c_cc[19];
-    speed_t c_ispeed;
-    speed_t c_ospeed;
-};
 
 // Whether a lock file was still there, and whether the port already said it was closed,
 // when a handle on the watched device was closed. The test is linked with

@@ -6,7 +6,7 @@
 #include "firmwareimage.h"
 #include "flashconfig.h"
 #include "linksession.h"
-#include "portscan.h"
+#include "portdiscovery.h"
 #include "progressreport.h"
 // By its folder: the main program's connection has the same file name.
 #include "flashtool/serialhandle.h"
@@ -115,22 +115,6 @@ QString textImageRefusal(const FlashRequest &request, const flashtool::FirmwareI
         .arg(request.imagePath, kind);
 }
 
-// The port given, or like flashtool the first free one with config.ini's USB identifiers.
-QString instrumentPort(const FlashRequest &request, const flashtool::FlashConfig &config)
-{
-    if (!request.device.port.isEmpty())
-        return request.device.port;
-    const QStringList ports
-        = flashtool::matchingPorts(flashtool::availableSerialPorts(), config.vid, config.pid);
-    if (ports.isEmpty()) {
-        fail(QStringLiteral("no free instrument port found (USB %1:%2); name one with --port")
-                 .arg(config.vid, 4, 16, QLatin1Char('0'))
-                 .arg(config.pid, 4, 16, QLatin1Char('0')));
-        return QString();
-    }
-    return ports.first();
-}
-
 void reportNotice(quint16 type, const QString &info)
 {
     if (type == flashtool::notice::firmwareVersion)
@@ -206,7 +190,11 @@ int runFlash(const QStringList &arguments)
         return fail(refusal);
     flashtool::FlashConfig config;
     flashtool::readFlashConfig(flashtool::flashConfigPath(), config);
-    const QString port = instrumentPort(request, config);
+    // Like flashtool: the USB identifiers of config.ini.
+    DeviceIds_T ids;
+    ids.vendorId = config.vid;
+    ids.productId = config.pid;
+    const QString port = choosePort(request.device, ids);
     if (port.isEmpty())
         return ExitFailure;
 
