@@ -25,8 +25,9 @@ namespace {
 constexpr int statusIntervalMs = 2;
 constexpr int steadyStatusIntervalMs = 500;
 constexpr qint64 closeWatchMs = 100;
-// How often a running upgrade looks at the instrument's silence and at the port.
-constexpr int upgradeWatchMs = 100;
+// How often a running upgrade shows its progress and looks at the instrument's silence and
+// at the port.
+constexpr int upgradeWatchMs = 50;
 
 // An upgrade wants every block request answered at once. The assembler puts
 // frames split over several bursts together, so a burst need not come to
@@ -131,6 +132,7 @@ bool SerialHandle::startUpgrade(quint32 crc, quint32 version)
             return false;
         // Running before the request goes out: the first block request may follow at once.
         transfer.start(firmwareData.size(), upgradeTimings, clock.elapsed());
+        answeredSinceReport = 0;
         frame = frames::buildFrame(payloads::upgradeRequest(quint32(firmwareData.size()), crc, version));
     }
     upgradeWatch->start(upgradeWatchMs);
@@ -156,6 +158,7 @@ void SerialHandle::stopUpgrade()
 
 void SerialHandle::checkUpgrade()
 {
+    reportProgress();
     QMutexLocker locker(&stateLock);
     if (!transfer.running()) {
         upgradeWatch->stop();
@@ -164,9 +167,27 @@ void SerialHandle::checkUpgrade()
     postEnd(worker->isOpen() ? transfer.check(clock.elapsed()) : transfer.portClosed());
 }
 
+void SerialHandle::reportProgress()
+{
+    qint64 sent = 0;
+    qint64 length = 0;
+    {
+        QMutexLocker locker(&stateLock);
+        if (answeredSinceReport == 0)
+            return;
+        answeredSinceReport = 0;
+        sent = transfer.sentBytes();
+        length = transfer.imageLength();
+    }
+    emit updatePicPercent(percentOf(sent, length));
+    emit upgradeProgress(sent, length);
+    emit deviceInfo(notice::blockRequested, 0, QString());
+}
+
 void SerialHandle::handleRead_RX(QByteArray s, QDateTime)
 {
     report(splitFrames(s));
+    reportProgress();
 }
 
 void SerialHandle::takeBurstInWorker(const QByteArray &s)
@@ -274,11 +295,7 @@ void SerialHandle::answerBlockRequest(quint16 number, quint16 length, QVector<Li
         ended = writeFailed(errorNumber);
     } else if (transfer.running()) {
         transfer.replySent(number, length, clock.elapsed());
-        LinkEvent_T answered;
-        answered.kind = LinkEvent_T::BlockAnswered;
-        answered.sentBytes = transfer.sentBytes();
-        answered.imageLength = transfer.imageLength();
-        events.append(answered);
+        ++answeredSinceReport;
     }
     if (ended) {
         LinkEvent_T end;
@@ -312,22 +329,15 @@ void SerialHandle::postEnd(const std::optional<UpgradeOutcome> &outcome)
     post({ ended });
 }
 
+// Progress first: what was answered before these events came is reported before them.
 void SerialHandle::report(const QVector<LinkEvent_T> &events)
 {
+    reportProgress();
     for (const LinkEvent_T &event : events) {
-        switch (event.kind) {
-        case LinkEvent_T::BlockAnswered:
-            emit updatePicPercent(percentOf(event.sentBytes, event.imageLength));
-            emit upgradeProgress(event.sentBytes, event.imageLength);
-            emit deviceInfo(notice::blockRequested, 0, QString());
-            break;
-        case LinkEvent_T::Notice:
+        if (event.kind == LinkEvent_T::Notice)
             emit deviceInfo(event.type, event.code, event.info);
-            break;
-        case LinkEvent_T::UpgradeEnded:
+        else
             emit upgradeEnded(event.outcome);
-            break;
-        }
     }
 }
 

@@ -18,14 +18,12 @@ class SerialThread;
 
 namespace flashtool {
 
-// What happened in the link, in order, for the window: a block request answered (with the
-// progress it brought), a notification, or the end of the upgrade.
+// What a burst meant for the window, in order: a notification or the end of the upgrade.
+// Progress is not among them: the GUI thread fetches it (reportProgress).
 struct LinkEvent_T
 {
-    enum Kind { BlockAnswered, Notice, UpgradeEnded };
+    enum Kind { Notice, UpgradeEnded };
     Kind kind = Notice;
-    qint64 sentBytes = 0; // BlockAnswered
-    qint64 imageLength = 0;
     quint16 type = 0; // Notice
     quint16 code = 0;
     QString info;
@@ -42,10 +40,12 @@ struct LinkEvent_T
 //
 // Block requests are answered in the worker thread, in the same pass that
 // read them: a hop to the GUI thread first would put a second thread wake-up
-// between each request and its reply. What the burst meant follows to the GUI
-// thread as LinkEvent_T values. No lock is held while writing, so a write that
-// waits for an instrument that does not read never stalls the GUI thread
-// beyond its own writes.
+// between each request and its reply. Notifications follow to the GUI thread
+// as LinkEvent_T values; the progress of the answered requests is fetched by
+// the GUI thread 20 times a second (and before any notification), so the
+// requests themselves wake nothing but the worker. No lock is held while
+// writing, so a write that waits for an instrument that does not read never
+// stalls the GUI thread beyond its own writes.
 class SerialHandle : public QThread
 {
     Q_OBJECT
@@ -81,7 +81,7 @@ public:
 
 signals:
     void updateCOMInfo(int arg);
-    // The share of the image sent, in percent, after every answered block request.
+    // The share of the image sent, in percent, once block requests have been answered.
     void updatePicPercent(int arg);
     void upgradeProgress(qint64 sentBytes, qint64 imageLength);
     void deviceInfo(uint16_t type, uint16_t code, QString info);
@@ -104,6 +104,8 @@ private:
     // The outcome of a failed write (under the lock).
     std::optional<UpgradeOutcome> writeFailed(int errorNumber);
     void checkUpgrade();
+    // Emits the progress of the requests answered since the last report, if any.
+    void reportProgress();
     // Reports events from the GUI thread's event loop, after what the worker sent before.
     void post(const QVector<LinkEvent_T> &events);
     void postEnd(const std::optional<UpgradeOutcome> &outcome);
@@ -122,6 +124,7 @@ private:
     QByteArray firmwareData;
     FrameAssembler assembler;
     UpgradeTransfer transfer;
+    int answeredSinceReport = 0;
 };
 
 } // namespace flashtool

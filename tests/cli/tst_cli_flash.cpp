@@ -306,7 +306,8 @@ void TestCliFlash::progressBarOnATerminal()
 {
     const QString imagePath = m_dir.filePath(QStringLiteral("bar.bin"));
     QVERIFY(writeFile(imagePath, pseudoRandomImage(65536)));
-    Simulator simulator({});
+    // At the line's real rate, so that the bar is drawn more than once.
+    Simulator simulator({ "--pace" });
 
     int master = -1;
     int slave = -1;
@@ -334,10 +335,17 @@ void TestCliFlash::progressBarOnATerminal()
     ::close(master);
 
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY2(shown.contains("\rflash [........................................]   0%  256/65536 bytes"),
-        shown.left(600).constData());
-    QVERIFY2(shown.contains("\rflash [####################....................]  50%  32768/65536 bytes"),
-        shown.constData());
+    // Redrawn in place as the image goes out: bars of 40 marks, a mark per 2.5 %.
+    static const QRegularExpression bar("\\rflash \\[(#*)(\\.*)\\] +(\\d+)%  (\\d+)/65536 bytes");
+    int bars = 0;
+    for (auto it = bar.globalMatch(QString::fromLatin1(shown)); it.hasNext(); ++bars) {
+        const QRegularExpressionMatch match = it.next();
+        const int percent = match.captured(3).toInt();
+        QCOMPARE(match.captured(1).size() + match.captured(2).size(), 40);
+        QCOMPARE(match.captured(1).size(), percent * 40 / 100);
+        QCOMPARE(percent, int(match.captured(4).toLongLong() * 100 / 65536));
+    }
+    QVERIFY2(bars >= 2, shown.constData());
     QVERIFY2(shown.contains("\rflash [########################################] 100%  65536/65536 bytes\r\n"),
         shown.right(300).constData());
     QVERIFY(progressLines(shown).isEmpty());

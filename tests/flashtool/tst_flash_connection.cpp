@@ -125,12 +125,13 @@ private slots:
     {
         QTest::addColumn<QList<QByteArray>>("bursts");
         QTest::addColumn<QList<QByteArray>>("replies");
-        QTest::addColumn<QList<int>>("progress"); // share of the image sent after each reply
+        QTest::addColumn<QList<int>>("progress"); // share of the image sent after each burst
         QTest::newRow("split over two bursts") << QList<QByteArray> { request2.left(6), request2.mid(6) }
                                                << QList<QByteArray> { reply2 } << QList<int> { 11 };
+        // One progress report for the burst.
         QTest::newRow("two in one burst, in order")
             << QList<QByteArray> { request0 + request2 } << QList<QByteArray> { reply0, reply2 }
-            << QList<int> { 44, 55 };
+            << QList<int> { 55 };
         // Asked again: answered again, but the same bytes count once.
         QTest::newRow("the same block twice")
             << QList<QByteArray> { request0, request0 } << QList<QByteArray> { reply0, reply0 }
@@ -276,10 +277,15 @@ private slots:
         QCOMPARE(instrument.nextFrame(2000, false).value_or(QByteArray()), reply0);
         QVERIFY(percent.isEmpty() && notices.isEmpty());
 
-        // What the bursts meant reaches the window in the GUI thread, in order.
-        QTRY_COMPARE(percents(percent), QList<int>({ 11, 55 }));
-        QCOMPARE(noticeTypes(notices), QList<int>({ 0xFFFF, 0x13, 0xFFFF }));
+        // What the bursts meant reaches the window in the GUI thread, in order: the progress of
+        // the first reply (alone, or with the second's) before the notice that came after it.
+        QTRY_VERIFY(!percent.isEmpty() && percents(percent).last() == 55);
+        const QList<int> types = noticeTypes(notices);
+        QVERIFY(types.size() == 2 || types.size() == 3);
+        QCOMPARE(types.first(), 0xFFFF);
+        QCOMPARE(types.at(1), 0x13);
         QCOMPARE(notices[1].at(2).toString(), QString("V2.1"));
+        QCOMPARE(percents(percent).first(), types.size() == 2 ? 55 : 11);
     }
 
     void unpluggedInstrumentIsReportedClosed()

@@ -99,16 +99,16 @@ void TestSimFlashtool::upgrade()
     QVERIFY(handle.startUpgrade(crc, imageVersion));
 
     // A real event loop between the blocks: the QTRY macros would sleep 10 ms after each one.
-    while (progress.size() < 1024 && progress.wait(blockWaitMs)) { }
-    QCOMPARE(progress.size(), 1024);
+    while ((progress.isEmpty() || progress.last().first().toInt() < 100) && progress.wait(blockWaitMs)) { }
     // Success has no notice of its own: it shows as the saved file and the new version.
     QTRY_VERIFY(QFile::exists(saved));
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray received = file.readAll();
     QCOMPARE(received.size(), image.size());
-    // The share of the image sent: 256 of 262144 bytes after the first block.
-    QCOMPARE(progress.first().first().toInt(), 0);
+    // The share of the image sent, as it grows.
+    for (int i = 1; i < progress.size(); ++i)
+        QVERIFY(progress.at(i).first().toInt() >= progress.at(i - 1).first().toInt());
     QCOMPARE(progress.last().first().toInt(), 100);
 
     QVERIFY(handle.sendFrame(flashtool::payloads::poll()));
