@@ -123,7 +123,8 @@ void SerialThread::run()
         const size_t count = settledCount(timeRaw);
         if (count > 0)
             readBurst(count, timeRaw);
-        QThread::usleep(options.passPauseUs);
+        if (options.passPauseUs > 0)
+            QThread::usleep(options.passPauseUs);
     }
 }
 
@@ -172,7 +173,7 @@ bool SerialThread::queuedCount(size_t &count, QDateTime &timeRaw)
         statusFailed(withReason(tr("IO异常"), e));
         return false;
     }
-    if (count > 0)
+    if (count > 0 && options.stampBursts)
         timeRaw = QDateTime::currentDateTime();
     return true;
 }

@@ -9,10 +9,6 @@
 #include <QTimer>
 #include <cerrno>
 
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-#endif
-
 namespace flashtool {
 
 namespace {
@@ -32,29 +28,16 @@ constexpr int upgradeWatchMs = 50;
 // An upgrade wants every block request answered at once. The assembler puts
 // frames split over several bursts together, so a burst need not come to
 // rest: it is read the moment poll() reports it, with no settling sleeps
-// between the request's last byte and the reply.
+// between the request's last byte and the reply, and no pause after it in
+// which the next request would wait. Nothing here looks at when a burst came.
 SerialThreadOptions_T replyAtOnceTimings()
 {
     SerialThreadOptions_T options;
-    options.passPauseUs = 2;
+    options.passPauseUs = 0;
     options.quietChecks = 0;
     options.logDeletion = false;
+    options.stampBursts = false;
     return options;
-}
-
-// The worker's 2 µs pause after each burst lasts at least the thread's timer
-// slack (50 µs by default on Linux); a request arriving meanwhile would wait
-// for it. A new thread takes the slack of the thread that starts it.
-void startWithFineTimerSlack(QThread *thread)
-{
-#ifdef Q_OS_LINUX
-    const int previous = prctl(PR_GET_TIMERSLACK);
-    prctl(PR_SET_TIMERSLACK, 1000UL);
-    thread->start(QThread::InheritPriority);
-    prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previous));
-#else
-    thread->start(QThread::InheritPriority);
-#endif
 }
 
 } // namespace
@@ -91,7 +74,7 @@ bool SerialHandle::openPort(const QString &portName, int baudRate)
     settings.baudrate = baudRate;
     const bool opened = worker->open(settings);
     if (opened && !worker->isRunning())
-        startWithFineTimerSlack(worker);
+        worker->start(QThread::InheritPriority);
     watchStateClosely();
     return opened;
 }
