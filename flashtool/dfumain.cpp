@@ -311,8 +311,11 @@ void DFUMain::on_PB_downlaod_clicked()
         return;
     setUpgradeButtonsEnabled(false);
     startUpgrade();
-    // While disconnected the next report enables the buttons again; it must not wait for a slow tick.
-    connection->watchStateClosely();
+    // While disconnected the next report enables the buttons again; it must not wait for a slow
+    // tick. While connected the reports are left alone: each wakes the GUI thread, which the
+    // block replies do not need.
+    if (!isConnected)
+        connection->watchStateClosely();
 }
 
 // Nothing is converted: an Intel HEX file goes out as its text, which the instrument would

@@ -126,6 +126,11 @@ public:
         return gaps[gaps.size() / 2];
     }
     int result() const { return verdict; }
+    int requestCount() const
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return int(requestTimes.size());
+    }
     Clock::time_point verdictTime() const
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -192,8 +197,9 @@ UpgradeRun runFlashtool(const QByteArray &image)
         worker, &SerialThread::response, worker, [&stream](QByteArray s, QDateTime) { stream.feed(s); },
         Qt::DirectConnection);
     UpgradeRun run;
-    QObject::connect(
-        &handle, &flashtool::SerialHandle::updatePicPercent, [&run](int) { ++run.blocksAnswered; });
+    qint64 sentBytes = 0;
+    QObject::connect(&handle, &flashtool::SerialHandle::upgradeProgress,
+        [&sentBytes](qint64 sent, qint64) { sentBytes = sent; });
     sleepInEventLoop(300);
 
     const QByteArray payload = upgradeRequestPayload(image);
@@ -207,12 +213,19 @@ UpgradeRun runFlashtool(const QByteArray &image)
     });
     check.start(20);
     loop.exec();
-    QCoreApplication::processEvents(); // the last progress report
+    // The last progress report comes with the connection's next tick.
+    QElapsedTimer lastReport;
+    lastReport.start();
+    while (sentBytes < image.size() && lastReport.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
     run.verdict = stream.result();
     run.totalMs = millisecondsSince(start, stream.verdictTime());
     run.received = stream.byteCount();
     run.medianExchangeUs = stream.medianExchangeUs();
+    // Each request answered once, every byte sent: the simulator asks for the next block only
+    // once it has the previous one.
+    run.blocksAnswered = sentBytes == image.size() ? stream.requestCount() : 0;
     run.sent = flashtool::frames::buildFrame(payload).size();
     for (int block = 0; block < run.blocksAnswered; ++block)
         run.sent += flashtool::frames::buildFrame(
