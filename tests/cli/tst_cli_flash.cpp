@@ -96,7 +96,12 @@ void TestCliFlash::imageArrivesWhole()
 {
     QFETCH(int, size);
     QFETCH(QStringList, simulatorOptions);
-    const QByteArray image = pseudoRandomImage(size);
+    QByteArray image = pseudoRandomImage(size);
+    // Frame headers inside the blocks and across their boundaries (256, 1000 and 249 bytes).
+    for (const int at : { 10, 248, 255, 999, size - 2 }) {
+        if (at + 2 <= size)
+            image.replace(at, 2, QByteArray::fromHex("AABB"));
+    }
     const QString imagePath = m_dir.filePath(QStringLiteral("image-%1.bin").arg(size));
     const QString saved = m_dir.filePath(QStringLiteral("saved-%1.bin").arg(size));
     QVERIFY(writeFile(imagePath, image));
