@@ -14,7 +14,10 @@ enum Parity { ParityNone = 0, ParityOdd = 1, ParityEven = 2, ParityMark = 3, Par
 enum StopBits { StopBitsOne = 1, StopBitsTwo = 2, StopBitsOnePointFive = 3 };
 enum FlowControl { FlowControlNone = 0, FlowControlSoftware = 1, FlowControlHardware = 2 };
 
-// Milliseconds. Stored and handed back as set; the program keeps them all 0.
+// Milliseconds. The read fields are stored and handed back as set. A write may take
+// writeTimeoutConstant + writeTimeoutMultiplier x its byte count; with both 0 (what the
+// programs use) the port sets the limit itself: a second plus twice the time the bytes
+// take on the line. A write never waits without bound.
 struct Timeout
 {
     uint32_t interByteTimeout = 0;
@@ -46,7 +49,9 @@ public:
     size_t available();
     // Returns up to size of the bytes waiting now (possibly none); does not wait for more.
     std::string read(size_t size = 1);
-    // Writes all bytes, waiting for room in the output queue as long as it takes.
+    // Writes all bytes, waiting for room in the output queue (and for another writer) at
+    // most the write time limit (Timeout); past it, throws IOException with ETIMEDOUT.
+    // Bytes already handed to the driver by then stay sent.
     size_t write(const std::string &data);
 
     // Waits up to timeoutMs for input without using the processor. True when bytes are

@@ -1,6 +1,8 @@
 #include "serial_unix.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -130,10 +132,10 @@ void setFlowControl(termios2 &tio, FlowControl flowcontrol)
     }
 }
 
-class LockHolder
+template <typename Mutex> class LockHolder
 {
 public:
-    LockHolder(std::mutex &mutex, const char *claimError)
+    LockHolder(Mutex &mutex, const char *claimError)
         : mutex(mutex)
     {
         try {
@@ -147,8 +149,25 @@ public:
     LockHolder &operator=(const LockHolder &) = delete;
 
 private:
-    std::mutex &mutex;
+    Mutex &mutex;
 };
+
+using Clock = std::chrono::steady_clock;
+
+// A write that cannot finish in its time: the device does not take what is sent.
+IOException writeTimedOut(std::chrono::milliseconds limit)
+{
+    return IOException(std::string(kWriteError) + "timed out after " + std::to_string(limit.count())
+            + " ms (the other side is not reading)",
+        ETIMEDOUT);
+}
+
+// Bits a character takes on the line: start bit, data bits, parity bit, stop bits.
+uint32_t bitsPerCharacter(ByteSize bytesize, Parity parity, StopBits stopbits)
+{
+    return 1 + static_cast<uint32_t>(bytesize) + (parity == ParityNone ? 0 : 1)
+        + (stopbits == StopBitsOne ? 1 : 2);
+}
 
 } // namespace
 
@@ -162,6 +181,7 @@ public:
     {
         impl.wakeUp();
         reader.emplace(impl.readLock, "Error claiming read mutex.");
+        // Bounded: a writer holds it at most its write time limit.
         writer.emplace(impl.writeLock, "Error claiming write mutex.");
         // No one waits now; the wake-up must not cut the next wait short.
         impl.drainWakeUp();
@@ -169,8 +189,8 @@ public:
 
 private:
     std::lock_guard<std::mutex> gate;
-    std::optional<LockHolder> reader;
-    std::optional<LockHolder> writer;
+    std::optional<LockHolder<std::mutex>> reader;
+    std::optional<LockHolder<std::timed_mutex>> writer;
 };
 
 Serial::SerialImpl::SerialImpl(const std::string &port, uint32_t baudrate, Timeout timeout, ByteSize bytesize,
@@ -323,7 +343,7 @@ size_t Serial::SerialImpl::available()
 {
     if (!is_open)
         return 0;
-    LockHolder reader(readLock, "Error claiming read mutex.");
+    LockHolder<std::mutex> reader(readLock, "Error claiming read mutex.");
     if (!is_open)
         return 0;
     int count = 0;
@@ -338,7 +358,7 @@ std::string Serial::SerialImpl::read(size_t size)
 {
     if (!is_open)
         throw PortNotOpenedException("Serial::read");
-    LockHolder reader(readLock, "Error claiming read mutex.");
+    LockHolder<std::mutex> reader(readLock, "Error claiming read mutex.");
     if (!is_open)
         throw PortNotOpenedException("Serial::read");
     if (size == 0)
@@ -362,7 +382,13 @@ size_t Serial::SerialImpl::write(const std::string &data)
 {
     if (!is_open)
         throw PortNotOpenedException("Serial::write");
-    LockHolder writer(writeLock, "Error claiming write mutex.");
+    const std::chrono::milliseconds limit = writeTimeLimit(data.size());
+    const Clock::time_point deadline = Clock::now() + limit;
+    // Another writer stuck on a device that does not read holds this lock up to its own
+    // limit; the GUI thread writes too and must not wait longer than this write may take.
+    std::unique_lock<std::timed_mutex> writer(writeLock, std::defer_lock);
+    if (!writer.try_lock_until(deadline))
+        throw writeTimedOut(limit);
     if (!is_open)
         throw PortNotOpenedException("Serial::write");
     size_t done = 0;
@@ -371,28 +397,43 @@ size_t Serial::SerialImpl::write(const std::string &data)
         if (written >= 0)
             done += static_cast<size_t>(written);
         else if (errno == EAGAIN)
-            waitWritable();
+            waitWritable(deadline, limit);
         else if (errno != EINTR)
             throw systemError(kWriteError, errno);
     }
     return done;
 }
 
-// No time limit, as with the time-outs at 0; a hung-up line wakes poll and the
-// next write fails with EIO.
-void Serial::SerialImpl::waitWritable()
+std::chrono::milliseconds Serial::SerialImpl::writeTimeLimit(size_t bytes) const
 {
+    if (timeout.writeTimeoutConstant != 0 || timeout.writeTimeoutMultiplier != 0)
+        return std::chrono::milliseconds(
+            timeout.writeTimeoutConstant + uint64_t(timeout.writeTimeoutMultiplier) * bytes);
+    // A device that reads at the line's rate takes the bytes in half the limit; one that
+    // has stopped reading lets a writer go after a second.
+    const uint64_t bits = uint64_t(bytes) * bitsPerCharacter(bytesize, parity, stopbits);
+    const uint64_t lineMs = (bits * 1000 + baudrate - 1) / std::max<uint32_t>(baudrate, 1);
+    return std::chrono::milliseconds(1000 + 2 * lineMs);
+}
+
+// A hung-up line wakes poll and the next write fails with EIO.
+void Serial::SerialImpl::waitWritable(Clock::time_point deadline, std::chrono::milliseconds limit)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0)
+        throw writeTimedOut(limit);
     pollfd entry { fd, POLLOUT, 0 };
-    if (::poll(&entry, 1, -1) == -1 && errno != EINTR)
+    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+    if (ready == -1 && errno != EINTR)
         throw systemError(kWriteError, errno);
-    if (entry.revents & POLLNVAL)
+    if (ready == 1 && (entry.revents & POLLNVAL))
         throw systemError(kWriteError, EBADF);
 }
 
 bool Serial::SerialImpl::waitReadable(int timeoutMs)
 {
     std::unique_lock<std::mutex> gate(exclusiveGate);
-    LockHolder reader(readLock, "Error claiming read mutex.");
+    LockHolder<std::mutex> reader(readLock, "Error claiming read mutex.");
     gate.unlock();
     pollfd entries[2] = { { wakeFd, POLLIN, 0 }, { fd, POLLIN, 0 } };
     const nfds_t count = is_open ? 2 : 1;

@@ -4,6 +4,7 @@
 #include "uucplock.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 // The Linux port: a tty opened non-blocking, held exclusively (TIOCEXCL, flock and the
@@ -44,7 +45,8 @@ private:
     void applySettings();
     void reapplySettings();
     void releasePort(bool reportCloseError);
-    void waitWritable();
+    std::chrono::milliseconds writeTimeLimit(size_t bytes) const;
+    void waitWritable(std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit);
     void throwIfHungUp(const char *prefix);
     void drainWakeUp();
 
@@ -59,7 +61,8 @@ private:
     StopBits stopbits;
     FlowControl flowcontrol;
     std::mutex readLock;
-    std::mutex writeLock;
+    // Timed: a writer waits for another one no longer than its own time limit.
+    std::timed_mutex writeLock;
     // Taken first by open, close and setPort, so a waitReadable() in the worker cannot
     // grab the read lock back before they get it.
     std::mutex exclusiveGate;

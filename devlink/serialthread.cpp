@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 
@@ -82,14 +83,25 @@ bool SerialThread::isOpen() const
     return port->isOpen();
 }
 
-int SerialThread::write(const QByteArray &data)
+int SerialThread::write(const QByteArray &data, int *errorNumber)
 {
+    int failure = 0;
     try {
-        return static_cast<int>(port->write(std::string(data.constData(), static_cast<size_t>(data.size()))));
+        const size_t written = port->write(std::string(data.constData(), static_cast<size_t>(data.size())));
+        if (errorNumber)
+            *errorNumber = 0;
+        return static_cast<int>(written);
+    } catch (const serial::IOException &e) {
+        failure = e.getErrorNumber();
+        emit error(withReason(QStringLiteral("写入异常"), e));
     } catch (...) {
         emit error(QStringLiteral("写入异常").toUtf8());
-        return 0;
     }
+    if (errorNumber)
+        *errorNumber = failure;
+    if (failure == ETIMEDOUT)
+        requestClose();
+    return 0;
 }
 
 void SerialThread::requestClose()
@@ -111,7 +123,8 @@ void SerialThread::run()
         const size_t count = settledCount(timeRaw);
         if (count > 0)
             readBurst(count, timeRaw);
-        QThread::usleep(options.passPauseUs);
+        if (options.passPauseUs > 0)
+            QThread::usleep(options.passPauseUs);
     }
 }
 
@@ -160,7 +173,7 @@ bool SerialThread::queuedCount(size_t &count, QDateTime &timeRaw)
         statusFailed(withReason(tr("IO异常"), e));
         return false;
     }
-    if (count > 0)
+    if (count > 0 && options.stampBursts)
         timeRaw = QDateTime::currentDateTime();
     return true;
 }

@@ -25,14 +25,16 @@ struct PortSettings_T
 
 // How the worker gathers a burst, chosen by its owner. The defaults keep multi-frame
 // answers together (a burst ends after 20 unchanged checks 500 µs apart); a firmware
-// upload wants every request at once and uses 2 µs, 2 µs and 2.
+// upload wants every request at once: it reads each burst as it comes (no quiet checks)
+// and does not pause after it.
 struct SerialThreadOptions_T
 {
     unsigned pollStepUs = 500; // sleep between two queue checks while a burst arrives
-    unsigned passPauseUs = 50; // sleep after every pass that found input
+    unsigned passPauseUs = 50; // sleep after every pass that found input (0: none)
     unsigned quietChecks = 20; // consecutive unchanged checks that end a burst
     unsigned idleWaitMs = 500; // longest wait for input while idle; input and requests end it at once
     bool logDeletion = true; // write "SerialThread delete" to the debug log when destroyed
+    bool stampBursts = true; // give each burst the local time it came (a few µs each)
 };
 
 // Owns the serial port and watches it from its own thread: waits until a burst of
@@ -57,8 +59,12 @@ public:
     int lastOpenError() const { return openErrorNumber; }
     bool isOpen() const;
     // Writes from the calling thread; returns the bytes written, or 0 after a failure
-    // (error then carries "写入异常"; the port stays open).
-    int write(const QByteArray &data);
+    // (error then carries "写入异常", with the system's reason when there is one).
+    // A write the device does not take within the port's write time limit fails with
+    // ETIMEDOUT, and the thread then closes the port: part of a frame is on the line and
+    // the device has stopped reading. Other failures leave the port open. errorNumber, when
+    // given, receives the errno behind a failure (0 for none).
+    int write(const QByteArray &data, int *errorNumber = nullptr);
     // The thread closes the port at once (on its next pass).
     void requestClose();
 

@@ -7,9 +7,11 @@
 #include "upgradeframes.h"
 #include "upgrademessages.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QScreen>
 #include <QTimer>
 
 namespace flashtool {
@@ -23,6 +25,8 @@ const QColor buttonText(0, 0, 0);
 // NavButton draws a disabled button like an enabled one; during an upgrade the
 // three buttons that cannot be used must look it.
 const QColor disabledButtonText(160, 160, 160);
+// Room on either side of a button's text, besides its padding.
+constexpr int buttonTextMargin = 12;
 
 } // namespace
 
@@ -38,6 +42,7 @@ DFUMain::DFUMain(const DFUMainOptions &options, QWidget *parent)
     connect(infoTimer, &QTimer::timeout, this, &DFUMain::timerout);
     infoTimer->start(pollIntervalMs);
     readConfig();
+    connection->setUpgradeTimings(options.upgradeTimings);
     refreshPorts();
     ui->progressBar->hide();
     ui->comboBox->hide();
@@ -53,14 +58,50 @@ void DFUMain::setUpWidgets()
 {
     ui->setupUi(this);
     setWindowTitle(windowTitleBase);
-    // flashtool's buttons: black text, grey while disabled, and no hover look while disabled.
-    for (NavButton *button :
-        { ui->PB_openfile, ui->PB_connect, ui->PB_downlaod, ui->PB_backgrade, ui->PB_refresh }) {
+    setUpButtons();
+    setUpLayout();
+}
+
+// flashtool's buttons: black text, grey while disabled, no hover look while disabled, and
+// wide enough for their texts (NavButton asks for 100 pixels whatever its text).
+void DFUMain::setUpButtons()
+{
+    const QList<NavButton *> grid { ui->PB_openfile, ui->PB_connect, ui->PB_downlaod, ui->PB_backgrade };
+    QStringList texts { tr("Disconnect"), tr("Connect Device") };
+    for (NavButton *button : grid)
+        texts << button->text();
+    for (NavButton *button : grid + QList<NavButton *> { ui->PB_refresh }) {
         button->setHoverOnlyWhenEnabled(true);
         showEnabledState(button);
         button->installEventFilter(this);
+        button->setMinimumWidth(
+            widthFor(button, button == ui->PB_refresh ? QStringList { button->text() } : texts));
     }
+}
+
+int DFUMain::widthFor(const NavButton *button, const QStringList &texts) const
+{
+    const QFontMetrics metrics(button->font());
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    return widest + button->getPaddingLeft() + button->getPaddingRight() + 2 * buttonTextMargin;
+}
+
+void DFUMain::setUpLayout()
+{
     ui->label_2->hide();
+    // label_3 never holds text, and the information label none before an image is loaded:
+    // shown empty they would be blank rows in a window that takes its contents' size.
+    ui->label_3->hide();
+    ui->label->hide();
+    // The window takes the size of what it shows, growing and shrinking with it; the information
+    // label keeps to the width the buttons and the status line give it, its path elided to fit
+    // (showImageInfo).
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    ui->label->setWordWrap(false);
+    ui->label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui->label->installEventFilter(this);
 }
 
 void DFUMain::showEnabledState(NavButton *button)
@@ -74,7 +115,37 @@ bool DFUMain::eventFilter(QObject *watched, QEvent *event)
         if (auto *button = qobject_cast<NavButton *>(watched))
             showEnabledState(button);
     }
+    if (watched == ui->label && event->type() == QEvent::Resize)
+        showImageInfo();
     return QWidget::eventFilter(watched, event);
+}
+
+void DFUMain::showEvent(QShowEvent *event)
+{
+    if (!centred) {
+        centred = true;
+        centreOnScreen();
+    }
+    QWidget::showEvent(event);
+}
+
+// Before the window is first mapped: it opens in the middle of the screen, not over a corner
+// of the main window that started it.
+void DFUMain::centreOnScreen()
+{
+    adjustSize();
+    if (const QScreen *shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}
+
+void DFUMain::closeEvent(QCloseEvent *event)
+{
+    if (upgrading && !confirmBreakingOff(tr("Close flashtool and stop the upgrade?"))) {
+        event->ignore();
+        return;
+    }
+    connection->stopUpgrade();
+    QWidget::closeEvent(event);
 }
 
 void DFUMain::createConnection()
@@ -83,6 +154,7 @@ void DFUMain::createConnection()
     connect(connection, &SerialHandle::updateCOMInfo, this, &DFUMain::updateCOMInfo);
     connect(connection, &SerialHandle::deviceInfo, this, &DFUMain::deviceInfo);
     connect(connection, &SerialHandle::updatePicPercent, ui->progressBar, &QProgressBar::setValue);
+    connect(connection, &SerialHandle::upgradeEnded, this, &DFUMain::handleUpgradeEnded);
 }
 
 void DFUMain::updateCOMInfo(int arg)
@@ -94,6 +166,9 @@ void DFUMain::updateCOMInfo(int arg)
         ui->PB_refresh->hide();
     } else {
         ui->PB_connect->setText(tr("Connect Device"));
+        // The bar goes before the button comes: showing a widget lays the row out at once,
+        // and the window would grow to hold both.
+        ui->progressBar->hide();
         ui->PB_refresh->show();
         // Repeated every tick: buttons disabled by "Upgrade" come back as soon as the port is gone.
         setUpgradeButtonsEnabled(true);
@@ -115,9 +190,6 @@ void DFUMain::deviceInfo(uint16_t type, uint16_t code2, QString info)
 {
     Q_UNUSED(code2)
     switch (type) {
-    case notice::status:
-        showVerifyFailure(info);
-        break;
     case notice::firmwareVersion:
         setWindowTitle(windowTitleBase + tr(" FW Version ") + info);
         break;
@@ -129,16 +201,10 @@ void DFUMain::deviceInfo(uint16_t type, uint16_t code2, QString info)
         ui->progressBar->show();
         break;
     default:
+        // A rejection (status 3) ends the upgrade: handleUpgradeEnded shows it. Outside an
+        // upgrade of this window it concerns no image sent from here.
         break;
     }
-}
-
-void DFUMain::showVerifyFailure(const QString &info)
-{
-    prompt().warning(nullptr, tr("错误"), info + tr("固件校验错误"), QMessageBox::Ok);
-    setUpgradeButtonsEnabled(true);
-    ui->PB_connect->setEnabled(true);
-    ui->progressBar->setValue(0);
 }
 
 void DFUMain::timerout()
@@ -148,14 +214,31 @@ void DFUMain::timerout()
 
 void DFUMain::on_PB_connect_clicked()
 {
-    if (isConnected)
-        connection->closePort();
-    else
+    if (!isConnected) {
         connectToSelectedPort();
+        return;
+    }
+    if (upgrading && !confirmBreakingOff(tr("Disconnect and stop the upgrade?")))
+        return;
+    connection->stopUpgrade();
+    connection->closePort();
+}
+
+// Breaking an upgrade off leaves the instrument without a whole image. The question names no
+// percentage: the upgrade goes on while it is asked, and the bar shows how far.
+bool DFUMain::confirmBreakingOff(const QString &question)
+{
+    const QString text = question + QLatin1Char('\n')
+        + tr("The instrument stays in its boot loader until it is upgraded again.");
+    return prompt().question(
+               this, tr("Upgrade running"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void DFUMain::connectToSelectedPort()
 {
+    outcomeLine.clear();
+    ui->label_4->setToolTip(QString());
     connection->openPort(ui->comboBox->currentText(), config.baudRate);
     qDebug() << config.baudRate;
     // Sent only if the port is open by then.
@@ -183,12 +266,38 @@ void DFUMain::loadImage(const QString &path)
 {
     const FirmwareImage image = loadFirmwareImage(path);
     firmwareData = image.data;
+    firmwareContent = image.content;
     connection->setFirmwareData(firmwareData);
     if (image.version)
         firmwareVersion = *image.version;
     firmwareCrc = image.crc;
+    imagePath = path;
+    imageInfoLines = image.infoLines;
+    outcomeLine.clear();
+    ui->label_4->setToolTip(QString());
     ui->label->setText(QString());
-    ui->label->setText(image.infoLines.join(QLatin1Char('\n')));
+    showImageInfo();
+}
+
+// The first line names the file: its path is elided in the middle to the label's width (the
+// whole path is the tool tip), so the lines below always show in full. The label is as wide
+// as the widest of the other lines at least.
+void DFUMain::showImageInfo()
+{
+    if (imageInfoLines.isEmpty())
+        return;
+    const QFontMetrics metrics(ui->label->font());
+    int widest = 0;
+    for (const QString &line : imageInfoLines.mid(1))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    ui->label->setMinimumWidth(widest + ui->label->margin() * 2);
+    QStringList lines = imageInfoLines;
+    const QString prefix = lines.first().left(lines.first().size() - imagePath.size());
+    const int room = ui->label->contentsRect().width() - metrics.horizontalAdvance(prefix);
+    lines.first() = prefix + metrics.elidedText(imagePath, Qt::ElideMiddle, qMax(room, 0));
+    ui->label->setText(lines.join(QLatin1Char('\n')));
+    ui->label->setToolTip(imagePath);
+    ui->label->show();
 }
 
 void DFUMain::on_PB_downlaod_clicked()
@@ -198,11 +307,80 @@ void DFUMain::on_PB_downlaod_clicked()
             QMessageBox::Yes, QMessageBox::Yes);
         return;
     }
+    if (firmwareContent != ImageContent::Binary && !confirmTextImage())
+        return;
     setUpgradeButtonsEnabled(false);
-    connection->sendFrame(
-        payloads::upgradeRequest(quint32(firmwareData.size()), firmwareCrc, firmwareVersion));
-    // While disconnected the next report enables the buttons again; it must not wait for a slow tick.
-    connection->watchStateClosely();
+    startUpgrade();
+    // While disconnected the next report enables the buttons again; it must not wait for a slow
+    // tick. While connected the reports are left alone: each wakes the GUI thread, which the
+    // block replies do not need.
+    if (!isConnected)
+        connection->watchStateClosely();
+}
+
+// Nothing is converted: an Intel HEX file goes out as its text, which the instrument would
+// store as its firmware.
+bool DFUMain::confirmTextImage()
+{
+    const QString what = firmwareContent == ImageContent::IntelHex
+        ? tr("This file looks like an Intel HEX file: text, not a binary firmware image.")
+        : tr("This file looks like text, not a binary firmware image.");
+    const QString text = what + QLatin1Char('\n')
+        + tr("The instrument stores the bytes it is sent as they are. Upgrade with this file anyway?");
+    return prompt().question(this, tr("Upgrade"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+void DFUMain::startUpgrade()
+{
+    // Sent only while the port is open; otherwise the next disconnected report gives the buttons back.
+    if (!connection->startUpgrade(firmwareCrc, firmwareVersion))
+        return;
+    upgrading = true;
+    outcomeLine.clear();
+    ui->label_4->setToolTip(QString());
+    ui->progressBar->setValue(0);
+    updateStatus();
+}
+
+void DFUMain::handleUpgradeEnded(const UpgradeOutcome &outcome)
+{
+    upgrading = false;
+    setUpgradeButtonsEnabled(true);
+    ui->PB_connect->setEnabled(true);
+    QString box;
+    switch (outcome.kind) {
+    case UpgradeOutcome::Kind::Finished:
+        outcomeLine = tr("Upgrade finished");
+        break;
+    case UpgradeOutcome::Kind::Rejected:
+        outcomeLine = tr("Upgrade rejected: %1").arg(outcome.statusText);
+        box = tr("The instrument rejected the image: %1 (firmware verification error)")
+                  .arg(outcome.statusText);
+        ui->progressBar->setValue(0);
+        break;
+    case UpgradeOutcome::Kind::Interrupted:
+        outcomeLine = tr("Upgrade interrupted at %1 %").arg(outcome.percent());
+        // The user who broke it off has just been told what that means.
+        if (outcome.cause != UpgradeOutcome::Cause::StoppedByUser)
+            box = tr("Upgrade interrupted at %1 %: reconnect the instrument and upgrade again")
+                      .arg(outcome.percent());
+        break;
+    case UpgradeOutcome::Kind::Impossible:
+        outcomeLine = tr("Upgrade stopped: blocks too long");
+        box = tr("Upgrade stopped: the instrument asked for blocks of %1 bytes, more than a reply can "
+                 "carry (%2)")
+                  .arg(outcome.blockLength)
+                  .arg(largestReplyBlock);
+        break;
+    }
+    QString detail = describeOutcome(outcome);
+    detail[0] = detail[0].toUpper();
+    ui->label_4->setToolTip(detail);
+    updateStatus();
+    // Out of the signal's call chain: the box's own event loop must not run inside it.
+    if (!box.isEmpty())
+        QTimer::singleShot(0, this, [box] { prompt().warning(nullptr, tr("Error"), box, QMessageBox::Ok); });
 }
 
 void DFUMain::on_PB_refresh_clicked()
@@ -259,11 +437,19 @@ void DFUMain::refreshPorts()
 
 void DFUMain::updateStatus()
 {
-    QString text;
-    if (!isConnected) {
+    if (!isConnected)
         ui->progressBar->hide();
-        text += tr("device disconnected ");
+    if (upgrading) {
+        ui->label_4->setText(tr("Upgrading…"));
+        return;
     }
+    if (!outcomeLine.isEmpty()) {
+        ui->label_4->setText(outcomeLine);
+        return;
+    }
+    QString text;
+    if (!isConnected)
+        text += tr("device disconnected ");
     if (!imageLoaded())
         text += tr("No Firmware file");
     if (isConnected && imageLoaded())

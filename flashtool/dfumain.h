@@ -1,7 +1,9 @@
 #pragma once
 
+#include "firmwareimage.h"
 #include "flashconfig.h"
 #include "portscan.h"
+#include "upgradetransfer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,10 +25,12 @@ class SerialHandle;
 // tests and the --port option replace them.
 struct DFUMainOptions
 {
-    QString configPath = QStringLiteral("config.ini");
+    QString configPath = flashConfigPath();
     PortLister listPorts = availableSerialPorts;
     // Taken as the one matching port when set (a pseudo-terminal is never listed).
     QString forcedPort;
+    // How long the instrument may stay quiet; tests shorten them.
+    UpgradeTimings upgradeTimings;
 };
 
 // The upgrade window: loads the image, finds and opens the instrument's port,
@@ -41,6 +45,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Asks first while an upgrade runs.
+    void closeEvent(QCloseEvent *event) override;
 
 public slots:
     void updateCOMInfo(int arg);
@@ -57,11 +64,19 @@ private slots:
 
 private:
     void setUpWidgets();
+    void setUpButtons();
+    int widthFor(const NavButton *button, const QStringList &texts) const;
+    void setUpLayout();
     void showEnabledState(NavButton *button);
     void createConnection();
     void connectToSelectedPort();
     void loadImage(const QString &path);
-    void showVerifyFailure(const QString &info);
+    void showImageInfo();
+    void centreOnScreen();
+    bool confirmTextImage();
+    bool confirmBreakingOff(const QString &question);
+    void startUpgrade();
+    void handleUpgradeEnded(const UpgradeOutcome &outcome);
     void setUpgradeButtonsEnabled(bool enabled);
     void readConfig();
     void writeConfig();
@@ -74,8 +89,15 @@ private:
     QTimer *infoTimer = nullptr;
     bool isConnected = false;
     QByteArray firmwareData;
+    ImageContent firmwareContent = ImageContent::Binary;
     quint32 firmwareCrc = 0;
     quint32 firmwareVersion = 0;
+    QString imagePath; // shown on the first information line, elided to the label's width
+    QStringList imageInfoLines;
+    bool upgrading = false;
+    // How the last upgrade ended; stays on the status line until the next connect, image or upgrade.
+    QString outcomeLine;
+    bool centred = false;
     FlashConfig config; // lastPath, pid, vid, baudRate
     QString windowTitleBase;
     const DFUMainOptions options;

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextCodec>
 
 namespace flashtool {
 
@@ -24,7 +26,51 @@ QByteArray readWholeFile(const QString &path)
     return file.readAll();
 }
 
+bool isTextControl(quint8 byte)
+{
+    return byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f';
+}
+
+bool looksLikeText(const QByteArray &data)
+{
+    for (const char c : data) {
+        const quint8 byte = quint8(c);
+        if ((byte < 0x20 && !isTextControl(byte)) || byte == 0x7F)
+            return false;
+    }
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+// A record: a colon, then byte count, address, type, data and checksum as hex digit pairs.
+bool isIntelHexRecord(const QByteArray &line)
+{
+    static const QRegularExpression record(QStringLiteral("^:([0-9A-Fa-f]{2}){5,}\\s*$"));
+    return record.match(QString::fromLatin1(line)).hasMatch();
+}
+
+bool looksLikeIntelHex(const QByteArray &data)
+{
+    bool anyRecord = false;
+    for (const QByteArray &line : data.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!isIntelHexRecord(line))
+            return false;
+        anyRecord = true;
+    }
+    return anyRecord;
+}
+
 } // namespace
+
+ImageContent classifyImage(const QByteArray &data)
+{
+    if (data.isEmpty() || !looksLikeText(data))
+        return ImageContent::Binary;
+    return looksLikeIntelHex(data) ? ImageContent::IntelHex : ImageContent::Text;
+}
 
 quint32 versionFromDate(const QDate &date)
 {
@@ -35,6 +81,7 @@ FirmwareImage loadFirmwareImage(const QString &path)
 {
     FirmwareImage image;
     image.data = readWholeFile(path);
+    image.content = classifyImage(image.data);
     image.infoLines << tr("fileName ") + path;
 
     const QFileInfo info(path);

@@ -1,5 +1,7 @@
 #include "flashconfig.h"
 
+#include "filelocations.h"
+
 #include <QSettings>
 
 namespace flashtool {
@@ -14,6 +16,11 @@ void takeIfSet(const QSettings &settings, const QString &key, int &member)
 }
 
 } // namespace
+
+QString flashConfigPath()
+{
+    return fileLocations().iniFile;
+}
 
 bool readFlashConfig(const QString &path, FlashConfig &config)
 {

@@ -14,6 +14,10 @@ struct FlashConfig
     int pid = 0x1001;
 };
 
+// Where both flashtool and htz-cli flash read these settings: the main program's
+// config.ini (in a portable folder the working directory's, else the user's own).
+QString flashConfigPath();
+
 // Takes every value found in the file into `config` (0 and missing values keep
 // the current ones). Returns false when PIDVID/PID is missing, i.e. the file
 // has not been written by either program yet.

@@ -1,6 +1,5 @@
 #include "commandline.h"
 #include "dfumain.h"
-#include "filelocations.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -44,7 +43,6 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("flashtool"));
     flashtool::DFUMainOptions options;
     options.forcedPort = commandLine.forcedPort();
-    options.configPath = fileLocations().iniFile; // the config.ini HTZ-710 uses
     flashtool::DFUMain window(options);
     window.show();
     return app.exec();

@@ -7,11 +7,7 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <QTimer>
-#include <limits>
-
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-#endif
+#include <cerrno>
 
 namespace flashtool {
 
@@ -25,56 +21,44 @@ namespace {
 constexpr int statusIntervalMs = 2;
 constexpr int steadyStatusIntervalMs = 500;
 constexpr qint64 closeWatchMs = 100;
+// How often a running upgrade shows its progress and looks at the instrument's silence and
+// at the port.
+constexpr int upgradeWatchMs = 50;
 
 // An upgrade wants every block request answered at once. The assembler puts
 // frames split over several bursts together, so a burst need not come to
 // rest: it is read the moment poll() reports it, with no settling sleeps
-// between the request's last byte and the reply.
-SerialThreadOptions_T upgradeTimings()
+// between the request's last byte and the reply, and no pause after it in
+// which the next request would wait. Nothing here looks at when a burst came.
+SerialThreadOptions_T replyAtOnceTimings()
 {
     SerialThreadOptions_T options;
-    options.passPauseUs = 2;
+    options.passPauseUs = 0;
     options.quietChecks = 0;
     options.logDeletion = false;
+    options.stampBursts = false;
     return options;
-}
-
-// Progress of a block past the end can exceed int; the bar ignores anything above 100 anyway.
-int toPercent(qint64 progress)
-{
-    return int(std::min<qint64>(progress, std::numeric_limits<int>::max()));
-}
-
-// The worker's 2 µs pause after each burst lasts at least the thread's timer
-// slack (50 µs by default on Linux); a request arriving meanwhile would wait
-// for it. A new thread takes the slack of the thread that starts it.
-void startWithFineTimerSlack(QThread *thread)
-{
-#ifdef Q_OS_LINUX
-    const int previous = prctl(PR_GET_TIMERSLACK);
-    prctl(PR_SET_TIMERSLACK, 1000UL);
-    thread->start(QThread::InheritPriority);
-    prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previous));
-#else
-    thread->start(QThread::InheritPriority);
-#endif
 }
 
 } // namespace
 
 SerialHandle::SerialHandle(const QString &name, QObject *parent)
     : QThread(parent)
-    , worker(new SerialThread(this, upgradeTimings()))
+    , worker(new SerialThread(this, replyAtOnceTimings()))
     , statusTimer(new QTimer(this))
+    , upgradeWatch(new QTimer(this))
 {
     setObjectName(name);
     qRegisterMetaType<QDateTime>("QDateTime");
     qRegisterMetaType<QByteArray>("QByteArray");
+    qRegisterMetaType<UpgradeOutcome>();
     connect(worker, &SerialThread::error, this, &SerialHandle::handleErrorinfo, Qt::QueuedConnection);
     connect(
         worker, &SerialThread::response, worker, [this](QByteArray s, QDateTime) { takeBurstInWorker(s); },
         Qt::DirectConnection);
     connect(statusTimer, &QTimer::timeout, this, &SerialHandle::handleTimeOut_RX);
+    connect(upgradeWatch, &QTimer::timeout, this, &SerialHandle::checkUpgrade);
+    clock.start();
     watchStateClosely();
 }
 
@@ -90,7 +74,7 @@ bool SerialHandle::openPort(const QString &portName, int baudRate)
     settings.baudrate = baudRate;
     const bool opened = worker->open(settings);
     if (opened && !worker->isRunning())
-        startWithFineTimerSlack(worker);
+        worker->start(QThread::InheritPriority);
     watchStateClosely();
     return opened;
 }
@@ -113,7 +97,7 @@ bool SerialHandle::sendFrame(const QByteArray &payload)
 
 void SerialHandle::setFirmwareData(const QByteArray &data)
 {
-    QMutexLocker locker(&receiveLock);
+    QMutexLocker locker(&stateLock);
     firmwareData = data;
 }
 
@@ -122,17 +106,78 @@ bool SerialHandle::isPortOpen() const
     return worker->isOpen();
 }
 
+bool SerialHandle::startUpgrade(quint32 crc, quint32 version)
+{
+    QByteArray frame;
+    {
+        QMutexLocker locker(&stateLock);
+        if (firmwareData.isEmpty() || !worker->isOpen())
+            return false;
+        // Running before the request goes out: the first block request may follow at once.
+        transfer.start(firmwareData.size(), upgradeTimings, clock.elapsed());
+        answeredSinceReport = 0;
+        frame = frames::buildFrame(payloads::upgradeRequest(quint32(firmwareData.size()), crc, version));
+    }
+    upgradeWatch->start(upgradeWatchMs);
+    int errorNumber = 0;
+    if (worker->write(frame, &errorNumber) != frame.size()) {
+        QMutexLocker locker(&stateLock);
+        postEnd(writeFailed(errorNumber));
+    }
+    return true;
+}
+
+bool SerialHandle::upgradeRunning() const
+{
+    QMutexLocker locker(&stateLock);
+    return transfer.running();
+}
+
+void SerialHandle::stopUpgrade()
+{
+    QMutexLocker locker(&stateLock);
+    postEnd(transfer.stoppedByUser());
+}
+
+void SerialHandle::checkUpgrade()
+{
+    reportProgress();
+    QMutexLocker locker(&stateLock);
+    if (!transfer.running()) {
+        upgradeWatch->stop();
+        return;
+    }
+    postEnd(worker->isOpen() ? transfer.check(clock.elapsed()) : transfer.portClosed());
+}
+
+void SerialHandle::reportProgress()
+{
+    qint64 sent = 0;
+    qint64 length = 0;
+    {
+        QMutexLocker locker(&stateLock);
+        if (answeredSinceReport == 0)
+            return;
+        answeredSinceReport = 0;
+        sent = transfer.sentBytes();
+        length = transfer.imageLength();
+    }
+    emit updatePicPercent(percentOf(sent, length));
+    emit upgradeProgress(sent, length);
+    emit deviceInfo(notice::blockRequested, 0, QString());
+}
+
 void SerialHandle::handleRead_RX(QByteArray s, QDateTime)
 {
     report(splitFrames(s));
+    reportProgress();
 }
 
 void SerialHandle::takeBurstInWorker(const QByteArray &s)
 {
     const QVector<LinkEvent_T> events = splitFrames(s);
     if (!events.isEmpty())
-        QMetaObject::invokeMethod(
-            this, [this, events] { report(events); }, Qt::QueuedConnection);
+        post(events);
 }
 
 void SerialHandle::handleErrorinfo(QByteArray s)
@@ -169,9 +214,13 @@ void SerialHandle::handleWrite_Rx(QByteArray s)
 
 QVector<LinkEvent_T> SerialHandle::splitFrames(const QByteArray &s)
 {
+    QList<QByteArray> frames;
+    {
+        QMutexLocker locker(&stateLock);
+        frames = assembler.feed(s);
+    }
     QVector<LinkEvent_T> events;
-    QMutexLocker locker(&receiveLock);
-    for (const QByteArray &frame : assembler.feed(s))
+    for (const QByteArray &frame : frames)
         parseFrame(frame, events);
     return events;
 }
@@ -184,32 +233,94 @@ void SerialHandle::parseFrame(const QByteArray &frame, QVector<LinkEvent_T> &eve
     case IncomingMessage::BlockRequest:
         answerBlockRequest(message.blockNumber, message.blockLength, events);
         break;
-    case IncomingMessage::Notice:
-        if (message.type == notice::status)
+    case IncomingMessage::Notice: {
+        LinkEvent_T reported;
+        reported.type = message.type;
+        reported.code = message.code;
+        reported.info = message.info;
+        events.append(reported);
+        if (message.type == notice::status) {
             qDebug() << data.toHex().toUpper();
-        events.append({ false, 0, message.type, message.code, message.info });
+            QMutexLocker locker(&stateLock);
+            if (const auto outcome = transfer.rejected(message.info)) {
+                LinkEvent_T ended;
+                ended.kind = LinkEvent_T::UpgradeEnded;
+                ended.outcome = *outcome;
+                events.append(ended);
+            }
+        }
         break;
+    }
     case IncomingMessage::Ignored:
         break;
     }
 }
 
+// Only during an upgrade: without its request the instrument knows neither the image's length
+// nor its CRC, and no outcome would ever be reported for what goes out.
 void SerialHandle::answerBlockRequest(quint16 number, quint16 length, QVector<LinkEvent_T> &events)
 {
-    // Without an image there is nothing to send and no length to divide by.
-    if (firmwareData.isEmpty())
-        return;
-    sendFrame(payloads::blockReply(firmwareData, number, length));
-    const int percent = toPercent(blockProgress(number, length, firmwareData.size()));
-    events.append({ true, percent, notice::blockRequested, 0, QString() });
+    QByteArray image;
+    {
+        QMutexLocker locker(&stateLock);
+        if (!transfer.running())
+            return;
+        image = firmwareData;
+    }
+    const QByteArray frame = frames::buildFrame(payloads::blockReply(image, number, length));
+    int errorNumber = 0;
+    const bool written = !frame.isEmpty() && worker->write(frame, &errorNumber) == frame.size();
+    QMutexLocker locker(&stateLock);
+    std::optional<UpgradeOutcome> ended;
+    if (frame.isEmpty()) {
+        ended = transfer.unanswerable(number, length);
+    } else if (!written) {
+        ended = writeFailed(errorNumber);
+    } else if (transfer.running()) {
+        transfer.replySent(number, length, clock.elapsed());
+        ++answeredSinceReport;
+    }
+    if (ended) {
+        LinkEvent_T end;
+        end.kind = LinkEvent_T::UpgradeEnded;
+        end.outcome = *ended;
+        events.append(end);
+    }
 }
 
+std::optional<UpgradeOutcome> SerialHandle::writeFailed(int errorNumber)
+{
+    // EIO: the line hung up; a port no longer open was closed meanwhile.
+    if (errorNumber == EIO || !worker->isOpen())
+        return transfer.portClosed();
+    return transfer.writeFailed(errorNumber == ETIMEDOUT);
+}
+
+void SerialHandle::post(const QVector<LinkEvent_T> &events)
+{
+    QMetaObject::invokeMethod(
+        this, [this, events] { report(events); }, Qt::QueuedConnection);
+}
+
+void SerialHandle::postEnd(const std::optional<UpgradeOutcome> &outcome)
+{
+    if (!outcome)
+        return;
+    LinkEvent_T ended;
+    ended.kind = LinkEvent_T::UpgradeEnded;
+    ended.outcome = *outcome;
+    post({ ended });
+}
+
+// Progress first: what was answered before these events came is reported before them.
 void SerialHandle::report(const QVector<LinkEvent_T> &events)
 {
+    reportProgress();
     for (const LinkEvent_T &event : events) {
-        if (event.blockAnswered)
-            emit updatePicPercent(event.percent);
-        emit deviceInfo(event.type, event.code, event.info);
+        if (event.kind == LinkEvent_T::Notice)
+            emit deviceInfo(event.type, event.code, event.info);
+        else
+            emit upgradeEnded(event.outcome);
     }
 }
 

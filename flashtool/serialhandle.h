@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frameassembler.h"
+#include "upgradetransfer.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,34 +11,41 @@
 #include <QThread>
 #include <QVector>
 #include <cstdint>
+#include <optional>
 
 class QTimer;
 class SerialThread;
 
 namespace flashtool {
 
-// What one received burst means for the window, in order: a block request
-// already answered (with its progress value) or a notification.
+// What a burst meant for the window, in order: a notification or the end of the upgrade.
+// Progress is not among them: the GUI thread fetches it (reportProgress).
 struct LinkEvent_T
 {
-    bool blockAnswered = false;
-    int percent = 0;
-    quint16 type = 0;
+    enum Kind { Notice, UpgradeEnded };
+    Kind kind = Notice;
+    quint16 type = 0; // Notice
     quint16 code = 0;
     QString info;
+    UpgradeOutcome outcome; // UpgradeEnded
 };
 
 // flashtool's connection to the instrument: opens and closes the port through
 // the worker thread, frames and writes requests, answers the instrument's
-// block requests from its own copy of the image and reports the port state.
-// Its own namespace keeps it apart from the main program's connection object
-// of the same name. Derives from QThread only to be a QObject; it is never
-// started and lives in the GUI thread, where all its signals are emitted.
+// block requests from its own copy of the image during an upgrade, follows
+// the upgrade to its outcome and reports the port state. Its own namespace
+// keeps it apart from the main program's connection object of the same name.
+// Derives from QThread only to be a QObject; it is never started and lives in
+// the GUI thread, where all its signals are emitted.
 //
 // Block requests are answered in the worker thread, in the same pass that
 // read them: a hop to the GUI thread first would put a second thread wake-up
-// between each request and its reply. The rest of the burst's meaning follows
-// to the GUI thread as LinkEvent_T values.
+// between each request and its reply. Notifications follow to the GUI thread
+// as LinkEvent_T values; the progress of the answered requests is fetched by
+// the GUI thread 20 times a second (and before any notification), so the
+// requests themselves wake nothing but the worker. No lock is held while
+// writing, so a write that waits for an instrument that does not read never
+// stalls the GUI thread beyond its own writes.
 class SerialHandle : public QThread
 {
     Q_OBJECT
@@ -61,10 +69,23 @@ public:
     // on the next report (the disconnected state gives disabled buttons back).
     void watchStateClosely();
 
+    // Sends the upgrade request for the image held (its length, with this CRC and version) and
+    // answers the block requests until the upgrade ends; upgradeEnded says how. False, and
+    // nothing sent, while the port is closed or no image is held.
+    bool startUpgrade(quint32 crc, quint32 version);
+    bool upgradeRunning() const;
+    // Ends a running upgrade as interrupted by the user; upgradeEnded follows.
+    void stopUpgrade();
+    // For the next startUpgrade.
+    void setUpgradeTimings(const UpgradeTimings &timings) { upgradeTimings = timings; }
+
 signals:
     void updateCOMInfo(int arg);
+    // The share of the image sent, in percent, once block requests have been answered.
     void updatePicPercent(int arg);
+    void upgradeProgress(qint64 sentBytes, qint64 imageLength);
     void deviceInfo(uint16_t type, uint16_t code, QString info);
+    void upgradeEnded(flashtool::UpgradeOutcome outcome);
 
 public slots:
     // A burst handed over in the GUI thread: answered and reported at once.
@@ -76,19 +97,34 @@ public slots:
 
 private:
     void takeBurstInWorker(const QByteArray &s);
-    // Answers the block requests in s and returns what else it means; any thread.
+    // Answers the block requests in s and returns what it meant; any thread.
     QVector<LinkEvent_T> splitFrames(const QByteArray &s);
     void parseFrame(const QByteArray &frame, QVector<LinkEvent_T> &events);
     void answerBlockRequest(quint16 number, quint16 length, QVector<LinkEvent_T> &events);
+    // The outcome of a failed write (under the lock).
+    std::optional<UpgradeOutcome> writeFailed(int errorNumber);
+    void checkUpgrade();
+    // Emits the progress of the requests answered since the last report, if any.
+    void reportProgress();
+    // Reports events from the GUI thread's event loop, after what the worker sent before.
+    void post(const QVector<LinkEvent_T> &events);
+    void postEnd(const std::optional<UpgradeOutcome> &outcome);
     void report(const QVector<LinkEvent_T> &events);
 
     SerialThread *worker;
     QTimer *statusTimer;
+    QTimer *upgradeWatch;
     bool reportedOpen = false;
     QElapsedTimer sinceWatchStarted;
-    QMutex receiveLock; // the image copy and the assembler, shared by both threads
+    QElapsedTimer clock; // the upgrade's time, read from both threads
+    UpgradeTimings upgradeTimings;
+    // The image copy, the assembler and the upgrade, shared by both threads. Never held while
+    // writing to the port.
+    mutable QMutex stateLock;
     QByteArray firmwareData;
     FrameAssembler assembler;
+    UpgradeTransfer transfer;
+    int answeredSinceReport = 0;
 };
 
 } // namespace flashtool

@@ -1,8 +1,9 @@
 // flashtool's two speed figures, each next to a baseline from the same run:
 //  - reply latency: from the last byte of a block request written on the
 //    instrument's end of a pseudo-terminal to the first byte of the reply,
-//    against a bare C responder thread on the same kind of pty (the floor the
-//    kernel and the scheduler set); target p99 under 2 ms;
+//    during an upgrade, against a bare C responder thread on the same kind of
+//    pty (the floor the kernel and the scheduler set), the two taking turns;
+//    target: p99 within 3 times the responder's p99;
 //  - idle CPU: the flashtool program connected to a pty and left alone for
 //    10 s, against an idle Qt window process; target under 1 % of one core.
 // A whole upgrade at the link's rate is bench_flashupgrade.
@@ -30,9 +31,11 @@
 namespace {
 
 constexpr int latencyRounds = 2000;
+constexpr int latencyTurn = 100;
 constexpr quint16 blockLength = 256;
 constexpr int replySize = 266;
 constexpr int idleSeconds = 10;
+constexpr double latencyTargetRatio = 3.0;
 
 QByteArray blockRequest(quint16 number)
 {
@@ -62,18 +65,17 @@ Percentiles percentilesUs(std::vector<qint64> ns)
 }
 
 // Writes each request, waits for the first byte back, then reads the rest.
-std::vector<qint64> measureRoundTrips(int master)
+bool measureRoundTrips(int master, int first, int count, std::vector<qint64> &samples)
 {
-    std::vector<qint64> samples;
     char buffer[4096];
-    for (int i = 0; i < latencyRounds; ++i) {
+    for (int i = first; i < first + count; ++i) {
         const QByteArray request = blockRequest(quint16(i % 1024));
         if (::write(master, request.constData(), size_t(request.size())) != request.size())
-            break;
+            return false;
         const qint64 sent = nowNs();
         pollfd p { master, POLLIN, 0 };
         if (poll(&p, 1, 2000) <= 0)
-            break;
+            return false;
         samples.push_back(nowNs() - sent);
         int got = 0;
         while (got < replySize) {
@@ -84,16 +86,28 @@ std::vector<qint64> measureRoundTrips(int master)
                 poll(&p, 1, 100);
         }
     }
-    return samples;
+    return true;
 }
 
 // The floor: a thread blocked in poll() on the port answers each request at once.
-std::vector<qint64> baselineLatency()
+class BareResponder
 {
-    PtyInstrument pty;
-    const int slave = ::open(qPrintable(pty.portPath()), O_RDWR | O_NOCTTY);
-    std::atomic<bool> stop { false };
-    std::thread responder([&] {
+public:
+    BareResponder()
+        : slave(::open(qPrintable(pty.portPath()), O_RDWR | O_NOCTTY))
+        , thread([this] { answer(); })
+    { }
+    ~BareResponder()
+    {
+        stop = true;
+        thread.join();
+        ::close(slave);
+    }
+    int master() const { return pty.masterFd(); }
+
+private:
+    void answer()
+    {
         const QByteArray reply(replySize, '\x5A');
         char buffer[64];
         int pending = 0;
@@ -109,31 +123,53 @@ std::vector<qint64> baselineLatency()
                     break;
             }
         }
-    });
-    const std::vector<qint64> samples = measureRoundTrips(pty.masterFd());
-    stop = true;
-    responder.join();
-    ::close(slave);
-    return samples;
-}
+    }
 
-std::vector<qint64> flashtoolLatency()
+    PtyInstrument pty;
+    int slave;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+struct Latencies
 {
+    std::vector<qint64> baseline;
+    std::vector<qint64> flashtool;
+};
+
+// Both answer the same requests in turns of latencyTurn, so that whatever else the machine
+// does weighs on both alike.
+Latencies measureLatencies()
+{
+    Latencies measured;
+    BareResponder bare;
     PtyInstrument pty;
     flashtool::SerialHandle handle(QStringLiteral("port_name_1"));
     handle.setFirmwareData(QByteArray(256 * 1024, '\x11'));
     if (!handle.openPort(pty.portPath(), 256000))
-        return {};
-    std::vector<qint64> samples;
+        return measured;
+    // As in the window, the upgrade starts a while after the port opened, once the connection
+    // has stopped watching it every 2 ms.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!handle.startUpgrade(0, 20240717))
+        return measured;
+    pty.nextFrame(1000); // the upgrade request
     std::atomic<bool> done { false };
     std::thread instrument([&] {
-        samples = measureRoundTrips(pty.masterFd());
+        for (int first = 0; first < latencyRounds; first += latencyTurn) {
+            if (!measureRoundTrips(bare.master(), first, latencyTurn, measured.baseline)
+                || !measureRoundTrips(pty.masterFd(), first, latencyTurn, measured.flashtool))
+                break;
+        }
         done = true;
     });
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     instrument.join();
-    return samples;
+    return measured;
 }
 
 // CPU seconds a process has used so far, summed over its threads from the
@@ -216,18 +252,23 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     std::printf("load average before: %s\n", loadAverage().constData());
-    const Percentiles floor = percentilesUs(baselineLatency());
-    const std::vector<qint64> samples = flashtoolLatency();
-    if (samples.size() != size_t(latencyRounds)) {
-        std::printf("flashtool answered %zu of %d block requests\n", samples.size(), latencyRounds);
+    const Latencies measured = measureLatencies();
+    if (measured.flashtool.size() != size_t(latencyRounds)
+        || measured.baseline.size() != size_t(latencyRounds)) {
+        std::printf("answered %zu (responder) and %zu (flashtool) of %d block requests\n",
+            measured.baseline.size(), measured.flashtool.size(), latencyRounds);
         return 1;
     }
-    const Percentiles reply = percentilesUs(samples);
-    std::printf("block reply latency over a pty, %d requests of 256 bytes (µs):\n", latencyRounds);
+    const Percentiles floor = percentilesUs(measured.baseline);
+    const Percentiles reply = percentilesUs(measured.flashtool);
+    std::printf("block reply latency over a pty, %d requests of 256 bytes each, in turns of %d (µs):\n",
+        latencyRounds, latencyTurn);
     std::printf("  baseline responder  p50 %8.1f  p99 %8.1f  max %8.1f\n", floor.p50, floor.p99, floor.max);
+    const double ratio = reply.p99 / floor.p99;
     std::printf(
-        "  flashtool           p50 %8.1f  p99 %8.1f  max %8.1f   (p99 %.1fx baseline; target p99 < 2000)\n",
-        reply.p50, reply.p99, reply.max, reply.p99 / floor.p99);
+        "  flashtool           p50 %8.1f  p99 %8.1f  max %8.1f   (p99 %.2fx baseline; target <= %.0fx) %s\n",
+        reply.p50, reply.p99, reply.max, ratio, latencyTargetRatio,
+        ratio <= latencyTargetRatio ? "OK" : "MISSED");
 
     QTemporaryDir dir;
     QProcess baseline;

@@ -2,16 +2,16 @@
 // link's rate (256000 baud, 8N1: 25,600 bytes/s) in both directions. The
 // instrument asks for each 256-byte block only once the previous reply has
 // reached it, so the pure wire time is that of every frame of the exchange,
-// both ways: (bytes sent + bytes received) / 25,600 s. Target: flashtool's
-// connection (the code the window runs) takes at most 1.05 times that.
+// both ways: (bytes sent + bytes received) / 25,600 s.
 // Each run ends when the simulator's verdict arrives and counts only if the
 // simulator found the image whole (length and CRC-32).
 // Baseline from the same run: a bare responder (one thread blocked in poll()
 // on the port, replies built in advance) against the same paced simulator. It
 // is the floor this machine, its scheduler and the simulator set; the gap
-// between the two is flashtool's own share. The median exchange (block request
-// to block request) shows the typical cost without the rare wake-ups that a
-// busy virtual machine's host delays by tens of milliseconds.
+// between the two is flashtool's own share. Target: flashtool's connection
+// (the code the window runs) takes at most 1.01 times the responder's total. The median exchange (block
+// request to block request) shows the typical cost without the rare wake-ups that a busy virtual machine's
+// host delays by tens of milliseconds.
 #include "crc32.h"
 #include "programprocess.h"
 #include "serialhandle.h"
@@ -43,7 +43,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double linkBytesPerSecond = 25600.0;
-constexpr double targetRatio = 1.05;
+constexpr double targetRatio = 1.01;
 constexpr int imageSize = 256 * 1024;
 constexpr int blockLength = 256;
 constexpr int blockCount = imageSize / blockLength;
@@ -126,6 +126,11 @@ public:
         return gaps[gaps.size() / 2];
     }
     int result() const { return verdict; }
+    int requestCount() const
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return int(requestTimes.size());
+    }
     Clock::time_point verdictTime() const
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -192,13 +197,14 @@ UpgradeRun runFlashtool(const QByteArray &image)
         worker, &SerialThread::response, worker, [&stream](QByteArray s, QDateTime) { stream.feed(s); },
         Qt::DirectConnection);
     UpgradeRun run;
-    QObject::connect(
-        &handle, &flashtool::SerialHandle::updatePicPercent, [&run](int) { ++run.blocksAnswered; });
+    qint64 sentBytes = 0;
+    QObject::connect(&handle, &flashtool::SerialHandle::upgradeProgress,
+        [&sentBytes](qint64 sent, qint64) { sentBytes = sent; });
     sleepInEventLoop(300);
 
     const QByteArray payload = upgradeRequestPayload(image);
     const Clock::time_point start = Clock::now();
-    handle.sendFrame(payload);
+    handle.startUpgrade(flashtool::calcCrc32(0, image.constData(), quint32(image.size())), imageVersion);
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
@@ -207,12 +213,19 @@ UpgradeRun runFlashtool(const QByteArray &image)
     });
     check.start(20);
     loop.exec();
-    QCoreApplication::processEvents(); // the last progress report
+    // The last progress report comes with the connection's next tick.
+    QElapsedTimer lastReport;
+    lastReport.start();
+    while (sentBytes < image.size() && lastReport.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
     run.verdict = stream.result();
     run.totalMs = millisecondsSince(start, stream.verdictTime());
     run.received = stream.byteCount();
     run.medianExchangeUs = stream.medianExchangeUs();
+    // Each request answered once, every byte sent: the simulator asks for the next block only
+    // once it has the previous one.
+    run.blocksAnswered = sentBytes == image.size() ? stream.requestCount() : 0;
     run.sent = flashtool::frames::buildFrame(payload).size();
     for (int block = 0; block < run.blocksAnswered; ++block)
         run.sent += flashtool::frames::buildFrame(
@@ -363,10 +376,11 @@ int main(int argc, char *argv[])
         floorExchanges.push_back(floor.medianExchangeUs / exchangeWireUs);
         flashtoolExchanges.push_back(flashtool.medianExchangeUs / exchangeWireUs);
     }
-    const double ratio = median(flashtoolRatios);
-    std::printf(
-        "median of the rounds: flashtool %.3fx the wire time (target <= %.2fx) %s; bare responder %.3fx\n",
-        ratio, targetRatio, ratio <= targetRatio ? "OK" : "MISSED", median(floorRatios));
+    const double ratio = median(flashtoolRatios) / median(floorRatios);
+    std::printf("median of the rounds: flashtool %.3fx the wire time, bare responder %.3fx; flashtool %.4fx "
+                "the responder (target <= %.2fx) %s\n",
+        median(flashtoolRatios), median(floorRatios), ratio, targetRatio,
+        ratio <= targetRatio ? "OK" : "MISSED");
     // The typical exchange leaves out the host's rare long stalls that the totals carry.
     std::printf("median exchange against its wire time: flashtool %.3fx, bare responder %.3fx\n",
         median(flashtoolExchanges), median(floorExchanges));

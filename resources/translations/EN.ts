@@ -1136,14 +1136,6 @@ Do you want to replace it?</translation>
         <translation>Device UUID </translation>
     </message>
     <message>
-        <source>错误</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>固件校验错误</source>
-        <translation>Firmware verification error</translation>
-    </message>
-    <message>
         <source>open hex File</source>
         <translation>Open firmware file</translation>
     </message>
@@ -1166,6 +1158,74 @@ Do you want to replace it?</translation>
     <message>
         <source>Ready</source>
         <translation>Ready</translation>
+    </message>
+    <message>
+        <source>The instrument stays in its boot loader until it is upgraded again.</source>
+        <translation>The instrument stays in its boot loader until it is upgraded again.</translation>
+    </message>
+    <message>
+        <source>Upgrade running</source>
+        <translation>Upgrade running</translation>
+    </message>
+    <message>
+        <source>This file looks like an Intel HEX file: text, not a binary firmware image.</source>
+        <translation>This file looks like an Intel HEX file: text, not a binary firmware image.</translation>
+    </message>
+    <message>
+        <source>This file looks like text, not a binary firmware image.</source>
+        <translation>This file looks like text, not a binary firmware image.</translation>
+    </message>
+    <message>
+        <source>The instrument stores the bytes it is sent as they are. Upgrade with this file anyway?</source>
+        <translation>The instrument stores the bytes it is sent as they are. Upgrade with this file anyway?</translation>
+    </message>
+    <message>
+        <source>Upgrade</source>
+        <translation>Upgrade</translation>
+    </message>
+    <message>
+        <source>Upgrade finished</source>
+        <translation>Upgrade finished</translation>
+    </message>
+    <message>
+        <source>Upgrade rejected: %1</source>
+        <translation>Upgrade rejected: %1</translation>
+    </message>
+    <message>
+        <source>The instrument rejected the image: %1 (firmware verification error)</source>
+        <translation>The instrument rejected the image: %1 (firmware verification error)</translation>
+    </message>
+    <message>
+        <source>Upgrade interrupted at %1 %</source>
+        <translation>Upgrade interrupted at %1 %</translation>
+    </message>
+    <message>
+        <source>Upgrade interrupted at %1 %: reconnect the instrument and upgrade again</source>
+        <translation>Upgrade interrupted at %1 %: reconnect the instrument and upgrade again</translation>
+    </message>
+    <message>
+        <source>Upgrade stopped: blocks too long</source>
+        <translation>Upgrade stopped: blocks too long</translation>
+    </message>
+    <message>
+        <source>Upgrade stopped: the instrument asked for blocks of %1 bytes, more than a reply can carry (%2)</source>
+        <translation>Upgrade stopped: the instrument asked for blocks of %1 bytes, more than a reply can carry (%2)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Upgrading…</source>
+        <translation>Upgrading…</translation>
+    </message>
+    <message>
+        <source>Close flashtool and stop the upgrade?</source>
+        <translation>Close flashtool and stop the upgrade?</translation>
+    </message>
+    <message>
+        <source>Disconnect and stop the upgrade?</source>
+        <translation>Disconnect and stop the upgrade?</translation>
     </message>
 </context>
 <context>

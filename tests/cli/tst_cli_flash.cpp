@@ -2,6 +2,7 @@
 // must arrive byte for byte (the simulator saves what it received), and every way the upgrade
 // can go wrong must end in exit status 1 with a message.
 #include "clirun.h"
+#include "linespeed.h"
 #include "pseudorandom.h"
 
 #include <QFileInfo>
@@ -47,6 +48,8 @@ QByteArray lastLine(const QByteArray &err)
     return err.trimmed().split('\n').last();
 }
 
+const QByteArray reconnect = ": reconnect the instrument and upgrade again";
+
 } // namespace
 
 class TestCliFlash : public QObject
@@ -56,11 +59,16 @@ class TestCliFlash : public QObject
 private slots:
     void imageArrivesWhole_data();
     void imageArrivesWhole();
+    void rejectedImageFails_data();
     void rejectedImageFails();
     void hangUpMidUpgradeFails();
+    void instrumentThatStopsReadingFails();
+    void blockTooLongForAReplyFails();
     void silentInstrumentFails();
     void unreadableImageFails_data();
     void unreadableImageFails();
+    void textImageNeedsToBeAskedFor();
+    void readsConfigIniLikeFlashtool();
     void progressBarOnATerminal();
 
 private:
@@ -71,20 +79,29 @@ void TestCliFlash::imageArrivesWhole_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<QStringList>("simulatorOptions");
-    QTest::newRow("64 KB in 256-byte blocks (long frames)") << 65536 << QStringList();
-    QTest::newRow("uneven last block, 1000-byte blocks") << 70001 << QStringList { "--block-length", "1000" };
-    QTest::newRow("less than one 249-byte block (short frames)")
-        << 100 << QStringList { "--block-length", "249" };
     // As the instrument does: once the image checks out it restarts and its port goes away.
-    QTest::newRow("instrument restarts after the upgrade")
-        << 65536 << QStringList { "--restart-after-upgrade" };
+    const QString restart = "--restart-after-upgrade";
+    QTest::newRow("64 KB in 256-byte blocks (long frames), then quiet") << 65536 << QStringList();
+    QTest::newRow("uneven last block, 1000-byte blocks")
+        << 70001 << QStringList { "--block-length", "1000", restart };
+    QTest::newRow("less than one 249-byte block (short frames)")
+        << 100 << QStringList { "--block-length", "249", restart };
+    QTest::newRow("instrument restarts after the upgrade") << 65536 << QStringList { restart };
+    // It asks again 3 s later: finished only once that is answered, or it never gets the block.
+    QTest::newRow("reply to the last block lost on the line") << 65536 << QStringList { "--lose-last-block" };
+    QTest::newRow("every block asked for twice") << 65536 << QStringList { "--repeat-requests", restart };
 }
 
 void TestCliFlash::imageArrivesWhole()
 {
     QFETCH(int, size);
     QFETCH(QStringList, simulatorOptions);
-    const QByteArray image = pseudoRandomImage(size);
+    QByteArray image = pseudoRandomImage(size);
+    // Frame headers inside the blocks and across their boundaries (256, 1000 and 249 bytes).
+    for (const int at : { 10, 248, 255, 999, size - 2 }) {
+        if (at + 2 <= size)
+            image.replace(at, 2, QByteArray::fromHex("AABB"));
+    }
     const QString imagePath = m_dir.filePath(QStringLiteral("image-%1.bin").arg(size));
     const QString saved = m_dir.filePath(QStringLiteral("saved-%1.bin").arg(size));
     QVERIFY(writeFile(imagePath, image));
@@ -94,11 +111,13 @@ void TestCliFlash::imageArrivesWhole()
     const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(fileBytes(saved), image);
+    const bool restarts = simulatorOptions.contains(QStringLiteral("--restart-after-upgrade"));
     QCOMPARE(run.out,
-        imagePath.toUtf8() + ": the instrument fetched all " + QByteArray::number(size) + " bytes\n");
+        imagePath.toUtf8() + ": upgrade finished: the instrument fetched all " + QByteArray::number(size)
+            + (restarts ? " bytes and restarted\n" : " bytes and asked for nothing more for 5 s\n"));
     QVERIFY2(!run.err.contains("htz-cli:"), run.err.constData());
     QVERIFY2(run.err.contains("flash: instrument firmware version 20240301\n"), run.err.constData());
-    if (simulatorOptions.contains(QStringLiteral("--restart-after-upgrade")))
+    if (restarts)
         QVERIFY2(simulator.waitForExit(5000), "the simulator did not restart (hang up and end)");
 
     const QList<int> percents = progressLines(run.err);
@@ -111,14 +130,25 @@ void TestCliFlash::imageArrivesWhole()
     }
 }
 
+void TestCliFlash::rejectedImageFails_data()
+{
+    QTest::addColumn<QString>("verifyDelayMs");
+    QTest::newRow("at once") << "0";
+    // Later than the two seconds htz-cli once waited before calling the upgrade a success.
+    QTest::newRow("2.5 s after the last block") << "2500";
+}
+
 void TestCliFlash::rejectedImageFails()
 {
+    QFETCH(QString, verifyDelayMs);
     const QByteArray image = pseudoRandomImage(65536);
     const QString imagePath = m_dir.filePath(QStringLiteral("rejected.bin"));
     const QString saved = m_dir.filePath(QStringLiteral("rejected-saved.bin"));
     QVERIFY(writeFile(imagePath, image));
+    QFile::remove(saved);
 
-    Simulator simulator({ "--corrupt-blocks", "--save-firmware", saved, "--restart-after-upgrade" });
+    Simulator simulator({ "--corrupt-blocks", "--save-firmware", saved, "--restart-after-upgrade",
+        "--verify-delay", verifyDelayMs });
     const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(!simulator.waitForExit(200), "the simulator restarted after a rejected image");
@@ -135,13 +165,53 @@ void TestCliFlash::hangUpMidUpgradeFails()
 {
     const QString imagePath = m_dir.filePath(QStringLiteral("hangup.bin"));
     QVERIFY(writeFile(imagePath, pseudoRandomImage(65536)));
-    // 256 block requests; the line goes dead after about 100 frames.
+    // 256 block requests; the line goes dead after about 100 frames, near 40 %.
     Simulator simulator({ "--hangup-after", "100" });
     const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(
-        lastLine(run.err), QByteArray("htz-cli: the port closed: the instrument hung up or was unplugged"));
-    QVERIFY(!progressLines(run.err).contains(100));
+    static const QRegularExpression said(
+        "^htz-cli: upgrade interrupted at (\\d+) % \\(the port closed: the instrument hung up or was "
+        "unplugged\\): reconnect the instrument and upgrade again$");
+    const QRegularExpressionMatch match = said.match(QString::fromUtf8(lastLine(run.err)));
+    QVERIFY2(match.hasMatch(), run.err.constData());
+    const int percent = match.captured(1).toInt();
+    QVERIFY2(percent > 30 && percent < 40, qPrintable(match.captured(1)));
+    const QList<int> shown = progressLines(run.err);
+    QVERIFY(!shown.isEmpty() && shown.last() <= percent && !shown.contains(100));
+}
+
+// The instrument hangs with the line open: htz-cli's reply cannot get out, and a write must
+// not wait for ever. Four 30000-byte blocks of 300000 went out.
+void TestCliFlash::instrumentThatStopsReadingFails()
+{
+    const QString imagePath = m_dir.filePath(QStringLiteral("stuck.bin"));
+    QVERIFY(writeFile(imagePath, pseudoRandomImage(300000)));
+    Simulator simulator({ "--block-length", "30000", "--stop-reading-after", "4" });
+    QElapsedTimer clock;
+    clock.start();
+    const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(lastLine(run.err),
+        "htz-cli: upgrade interrupted at 40 % (the instrument stopped reading the line)" + reconnect);
+    QVERIFY(clock.elapsed() < 30000);
+}
+
+// 300,000 bytes in 65535-byte blocks: no frame carries the reply, so nothing goes out and
+// nothing counts as progress.
+void TestCliFlash::blockTooLongForAReplyFails()
+{
+    const QString imagePath = m_dir.filePath(QStringLiteral("oversize.bin"));
+    const QString saved = m_dir.filePath(QStringLiteral("oversize-saved.bin"));
+    QVERIFY(writeFile(imagePath, pseudoRandomImage(300000)));
+    Simulator simulator({ "--block-length", "65535", "--save-firmware", saved });
+    const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(lastLine(run.err),
+        QByteArray("htz-cli: upgrade stopped: the instrument asked for block 0 of 65535 bytes, more than "
+                   "a reply can carry (65529)"));
+    QVERIFY(progressLines(run.err).isEmpty());
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(saved));
 }
 
 void TestCliFlash::silentInstrumentFails()
@@ -157,10 +227,11 @@ void TestCliFlash::silentInstrumentFails()
 
     SilentLine line;
     QVERIFY(!line.port().isEmpty());
-    const ProgramRun run
-        = htzCli({ "flash", "--port", line.port(), "--bootloader", "--timeout", "1", imagePath });
+    const ProgramRun run = htzCli(
+        { "flash", "--port", line.port(), "--bootloader", "--timeout", "1", "--text-image", imagePath });
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(lastLine(run.err), QByteArray("htz-cli: no block request from the instrument for 1 s"));
+    QCOMPARE(lastLine(run.err),
+        "htz-cli: upgrade interrupted at 0 % (no block request from the instrument for 1 s)" + reconnect);
 
     // What flashtool sends, in its order: hello, version and identifier request, boot loader,
     // upgrade request with length 9, the CRC, the flag byte 01 and the version.
@@ -191,11 +262,57 @@ void TestCliFlash::unreadableImageFails()
     QVERIFY(line.received().isEmpty());
 }
 
+// Nothing converts Intel HEX: the instrument would store the text itself as its firmware.
+void TestCliFlash::textImageNeedsToBeAskedFor()
+{
+    const QString hexPath = m_dir.filePath(QStringLiteral("firmware.hex"));
+    QVERIFY(writeFile(hexPath, ":10000000214601360121470136007EFE09D2190140\r\n:00000001FF\r\n"));
+    SilentLine line;
+    const ProgramRun run = htzCli({ "flash", "--port", line.port(), hexPath });
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
+    QCOMPARE(run.err,
+        "htz-cli: " + hexPath.toUtf8()
+            + " looks like an Intel HEX file (text), not a binary firmware image; give --text-image to "
+              "send its bytes as they are\n");
+    QVERIFY(line.received().isEmpty());
+}
+
+void TestCliFlash::readsConfigIniLikeFlashtool()
+{
+    QTemporaryDir folder;
+    QVERIFY(writeFile(folder.filePath("config.ini"),
+        "[Baudrate]\nBaudrate=115200\n[PIDVID]\nVID=4660\nPID=43981\n[lastpath]\npath=\n"));
+    const QString imagePath = folder.filePath(QStringLiteral("image.bin"));
+    QVERIFY(writeFile(imagePath, pseudoRandomImage(1000)));
+
+    // No port named: it looks for the identifiers of config.ini (none here is a USB port).
+    const ProgramRun search = htzCli({ "flash", imagePath }, 60000, folder.path());
+    QVERIFY2(failedWithOneLine(search), search.err.constData());
+    QCOMPARE(search.err,
+        QByteArray("htz-cli: no free instrument port found (USB 1234:abcd); name one with --port\n"));
+
+    // The port is opened at config.ini's rate.
+    SilentLine line;
+    // A second handle on the line, opened first, shows its settings.
+    const int watch = ::open(line.port().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(watch >= 0);
+    QProcess process;
+    process.setProcessEnvironment(commandLineEnvironment());
+    process.setWorkingDirectory(folder.path());
+    process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"),
+        { "flash", "--port", line.port(), "--timeout", "1", imagePath });
+    QTRY_COMPARE_WITH_TIMEOUT(lineSpeed(watch), speed_t(115200), 3000);
+    QVERIFY(process.waitForFinished(10000));
+    ::close(watch);
+    QCOMPARE(process.exitCode(), 1);
+}
+
 void TestCliFlash::progressBarOnATerminal()
 {
     const QString imagePath = m_dir.filePath(QStringLiteral("bar.bin"));
     QVERIFY(writeFile(imagePath, pseudoRandomImage(65536)));
-    Simulator simulator({});
+    // At the line's real rate, so that the bar is drawn more than once.
+    Simulator simulator({ "--pace" });
 
     int master = -1;
     int slave = -1;
@@ -223,10 +340,17 @@ void TestCliFlash::progressBarOnATerminal()
     ::close(master);
 
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY2(shown.contains("\rflash [........................................]   0%  256/65536 bytes"),
-        shown.left(600).constData());
-    QVERIFY2(shown.contains("\rflash [####################....................]  50%  32768/65536 bytes"),
-        shown.constData());
+    // Redrawn in place as the image goes out: bars of 40 marks, a mark per 2.5 %.
+    static const QRegularExpression bar("\\rflash \\[(#*)(\\.*)\\] +(\\d+)%  (\\d+)/65536 bytes");
+    int bars = 0;
+    for (auto it = bar.globalMatch(QString::fromLatin1(shown)); it.hasNext(); ++bars) {
+        const QRegularExpressionMatch match = it.next();
+        const int percent = match.captured(3).toInt();
+        QCOMPARE(match.captured(1).size() + match.captured(2).size(), 40);
+        QCOMPARE(match.captured(1).size(), percent * 40 / 100);
+        QCOMPARE(percent, int(match.captured(4).toLongLong() * 100 / 65536));
+    }
+    QVERIFY2(bars >= 2, shown.constData());
     QVERIFY2(shown.contains("\rflash [########################################] 100%  65536/65536 bytes\r\n"),
         shown.right(300).constData());
     QVERIFY(progressLines(shown).isEmpty());

@@ -205,7 +205,8 @@ void TestCliTransfer::initTestCase()
     QVERIFY(writeFixture(m_fixture));
     // flash reads its image before it opens the port.
     QFile image(m_dir.filePath(QStringLiteral("small.bin")));
-    QVERIFY(image.open(QIODevice::WriteOnly) && image.write("123456789") == 9);
+    // Binary: text would be refused before the port is looked at.
+    QVERIFY(image.open(QIODevice::WriteOnly) && image.write(QByteArray::fromHex("00FF0102AA55FE80C3")) == 9);
 }
 
 void TestCliTransfer::downloadGivesTheStoredRecords()

@@ -5,7 +5,8 @@
 #include <QList>
 #include <QStringList>
 
-// Answers every message box and file dialog at once and remembers what was asked.
+// Answers every message box and file dialog at once and remembers what was asked. A box
+// takes the next of `answers`, or else its default button.
 class ScriptedPrompt : public Prompt
 {
 public:
@@ -27,6 +28,7 @@ public:
     QList<Call> calls;
     // Paths the open-file dialog returns in turn; a null QString is "cancelled".
     QStringList openFileAnswers;
+    QList<QMessageBox::StandardButton> answers;
 
     QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) override
@@ -83,6 +85,8 @@ private:
         asked.buttons = buttons;
         asked.defaultButton = defaultButton;
         calls.append(asked);
+        if (!answers.isEmpty())
+            return answers.takeFirst();
         return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
     }
 };

@@ -1,12 +1,18 @@
-// flashtool's connection object: what a received burst turns into, the
-// 2 ms port report, and writing over a real pseudo-terminal.
+// flashtool's connection object: what a received burst turns into, the port
+// report, writing over a real pseudo-terminal, and how an upgrade ends, with
+// the instrument played on the pseudo-terminal.
 #include "ptyinstrument.h"
 #include "serialhandle.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
+#include <memory>
 
 using namespace flashtool;
+
+Q_DECLARE_METATYPE(UpgradeOutcome::Kind)
+Q_DECLARE_METATYPE(UpgradeOutcome::Cause)
 
 namespace {
 
@@ -15,8 +21,27 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
+const QByteArray nineBytes = "123456789";
+// The upgrade request for 123456789 with version 20240717 (CRC 0xCBF43926).
+const QByteArray nineByteUpgrade = hex("AABB11 3720 09000000 2639F4CB 01 4DD93401 0550");
+constexpr quint32 nineByteCrc = 0xCBF43926;
+constexpr quint32 version = 20240717;
+
+const QByteArray request0 = hex("AABB08 3731 0000 0400 01D9");
 const QByteArray request2 = hex("AABB08 3731 0200 0400 01DB");
 const QByteArray requestAABB = hex("AABB08 3731 AABB 0400 033E");
+const QByteArray reply0 = hex("AABB0A 3730 0000 31323334 02A0");
+const QByteArray reply2 = hex("AABB07 3730 0200 39 020E");
+
+QByteArray le16(quint16 value)
+{
+    return QByteArray(1, char(value)) + char(value >> 8);
+}
+
+QByteArray blockRequest(quint16 number, quint16 length)
+{
+    return instrumentFrame(hex("3731") + le16(number) + le16(length));
+}
 
 QByteArray image256k()
 {
@@ -42,50 +67,135 @@ QList<int> noticeTypes(const QSignalSpy &spy)
     return types;
 }
 
+UpgradeOutcome outcomeOf(const QSignalSpy &spy)
+{
+    return spy.isEmpty() ? UpgradeOutcome() : spy.first().first().value<UpgradeOutcome>();
+}
+
+// The next frame from the PC that is not the once-a-second poll; events keep running.
+QByteArray nextReply(PtyInstrument &instrument, int timeoutMs = 2000)
+{
+    for (;;) {
+        const auto frame = instrument.nextFrame(timeoutMs);
+        if (!frame || *frame != hex("AABB04371201B2"))
+            return frame.value_or(QByteArray());
+    }
+}
+
+// Short waits, so that the outcome tests need not wait the instrument's real seconds.
+UpgradeTimings quickTimings()
+{
+    UpgradeTimings timings;
+    timings.finishedQuietMs = 1000;
+    timings.stalledMs = 1000;
+    return timings;
+}
+
+// What the instrument does after the upgrade request, one step at a time.
+enum class Step { AskAll, AskFirst, StatusThree, HangUp, AskFirstOverAndOver };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Step)
 
 class TestFlashConnection : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { qRegisterMetaType<uint16_t>("uint16_t"); }
-
-    void blockRequestsAreAnsweredOnceEach_data()
+private:
+    // Connection on a fresh pseudo-terminal with the nine-byte image, upgrade request consumed.
+    void startNineByteUpgrade(PtyInstrument &instrument, SerialHandle &handle)
     {
-        QTest::addColumn<QByteArray>("image");
-        QTest::addColumn<QList<QByteArray>>("bursts");
-        QTest::addColumn<QList<int>>("progress");
-        QTest::newRow("split over two bursts")
-            << QByteArray("123456789") << QList<QByteArray> { request2.left(6), request2.mid(6) }
-            << QList<int> { 89 };
-        // 4 x 0xBBAA x 100 / 262144 + 1
-        QTest::newRow("AA BB in the block number")
-            << image256k() << QList<QByteArray> { requestAABB.left(5), requestAABB.mid(5) }
-            << QList<int> { 74 };
-        QTest::newRow("two in one burst, in order")
-            << QByteArray("123456789") << QList<QByteArray> { hex("AABB08 3731 0000 0400 01D9") + request2 }
-            << QList<int> { 1, 89 };
-        QTest::newRow("past the end")
-            << QByteArray("123456789") << QList<QByteArray> { hex("AABB08 3731 0300 0400 01DC") }
-            << QList<int> { 134 };
-        QTest::newRow("no image, no answer")
-            << QByteArray() << QList<QByteArray> { request2 } << QList<int> {};
+        QVERIFY(instrument.isValid());
+        handle.setFirmwareData(nineBytes);
+        QVERIFY(handle.openPort(instrument.portPath(), 256000));
+        QVERIFY(handle.startUpgrade(nineByteCrc, version));
+        QCOMPARE(nextReply(instrument), nineByteUpgrade);
+        QVERIFY(handle.upgradeRunning());
     }
 
-    void blockRequestsAreAnsweredOnceEach()
+private slots:
+    void initTestCase()
     {
-        QFETCH(QByteArray, image);
+        qRegisterMetaType<uint16_t>("uint16_t");
+        qRegisterMetaType<UpgradeOutcome>();
+    }
+
+    void blockRequestsAreAnsweredDuringAnUpgrade_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("bursts");
+        QTest::addColumn<QList<QByteArray>>("replies");
+        QTest::addColumn<QList<int>>("progress"); // share of the image sent after each burst
+        QTest::newRow("split over two bursts") << QList<QByteArray> { request2.left(6), request2.mid(6) }
+                                               << QList<QByteArray> { reply2 } << QList<int> { 11 };
+        // One progress report for the burst.
+        QTest::newRow("two in one burst, in order")
+            << QList<QByteArray> { request0 + request2 } << QList<QByteArray> { reply0, reply2 }
+            << QList<int> { 55 };
+        // Asked again: answered again, but the same bytes count once.
+        QTest::newRow("the same block twice")
+            << QList<QByteArray> { request0, request0 } << QList<QByteArray> { reply0, reply0 }
+            << QList<int> { 44, 44 };
+        // Bytes 0-3, then 3-5 with three-byte blocks: six bytes in all.
+        QTest::newRow("overlapping block lengths")
+            << QList<QByteArray> { request0, blockRequest(1, 3) }
+            << QList<QByteArray> { reply0, hex("AABB09 3730 0100 343536 0275") } << QList<int> { 44, 66 };
+        QTest::newRow("past the end: answered without data, nothing counted")
+            << QList<QByteArray> { hex("AABB08 3731 0300 0400 01DC") }
+            << QList<QByteArray> { hex("AABB06 3730 0300 01D5") } << QList<int> { 0 };
+    }
+
+    void blockRequestsAreAnsweredDuringAnUpgrade()
+    {
         QFETCH(QList<QByteArray>, bursts);
+        QFETCH(QList<QByteArray>, replies);
         QFETCH(QList<int>, progress);
+        PtyInstrument instrument;
         SerialHandle handle("port_name_1");
-        handle.setFirmwareData(image);
+        startNineByteUpgrade(instrument, handle);
         QSignalSpy percent(&handle, &SerialHandle::updatePicPercent);
         QSignalSpy notices(&handle, &SerialHandle::deviceInfo);
         for (const QByteArray &burst : bursts)
             handle.handleRead_RX(burst, QDateTime::currentDateTime());
+        for (const QByteArray &reply : replies)
+            QCOMPARE(nextReply(instrument).toHex(' '), reply.toHex(' '));
+        QCOMPARE(instrument.drain(50), QByteArray());
         QCOMPARE(percents(percent), progress);
         QCOMPARE(noticeTypes(notices), QVector<int>(progress.size(), 0xFFFF).toList());
+    }
+
+    void aaBbInTheBlockNumberIsOneRequest()
+    {
+        PtyInstrument instrument;
+        QVERIFY(instrument.isValid());
+        SerialHandle handle("port_name_1");
+        const QByteArray image = image256k();
+        handle.setFirmwareData(image);
+        QVERIFY(handle.openPort(instrument.portPath(), 256000));
+        QVERIFY(handle.startUpgrade(0, version));
+        nextReply(instrument);
+        QSignalSpy progress(&handle, &SerialHandle::upgradeProgress);
+        handle.handleRead_RX(requestAABB.left(5), {});
+        handle.handleRead_RX(requestAABB.mid(5), {});
+        const int offset = 0xBBAA * 4;
+        QCOMPARE(nextReply(instrument), instrumentFrame(hex("3730 AABB") + image.mid(offset, 4)));
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.first(), (QList<QVariant> { qint64(4), qint64(image.size()) }));
+    }
+
+    // Without the upgrade request the instrument knows neither length nor CRC of the image.
+    void noAnswersOutsideAnUpgrade()
+    {
+        PtyInstrument instrument;
+        QVERIFY(instrument.isValid());
+        SerialHandle handle("port_name_1");
+        QSignalSpy percent(&handle, &SerialHandle::updatePicPercent);
+        QVERIFY(handle.openPort(instrument.portPath(), 256000));
+        QVERIFY(!handle.startUpgrade(nineByteCrc, version)); // no image yet
+        handle.setFirmwareData(nineBytes);
+        handle.handleRead_RX(request2, {});
+        QCOMPARE(instrument.drain(100), QByteArray());
+        QVERIFY(percent.isEmpty());
     }
 
     void notificationsFromMessages()
@@ -111,8 +221,11 @@ private slots:
     void closedPortReportsAndRefusesToSend()
     {
         SerialHandle handle("port_name_1");
+        handle.setFirmwareData(nineBytes);
         QSignalSpy report(&handle, &SerialHandle::updateCOMInfo);
         QVERIFY(!handle.sendFrame(hex("3712")));
+        QVERIFY(!handle.startUpgrade(nineByteCrc, version));
+        QVERIFY(!handle.upgradeRunning());
         handle.closePort();
         QTRY_VERIFY_WITH_TIMEOUT(report.size() >= 10, 2000);
         for (const QList<QVariant> &args : report)
@@ -134,11 +247,13 @@ private slots:
         handle.handleWrite_Rx(hex("0102AA03"));
         QCOMPARE(instrument.drain(100), hex("0102AA03"));
 
-        handle.setFirmwareData("123456789");
+        handle.setFirmwareData(nineBytes);
+        QVERIFY(handle.startUpgrade(nineByteCrc, version));
+        QCOMPARE(instrument.nextFrame(2000).value_or(QByteArray()), nineByteUpgrade);
         instrument.write(request2.left(4));
         instrument.drain(20);
         instrument.write(request2.mid(4));
-        QCOMPARE(instrument.nextFrame(2000).value_or(QByteArray()), hex("AABB07 3730 0200 39 020E"));
+        QCOMPARE(instrument.nextFrame(2000).value_or(QByteArray()), reply2);
         QCOMPARE(instrument.drain(100), QByteArray());
 
         handle.closePort();
@@ -151,24 +266,26 @@ private slots:
         // A busy GUI thread (a repaint, a dialog) must not hold the upgrade up:
         // the reply goes out while this thread runs no events at all.
         PtyInstrument instrument;
-        QVERIFY(instrument.isValid());
         SerialHandle handle("port_name_1");
-        handle.setFirmwareData("123456789");
+        startNineByteUpgrade(instrument, handle);
         QSignalSpy percent(&handle, &SerialHandle::updatePicPercent);
         QSignalSpy notices(&handle, &SerialHandle::deviceInfo);
-        QVERIFY(handle.openPort(instrument.portPath(), 256000));
         instrument.write(request2);
-        QCOMPARE(instrument.nextFrame(2000, false).value_or(QByteArray()), hex("AABB07 3730 0200 39 020E"));
+        QCOMPARE(instrument.nextFrame(2000, false).value_or(QByteArray()), reply2);
         instrument.write(instrumentFrame(hex("37 13 56322E3100 585859")));
-        instrument.write(hex("AABB08 3731 0000 0400 01D9"));
-        QCOMPARE(
-            instrument.nextFrame(2000, false).value_or(QByteArray()), hex("AABB0A 3730 0000 31323334 02A0"));
+        instrument.write(request0);
+        QCOMPARE(instrument.nextFrame(2000, false).value_or(QByteArray()), reply0);
         QVERIFY(percent.isEmpty() && notices.isEmpty());
 
-        // What the bursts meant reaches the window in the GUI thread, in order.
-        QTRY_COMPARE(percents(percent), QList<int>({ 89, 1 }));
-        QCOMPARE(noticeTypes(notices), QList<int>({ 0xFFFF, 0x13, 0xFFFF }));
+        // What the bursts meant reaches the window in the GUI thread, in order: the progress of
+        // the first reply (alone, or with the second's) before the notice that came after it.
+        QTRY_VERIFY(!percent.isEmpty() && percents(percent).last() == 55);
+        const QList<int> types = noticeTypes(notices);
+        QVERIFY(types.size() == 2 || types.size() == 3);
+        QCOMPARE(types.first(), 0xFFFF);
+        QCOMPARE(types.at(1), 0x13);
         QCOMPARE(notices[1].at(2).toString(), QString("V2.1"));
+        QCOMPARE(percents(percent).first(), types.size() == 2 ? 55 : 11);
     }
 
     void unpluggedInstrumentIsReportedClosed()
@@ -182,6 +299,183 @@ private slots:
         instrument.reset();
         QTRY_VERIFY_WITH_TIMEOUT(report.last().at(0).toInt() == 0, 2000);
         QVERIFY(!handle.isPortOpen());
+    }
+
+    void upgradeOutcomes_data()
+    {
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::addColumn<UpgradeOutcome::Kind>("kind");
+        QTest::addColumn<UpgradeOutcome::Cause>("cause");
+        QTest::addColumn<qint64>("sent");
+        using Kind = UpgradeOutcome::Kind;
+        using Cause = UpgradeOutcome::Cause;
+        QTest::newRow("every block, then nothing more asked")
+            << QList<Step> { Step::AskAll } << Kind::Finished << Cause::InstrumentDone << qint64(9);
+        QTest::newRow("every block, then the port goes (restart)")
+            << QList<Step> { Step::AskAll, Step::HangUp } << Kind::Finished << Cause::InstrumentRestarted
+            << qint64(9);
+        QTest::newRow("every block, then status 3") << QList<Step> { Step::AskAll, Step::StatusThree }
+                                                    << Kind::Rejected << Cause::StatusThree << qint64(9);
+        QTest::newRow("status 3 before any block")
+            << QList<Step> { Step::StatusThree } << Kind::Rejected << Cause::StatusThree << qint64(0);
+        QTest::newRow("hang-up after the first block") << QList<Step> { Step::AskFirst, Step::HangUp }
+                                                       << Kind::Interrupted << Cause::PortLost << qint64(4);
+        QTest::newRow("silence after the first block")
+            << QList<Step> { Step::AskFirst } << Kind::Interrupted << Cause::NoRequests << qint64(4);
+        // Asked for over and over, the same bytes are no progress.
+        QTest::newRow("the first block over and over") << QList<Step> { Step::AskFirstOverAndOver }
+                                                       << Kind::Interrupted << Cause::NoRequests << qint64(4);
+    }
+
+    void upgradeOutcomes()
+    {
+        QFETCH(QList<Step>, steps);
+        QFETCH(UpgradeOutcome::Kind, kind);
+        QFETCH(UpgradeOutcome::Cause, cause);
+        QFETCH(qint64, sent);
+        auto instrument = std::make_unique<PtyInstrument>();
+        SerialHandle handle("port_name_1");
+        handle.setUpgradeTimings(quickTimings());
+        startNineByteUpgrade(*instrument, handle);
+        QSignalSpy ended(&handle, &SerialHandle::upgradeEnded);
+        for (const Step step : steps) {
+            switch (step) {
+            case Step::AskAll:
+                for (quint16 block = 0; block < 3; ++block) {
+                    instrument->write(blockRequest(block, 4));
+                    QVERIFY(!nextReply(*instrument).isEmpty());
+                }
+                break;
+            case Step::AskFirst:
+                instrument->write(request0);
+                QCOMPARE(nextReply(*instrument), reply0);
+                break;
+            case Step::AskFirstOverAndOver:
+                // Every 100 ms for twice the stall time: it ends all the same, and after that
+                // nothing is answered.
+                for (int round = 0; round < 15; ++round) {
+                    instrument->write(request0);
+                    instrument->drain(100);
+                }
+                break;
+            case Step::StatusThree:
+                instrument->write(instrumentFrame(hex("3711 03 435243455252")));
+                break;
+            case Step::HangUp:
+                instrument.reset();
+                break;
+            }
+        }
+        QVERIFY(!ended.isEmpty() || ended.wait(3000));
+        const UpgradeOutcome outcome = outcomeOf(ended);
+        QCOMPARE(outcome.kind, kind);
+        QCOMPARE(outcome.cause, cause);
+        QCOMPARE(outcome.sentBytes, sent);
+        QCOMPARE(outcome.imageLength, qint64(9));
+        if (kind == UpgradeOutcome::Kind::Rejected)
+            QCOMPARE(outcome.statusText, QString("CRCERR"));
+        QVERIFY(!handle.upgradeRunning());
+        QTest::qWait(100);
+        QCOMPARE(ended.size(), 1);
+    }
+
+    // 65535-byte blocks of a 256 KB image: no frame carries the reply. Nothing goes out for it
+    // and nothing counts; the upgrade stops, and later requests are not answered.
+    void blockTooLongForAReply()
+    {
+        PtyInstrument instrument;
+        QVERIFY(instrument.isValid());
+        SerialHandle handle("port_name_1");
+        handle.setFirmwareData(image256k());
+        QVERIFY(handle.openPort(instrument.portPath(), 256000));
+        QVERIFY(handle.startUpgrade(0, version));
+        nextReply(instrument);
+        QSignalSpy ended(&handle, &SerialHandle::upgradeEnded);
+        QSignalSpy percent(&handle, &SerialHandle::updatePicPercent);
+        instrument.write(blockRequest(0, 65535));
+        QVERIFY(ended.wait(2000));
+        const UpgradeOutcome outcome = outcomeOf(ended);
+        QCOMPARE(outcome.kind, UpgradeOutcome::Kind::Impossible);
+        QCOMPARE(outcome.blockNumber, quint16(0));
+        QCOMPARE(outcome.blockLength, quint16(65535));
+        QCOMPARE(outcome.sentBytes, qint64(0));
+        QCOMPARE(instrument.drain(100), QByteArray());
+        instrument.write(blockRequest(0, 256));
+        QCOMPARE(instrument.drain(200), QByteArray());
+        QVERIFY(percent.isEmpty());
+    }
+
+    // The reply to the last block was lost and the instrument asks for it again: the upgrade
+    // finishes only once that request has been quiet for the whole quiet time.
+    void lastBlockAskedAgainPutsTheEndOff()
+    {
+        PtyInstrument instrument;
+        SerialHandle handle("port_name_1");
+        handle.setUpgradeTimings(quickTimings());
+        startNineByteUpgrade(instrument, handle);
+        QSignalSpy ended(&handle, &SerialHandle::upgradeEnded);
+        for (quint16 block = 0; block < 3; ++block) {
+            instrument.write(blockRequest(block, 4));
+            QVERIFY(!nextReply(instrument).isEmpty());
+        }
+        instrument.drain(600);
+        QVERIFY(ended.isEmpty());
+        instrument.write(request2);
+        QCOMPARE(nextReply(instrument), reply2);
+        QElapsedTimer sinceAskedAgain;
+        sinceAskedAgain.start();
+        QVERIFY(ended.wait(3000));
+        QVERIFY2(sinceAskedAgain.elapsed() >= 950, qPrintable(QString::number(sinceAskedAgain.elapsed())));
+        QCOMPARE(outcomeOf(ended).kind, UpgradeOutcome::Kind::Finished);
+    }
+
+    void stoppedByTheUser()
+    {
+        PtyInstrument instrument;
+        SerialHandle handle("port_name_1");
+        startNineByteUpgrade(instrument, handle);
+        QSignalSpy ended(&handle, &SerialHandle::upgradeEnded);
+        instrument.write(request0);
+        QCOMPARE(nextReply(instrument), reply0);
+        QTest::qWait(50);
+        handle.stopUpgrade();
+        QVERIFY(!handle.upgradeRunning());
+        QVERIFY(ended.wait(1000));
+        QCOMPARE(outcomeOf(ended).cause, UpgradeOutcome::Cause::StoppedByUser);
+        QCOMPARE(outcomeOf(ended).percent(), 44);
+        instrument.write(request2);
+        QCOMPARE(instrument.drain(200), QByteArray());
+    }
+
+    // The instrument stops reading while a long reply goes out: the write gives up at the
+    // port's limit, and meanwhile the GUI thread's calls come back at once.
+    void instrumentThatStopsReading()
+    {
+        PtyInstrument instrument;
+        QVERIFY(instrument.isValid());
+        SerialHandle handle("port_name_1");
+        handle.setFirmwareData(image256k());
+        // 65006 bytes take 163 ms at this rate: the write may take 1326 ms.
+        QVERIFY(handle.openPort(instrument.portPath(), 4000000));
+        QVERIFY(handle.startUpgrade(0, version));
+        nextReply(instrument);
+        QSignalSpy ended(&handle, &SerialHandle::upgradeEnded);
+        instrument.write(blockRequest(0, 65000));
+        QTest::qWait(300);
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(handle.upgradeRunning());
+        QVERIFY(handle.isPortOpen());
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+        handle.sendFrame(hex("3712"));
+        QVERIFY2(clock.elapsed() < 1326 + 1000, qPrintable(QString::number(clock.elapsed())));
+
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(outcomeOf(ended).kind, UpgradeOutcome::Kind::Interrupted);
+        QCOMPARE(outcomeOf(ended).cause, UpgradeOutcome::Cause::NotReading);
+        QCOMPARE(outcomeOf(ended).sentBytes, qint64(0));
+        QTRY_VERIFY(!handle.isPortOpen());
     }
 };
 

@@ -163,8 +163,8 @@ private slots:
         QCOMPARE(run.aabbBlock,
             QByteArray::fromHex("AABB0A 3730 AABB") + image.mid(offset, 4) + run.aabbBlock.right(2));
         QCOMPARE(run.leftover.toHex(' '), QByteArray());
-        // The progress of the last requested block (0xBBAA x 4) is what the bar shows.
-        QCOMPARE(window.findChild<QProgressBar *>("progressBar")->value(), 4 * 0xBBAA * 100 / imageSize + 1);
+        // Every byte went out: the bar shows the share of the image sent.
+        QTRY_COMPARE(window.findChild<QProgressBar *>("progressBar")->value(), 100);
         QVERIFY(!upgrade->isEnabled());
     }
 };

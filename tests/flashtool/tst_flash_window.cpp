@@ -7,14 +7,19 @@
 #include "scriptedprompt.h"
 #include "serialhandle.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -40,6 +45,61 @@ quint32 ctimeVersion(const QString &path)
     };
     localtime_r(&st.st_ctime, &local);
     return quint32((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);
+}
+
+// "fileName " and the path, whole or elided in the middle ("/tmp/ab…/fw.bin").
+bool namesFile(const QString &line, const QString &path)
+{
+    if (!line.startsWith("fileName "))
+        return false;
+    const QString shown = line.mid(9);
+    const int cut = shown.indexOf(QChar(0x2026));
+    if (cut < 0)
+        return shown == path;
+    return path.startsWith(shown.left(cut)) && path.endsWith(shown.mid(cut + 1))
+        && shown.size() < path.size();
+}
+
+QByteArray le16(quint16 value)
+{
+    return QByteArray(1, char(value)) + char(value >> 8);
+}
+
+// 100000 bytes in ten blocks of 10000 (long frames); AA BB pairs inside the data.
+constexpr quint16 outcomeBlock = 10000;
+
+QByteArray outcomeImage()
+{
+    QByteArray image(100000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7919) >> 3);
+    for (int at : { 5, 9998, 10001, 55555, 99998 })
+        image.replace(at, 2, QByteArray::fromHex("AABB"));
+    return image;
+}
+
+// Bands of rows holding dark pixels: the lines of text drawn.
+int textRows(const QImage &image)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        if (ink && !inBand)
+            ++bands;
+        inBand = ink;
+    }
+    return bands;
+}
+
+UpgradeTimings quickTimings()
+{
+    UpgradeTimings timings;
+    timings.finishedQuietMs = 1500;
+    timings.stalledMs = 1500;
+    return timings;
 }
 
 QByteArray le32(quint32 value)
@@ -76,12 +136,13 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void createWindow(const QString &forcedPort = QString())
+    void createWindow(const QString &forcedPort = QString(), const UpgradeTimings &timings = UpgradeTimings())
     {
         DFUMainOptions options;
         options.configPath = configPath();
         options.listPorts = [this] { return listedPorts; };
         options.forcedPort = forcedPort;
+        options.upgradeTimings = timings;
         window = std::make_unique<DFUMain>(options);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -128,13 +189,67 @@ private:
     }
 
     // Connected window on a fresh pseudo-terminal, start-up requests consumed.
-    void connectToInstrument(PtyInstrument &instrument)
+    void connectToInstrument(PtyInstrument &instrument, const UpgradeTimings &timings = UpgradeTimings())
     {
         QVERIFY(instrument.isValid());
-        createWindow(instrument.portPath());
+        createWindow(instrument.portPath(), timings);
         QTRY_COMPARE(button("PB_connect")->text(), QString("Disconnect"));
-        QCOMPARE(instrument.nextFrame(2000).value_or(QByteArray()), hex("AABB05371401 01B6"));
-        QCOMPARE(instrument.nextFrame(2000).value_or(QByteArray()), hex("AABB05371201 01B4"));
+        // A slow start may let the first once-a-second poll in before them.
+        QCOMPARE(nextAnswer(instrument), hex("AABB05371401 01B6"));
+        QCOMPARE(nextAnswer(instrument), hex("AABB05371201 01B4"));
+    }
+
+    QList<ScriptedPrompt::Call> warnings() const
+    {
+        QList<ScriptedPrompt::Call> found;
+        for (const ScriptedPrompt::Call &call : prompt->calls) {
+            if (call.kind == "warning")
+                found << call;
+        }
+        return found;
+    }
+
+    // Connected, a binary image of 100000 bytes with AA BB inside loaded, "Upgrade" pressed and
+    // the request read: the instrument's turn.
+    void startUpgrade(PtyInstrument &instrument, const UpgradeTimings &timings = quickTimings())
+    {
+        connectToInstrument(instrument, timings);
+        loadImage(writeFile("fw.bin", outcomeImage()));
+        QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
+        QCOMPARE(nextAnswer(instrument).left(5), hex("AABB113720"));
+        QCOMPARE(status(), QString("Upgrading…"));
+        QVERIFY(button("PB_connect")->isEnabled());
+    }
+
+    // Plays one step of a misbehaving instrument (see upgradeOutcomesOnScreen_data).
+    static void play(PtyInstrument &instrument, const QString &step)
+    {
+        const QStringList words = step.split(' ');
+        const QString verb = words.first();
+        if (verb == "blocks" || verb == "twice") {
+            const QStringList range = words[1].split('-');
+            for (int block = range[0].toInt(); block <= range[1].toInt(); ++block)
+                for (int time = 0; time < (verb == "twice" ? 2 : 1); ++time)
+                    askFor(instrument, quint16(block), outcomeBlock, true);
+        } else if (verb == "block") {
+            askFor(instrument, quint16(words[1].toInt()), quint16(words[2].toInt()),
+                words.value(3) != "unanswered");
+        } else if (verb == "wait") {
+            QTest::qWait(words[1].toInt());
+        } else if (verb == "status3") {
+            instrument.write(instrumentFrame(hex("3711 03") + words[1].toLatin1().leftJustified(6, '\0')));
+        }
+    }
+
+    static void askFor(PtyInstrument &instrument, quint16 number, quint16 length, bool answered)
+    {
+        instrument.write(instrumentFrame(hex("3731") + le16(number) + le16(length)));
+        const QByteArray reply = answered ? nextAnswer(instrument) : instrument.drain(200);
+        const QByteArray data = outcomeImage().mid(qMin(int(number) * length, 100000), length);
+        if (answered)
+            QCOMPARE(reply.mid(reply.startsWith(hex("AA55")) ? 8 : 7, data.size()), data);
+        else
+            QVERIFY(!reply.contains(hex("3730")));
     }
 
 private slots:
@@ -155,8 +270,8 @@ private slots:
     {
         createWindow();
         QCOMPARE(window->windowTitle(), titleBase);
-        // 330 x 195, or larger where the fonts need it: nothing is cut off.
-        QVERIFY(window->width() >= 330 && window->height() >= 195);
+        // As large as its contents: nothing cut off, no empty space.
+        QCOMPARE(window->size(), window->sizeHint());
         QCOMPARE(window->size().expandedTo(window->minimumSizeHint()), window->size());
         QVERIFY(!child<QLabel>("label_2")->isVisible());
         QVERIFY(!child<QProgressBar>("progressBar")->isVisible());
@@ -207,7 +322,8 @@ private slots:
         QCOMPARE(prompt->calls[0].filter, QString("bin File(*.bin);;hex File(*.hex);;all file(*.*)"));
         const QStringList lines = child<QLabel>("label")->text().split('\n');
         QCOMPARE(lines.size(), 5);
-        QCOMPARE(lines[0], "fileName " + first);
+        QVERIFY(namesFile(lines[0], first));
+        QCOMPARE(child<QLabel>("label")->toolTip(), first);
         QCOMPARE(lines[2], QString("version %1").arg(ctimeVersion(first)));
         QCOMPARE(lines.mid(3), QStringList({ "len 9 Bytes", "CRC 0xCBF43926" }));
         QCOMPARE(status(), QString("device disconnected "));
@@ -219,6 +335,7 @@ private slots:
         QCOMPARE(prompt->calls[1].dir, first);
         QVERIFY(child<QLabel>("label")->text().endsWith("len 3 Bytes\nCRC 0x352441C2"));
         QVERIFY(!child<QLabel>("label")->text().contains("fw.bin"));
+        QCOMPARE(child<QLabel>("label")->toolTip(), second);
 
         // Cancelling keeps the image and its lines.
         const QString before = child<QLabel>("label")->text();
@@ -229,7 +346,9 @@ private slots:
         // A file that is gone is no image, but is still remembered.
         const QString missing = dir.filePath("gone.bin");
         loadImage(missing);
-        QCOMPARE(child<QLabel>("label")->text(), "fileName " + missing + "\nlen 0 Bytes\nCRC 0x0");
+        const QStringList missingLines = child<QLabel>("label")->text().split('\n');
+        QVERIFY(namesFile(missingLines[0], missing));
+        QCOMPARE(missingLines.mid(1), QStringList({ "len 0 Bytes", "CRC 0x0" }));
         QCOMPARE(status(), QString("device disconnected No Firmware file"));
         QVERIFY(readConfigFile().contains("gone.bin"));
     }
@@ -252,7 +371,7 @@ private slots:
     void disconnectedReportReEnablesButtonsAtOnce()
     {
         createWindow();
-        loadImage(writeFile("fw.bin", "123456789"));
+        loadImage(writeFile("fw.bin", outcomeImage()));
         // Pressed just after a report, when the next regular one is furthest away.
         QTest::qWait(200);
         QVERIFY(QSignalSpy(connection(), &SerialHandle::updateCOMInfo).wait(2000));
@@ -284,8 +403,12 @@ private slots:
         loadImage(path);
         QCOMPARE(status(), QString("Ready"));
 
+        // Nine ASCII digits are text: asked first, and sent unchanged once the user goes on.
+        prompt->answers << QMessageBox::Yes;
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
+        QCOMPARE(prompt->calls.last().kind, QString("question"));
         QVERIFY(upgradeButtonsDisabled());
+        QCOMPARE(status(), QString("Upgrading…"));
         // Disabled buttons are drawn grey; Connect stays usable and black.
         QCOMPARE(button("PB_downlaod")->getNormalTextColor(), QColor(160, 160, 160));
         QCOMPARE(button("PB_connect")->getNormalTextColor(), QColor(0, 0, 0));
@@ -295,11 +418,11 @@ private slots:
         request += char(sum & 0xFF);
         QCOMPARE(nextAnswer(instrument).toHex(' '), request.toHex(' '));
 
-        // A block request: answered, progress shown.
+        // A block request: answered, progress shown as the share of the image sent (1 of 9 bytes).
         instrument.write(hex("AABB08 3731 0200 0400 01DB"));
         QCOMPARE(nextAnswer(instrument), hex("AABB07 3730 0200 39 020E"));
         QTRY_VERIFY(child<QProgressBar>("progressBar")->isVisible());
-        QCOMPARE(child<QProgressBar>("progressBar")->value(), 89);
+        QCOMPARE(child<QProgressBar>("progressBar")->value(), 11);
         // The window's own block reply gives the same bytes.
         window->sendFileFrame(0, 4);
         QCOMPARE(nextAnswer(instrument), hex("AABB0A 3730 0000 31323334 02A0"));
@@ -310,7 +433,7 @@ private slots:
         instrument.drain(50);
         waitTicks(2);
         QVERIFY(upgradeButtonsDisabled());
-        QVERIFY(prompt->calls.size() == 1);
+        QCOMPARE(prompt->calls.size(), 2);
 
         instrument.write(instrumentFrame(hex("3713 56322E3100 585859")));
         QTRY_COMPARE(window->windowTitle(), titleBase + " FW Version V2.1");
@@ -319,17 +442,22 @@ private slots:
         QCOMPARE(child<QLabel>("label_2")->text(), QString("Device UUID 0123456789ABCDEFFEDCBA98"));
 
         instrument.write(instrumentFrame(hex("3711 03 435243455252")));
-        QTRY_COMPARE(prompt->calls.size(), 2);
-        const ScriptedPrompt::Call warning = prompt->calls[1];
+        QTRY_COMPARE(prompt->calls.size(), 3);
+        const ScriptedPrompt::Call warning = prompt->calls[2];
         QCOMPARE(warning.kind, QString("warning"));
         QVERIFY(warning.parent == nullptr);
-        QCOMPARE(warning.title, QString("错误"));
-        QCOMPARE(warning.text, QString("CRCERR固件校验错误"));
+        QCOMPARE(warning.title, QString("Error"));
+        QCOMPARE(
+            warning.text, QString("The instrument rejected the image: CRCERR (firmware verification error)"));
         QCOMPARE(warning.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(upgradeButtonsEnabled());
+        QCOMPARE(status(), QString("Upgrade rejected: CRCERR"));
         QCOMPARE(button("PB_downlaod")->getNormalTextColor(), QColor(0, 0, 0));
         QCOMPARE(child<QProgressBar>("progressBar")->value(), 0);
         QCOMPARE(window->windowTitle(), titleBase + " FW Version V2.1");
+        // Once ended, block requests are not answered.
+        instrument.write(hex("AABB08 3731 0000 0400 01D9"));
+        QVERIFY(!instrument.drain(300).contains(hex("AABB0A3730")));
     }
 
     void disconnectRestoresTheStartState()
@@ -347,6 +475,226 @@ private slots:
         QVERIFY(!child<QLabel>("label_2")->isVisible());
         QVERIFY(button("PB_refresh")->isVisible());
         QCOMPARE(status(), QString("device disconnected No Firmware file"));
+    }
+
+    void upgradeOutcomesOnScreen_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("statusLine");
+        QTest::addColumn<QString>("box"); // empty: none
+        const QString interrupted40
+            = "Upgrade interrupted at 40 %: reconnect the instrument and upgrade again";
+        // Asked for again before the quiet time is up: the upgrade waits for that reply.
+        QTest::newRow("reply to the last block lost")
+            << QStringList { "blocks 0-9", "wait 500", "block 9 10000" } << "Upgrade finished"
+            << "";
+        QTest::newRow("status 3 late")
+            << QStringList { "blocks 0-9", "wait 500", "status3 CRCERR" } << "Upgrade rejected: CRCERR"
+            << "The instrument rejected the image: CRCERR (firmware verification error)";
+        QTest::newRow("hang-up at 40 %")
+            << QStringList { "blocks 0-3", "hangup" } << "Upgrade interrupted at 40 %" << interrupted40;
+        QTest::newRow("silence at 40 %")
+            << QStringList { "blocks 0-3" } << "Upgrade interrupted at 40 %" << interrupted40;
+        QTest::newRow("block longer than a reply carries")
+            << QStringList { "block 0 65535 unanswered" } << "Upgrade stopped: blocks too long"
+            << "Upgrade stopped: the instrument asked for blocks of 65535 bytes, more than a reply can carry "
+               "(65529)";
+        QTest::newRow("AA BB inside the blocks and in a block number")
+            << QStringList { "blocks 0-9", "block 48042 1" } << "Upgrade finished"
+            << "";
+        QTest::newRow("every block asked for twice") << QStringList { "twice 0-9" } << "Upgrade finished"
+                                                     << "";
+        QTest::newRow("every block, then the instrument restarts")
+            << QStringList { "blocks 0-9", "hangup" } << "Upgrade finished"
+            << "";
+    }
+
+    void upgradeOutcomesOnScreen()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, statusLine);
+        QFETCH(QString, box);
+        auto instrument = std::make_unique<PtyInstrument>();
+        startUpgrade(*instrument);
+        for (const QString &step : steps) {
+            if (step == "hangup")
+                instrument.reset();
+            else
+                play(*instrument, step);
+            if (step.startsWith("blocks") || step.startsWith("twice"))
+                QTRY_COMPARE(child<QProgressBar>("progressBar")->value(), step.endsWith("-3") ? 40 : 100);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(status(), statusLine, 5000);
+        QVERIFY(upgradeButtonsEnabled());
+        QVERIFY(button("PB_connect")->isEnabled());
+        if (box.isEmpty()) {
+            QTest::qWait(50);
+            QVERIFY(warnings().isEmpty());
+        } else {
+            QTRY_COMPARE(warnings().size(), 1);
+            QCOMPARE(warnings().first().title, QString("Error"));
+            QCOMPARE(warnings().first().text, box);
+        }
+        // The outcome stays on the status line, through the port reports.
+        waitTicks(3);
+        QCOMPARE(status(), statusLine);
+        QCOMPARE(warnings().size(), box.isEmpty() ? 0 : 1);
+    }
+
+    void disconnectDuringAnUpgradeAsksFirst()
+    {
+        PtyInstrument instrument;
+        startUpgrade(instrument);
+        play(instrument, "blocks 0-3");
+        prompt->answers << QMessageBox::No;
+        QTest::mouseClick(button("PB_connect"), Qt::LeftButton);
+        const ScriptedPrompt::Call question = prompt->calls.last();
+        QCOMPARE(question.kind, QString("question"));
+        QCOMPARE(question.text,
+            QString(
+                "Disconnect and stop the upgrade?\nThe instrument stays in its boot loader until it "
+                "is upgraded again."));
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        waitTicks(2);
+        QCOMPARE(button("PB_connect")->text(), QString("Disconnect"));
+        QCOMPARE(status(), QString("Upgrading…"));
+        play(instrument, "blocks 4-4");
+
+        prompt->answers << QMessageBox::Yes;
+        QTest::mouseClick(button("PB_connect"), Qt::LeftButton);
+        QTRY_COMPARE(button("PB_connect")->text(), QString("Connect Device"));
+        QTRY_COMPARE(status(), QString("Upgrade interrupted at 50 %"));
+        // The user chose it: no box about it.
+        QTest::qWait(50);
+        QVERIFY(warnings().isEmpty());
+        QVERIFY(upgradeButtonsEnabled());
+    }
+
+    void closingDuringAnUpgradeAsksFirst()
+    {
+        PtyInstrument instrument;
+        startUpgrade(instrument);
+        play(instrument, "blocks 0-1");
+        prompt->answers << QMessageBox::No;
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        QCOMPARE(prompt->calls.last().text,
+            QString("Close flashtool and stop the upgrade?\nThe instrument stays in its boot loader "
+                    "until it is upgraded again."));
+        prompt->answers << QMessageBox::Yes;
+        QVERIFY(window->close());
+        QVERIFY(!window->isVisible());
+    }
+
+    // The instrument stops reading in the middle of a long reply: the write gives up after its
+    // time limit, and meanwhile the window answers the user at once.
+    void windowStaysResponsiveWhenTheInstrumentStopsReading()
+    {
+        // At 4,000,000 baud a 65006-byte reply may take 1326 ms.
+        writeFile("config.ini", "[Baudrate]\nBaudrate=4000000\n[PIDVID]\nVID=22102\nPID=4097\n");
+        PtyInstrument instrument;
+        connectToInstrument(instrument);
+        loadImage(writeFile("big.bin", outcomeImage() + outcomeImage()));
+        QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
+        nextAnswer(instrument);
+        instrument.write(instrumentFrame(hex("3731 0000") + le16(65000)));
+        QTest::qWait(300);
+
+        const int width = window->width();
+        QElapsedTimer clock;
+        clock.start();
+        prompt->answers << QMessageBox::Yes;
+        QTest::mouseClick(button("PB_connect"), Qt::LeftButton);
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QString("Upgrade interrupted at 0 %"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(button("PB_connect")->text(), QString("Connect Device"), 5000);
+        // The outcome came while connected, the "refresh" button after it: the window grows no
+        // wider than the longer status line and the button need.
+        QApplication::processEvents();
+        QCOMPARE(window->width(), qMax(width, window->minimumSizeHint().width()));
+    }
+
+    void textImageAsksFirst_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("Intel HEX")
+            << QByteArray(":10000000214601360121470136007EFE09D2190140\r\n:00000001FF\r\n")
+            << "This file looks like an Intel HEX file: text, not a binary firmware image.";
+        QTest::newRow("other text") << QByteArray("Firmware 2.1 release notes\n")
+                                    << "This file looks like text, not a binary firmware image.";
+    }
+
+    void textImageAsksFirst()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, what);
+        PtyInstrument instrument;
+        connectToInstrument(instrument);
+        loadImage(writeFile("fw.hex", content));
+        prompt->answers << QMessageBox::No;
+        QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
+        const ScriptedPrompt::Call question = prompt->calls.last();
+        QCOMPARE(question.kind, QString("question"));
+        QCOMPARE(question.text,
+            what
+                + "\nThe instrument stores the bytes it is sent as they are. Upgrade with this file anyway?");
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        QVERIFY(upgradeButtonsEnabled());
+        QCOMPARE(status(), QString("Ready"));
+        QVERIFY(!instrument.drain(200).contains(hex("3720")));
+
+        // Going on sends the text's bytes as they are.
+        prompt->answers << QMessageBox::Yes;
+        QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
+        const QByteArray request = nextAnswer(instrument);
+        QCOMPARE(request.left(5), hex("AABB113720"));
+        QCOMPARE(request.mid(5, 4), le32(quint32(content.size())));
+        QCOMPARE(request.mid(9, 4), le32(referenceCrc32(content)));
+    }
+
+    // An ordinary download folder gives a path of 60 characters: every line shows in full, the
+    // path elided in the middle, and nothing is cut off at the window's edge.
+    void informationLinesShowForALongPath()
+    {
+        // A short temporary folder ("/tmp/f-XXXXXX"), so the path's length does not depend on the test's
+        // name.
+        QTemporaryDir base(QDir::tempPath() + "/f");
+        const QString folder = base.filePath("Downloads/HTZ-710");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/" + QString("firmware_2024_07_17_v2.1.bin").right(59 - folder.size());
+        QCOMPARE(path.size(), 60);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(outcomeImage()) > 0);
+        file.close();
+        createWindow();
+        loadImage(path);
+
+        auto *label = child<QLabel>("label");
+        // The window grows to its contents once its layouts have caught up.
+        QTRY_VERIFY(label->height() >= label->sizeHint().height());
+        const QStringList lines = label->text().split('\n');
+        QCOMPARE(lines.size(), 5);
+        QVERIFY(namesFile(lines[0], path));
+        QCOMPARE(label->toolTip(), path);
+        QVERIFY(lines[4].startsWith("CRC 0x"));
+        const QFontMetrics metrics(label->font());
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
+        const QRect inWindow(label->mapTo(window.get(), QPoint(0, 0)), label->size());
+        QVERIFY(window->rect().contains(inWindow));
+        // On the screen: five rows of text in the label's picture.
+        QCOMPARE(textRows(label->grab().toImage()), 5);
+    }
+
+    void opensInTheMiddleOfTheScreen()
+    {
+        createWindow();
+        const QPoint middle = window->screen()->availableGeometry().center();
+        QVERIFY2((window->frameGeometry().center() - middle).manhattanLength() <= 4,
+            qPrintable(QString("%1,%2")
+                           .arg(window->frameGeometry().center().x())
+                           .arg(window->frameGeometry().center().y())));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "linespeed.h"
 #include "pty.h"
 #include "serial.h"
 
@@ -18,19 +19,6 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-
-// The kernel's layout; glibc's TCGETS2 refers to it.
-struct termios2
-{
-    tcflag_t c_iflag;
-    tcflag_t c_oflag;
-    tcflag_t c_cflag;
-    tcflag_t c_lflag;
-    cc_t c_line;
-    cc_t c_cc[19];
-    speed_t c_ispeed;
-    speed_t c_ospeed;
-};
 
 // Whether a lock file was still there, and whether the port already said it was closed,
 // when a handle on the watched device was closed. The test is linked with
@@ -177,6 +165,9 @@ private slots:
     void lockIsReleasedBeforeTheHandleCloses();
     void saysClosedOnlyOnceTheHandleIsClosed();
     void waitReadableReturnsOnInputWakeUpAndTimeOut();
+    void writeGivesUpWhenTheDeviceStopsReading_data();
+    void writeGivesUpWhenTheDeviceStopsReading();
+    void secondWriterWaitsNoLongerThanItsOwnLimit();
 };
 
 void TestSerialPort::exchangesEveryByteValueAt256000()
@@ -546,6 +537,105 @@ void TestSerialPort::waitReadableReturnsOnInputWakeUpAndTimeOut()
     clock.restart();
     QVERIFY(!port.waitReadable(100));
     QVERIFY(clock.elapsed() >= 90);
+}
+
+// More than a pseudo-terminal holds (about 20 KB): the write can only finish if the
+// other side reads.
+constexpr int moreThanTheLineHolds = 256 * 1024;
+
+// Drains the master after a while, so that a write without a time limit ends and the
+// test fails instead of hanging.
+class LateReader
+{
+public:
+    explicit LateReader(Pty &pty)
+        : thread([this, &pty] {
+            for (int waited = 0; waited < 8000 && !stop; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (!stop)
+                pty.read(moreThanTheLineHolds, 100);
+        })
+    { }
+    ~LateReader()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+void TestSerialPort::writeGivesUpWhenTheDeviceStopsReading_data()
+{
+    QTest::addColumn<quint32>("baudrate");
+    QTest::addColumn<quint32>("writeTimeoutConstant");
+    QTest::addColumn<qint64>("limitMs");
+    QTest::newRow("limit set by the caller") << quint32(256000) << quint32(300) << qint64(300);
+    // 262144 characters of 10 bits at 4,000,000 baud: 656 ms on the line, twice that plus a second.
+    QTest::newRow("the port's own limit") << quint32(4000000) << quint32(0) << qint64(1000 + 2 * 656);
+}
+
+void TestSerialPort::writeGivesUpWhenTheDeviceStopsReading()
+{
+    QFETCH(quint32, baudrate);
+    QFETCH(quint32, writeTimeoutConstant);
+    QFETCH(qint64, limitMs);
+    Pty pty;
+    serial::Timeout timeout;
+    timeout.writeTimeoutConstant = writeTimeoutConstant;
+    serial::Serial port(pty.slavePath(), baudrate, timeout);
+    LateReader lateReader(pty);
+
+    QElapsedTimer clock;
+    clock.start();
+    int reported = 0;
+    const QString failure = failureOf<serial::IOException>(
+        [&] { port.write(std::string(moreThanTheLineHolds, 'x')); }, &reported);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(failure,
+        QStringLiteral("IO Exception: Error while writing to the serial port: timed out after %1 ms "
+                       "(the other side is not reading)")
+            .arg(limitMs));
+    QCOMPARE(reported, ETIMEDOUT);
+    QVERIFY2(took >= limitMs - 5, qPrintable(QString::number(took)));
+    QVERIFY2(took < limitMs + 4000, qPrintable(QString::number(took)));
+    // The port is still usable once the device reads again.
+    QVERIFY(port.isOpen());
+    QVERIFY(!pty.read(moreThanTheLineHolds, 300).isEmpty());
+    port.write("again");
+    QVERIFY(pty.read(5, 2000).endsWith("again"));
+}
+
+// The worker thread is stuck writing to a device that stopped reading; the GUI thread's own
+// small write must not wait behind it for longer than its own limit.
+void TestSerialPort::secondWriterWaitsNoLongerThanItsOwnLimit()
+{
+    Pty pty;
+    serial::Timeout timeout;
+    timeout.writeTimeoutConstant = 600;
+    serial::Serial port(pty.slavePath(), 256000, timeout);
+    LateReader lateReader(pty);
+    std::atomic<bool> firstGaveUp { false };
+    std::thread first([&] {
+        try {
+            port.write(std::string(moreThanTheLineHolds, 'x'));
+        } catch (const serial::IOException &) {
+            firstGaveUp = true;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    QElapsedTimer clock;
+    clock.start();
+    int reported = 0;
+    failureOf<serial::IOException>([&] { port.write("poll"); }, &reported);
+    const qint64 took = clock.elapsed();
+    first.join();
+    QVERIFY(firstGaveUp);
+    QCOMPARE(reported, ETIMEDOUT);
+    QVERIFY2(took < 600 + 2000, qPrintable(QString::number(took)));
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QtTest>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <pthread.h>
 #include <time.h>
@@ -100,6 +101,7 @@ private slots:
     void openReportsFailures_data();
     void openReportsFailures();
     void writesGoOutFromTheCallingThread();
+    void writeToADeviceThatStoppedReadingClosesThePort();
     void idleWorkerDoesNotSpin_data();
     void idleWorkerDoesNotSpin();
     void destructorClosesThePort_data();
@@ -310,6 +312,34 @@ void TestSerialThread::writesGoOutFromTheCallingThread()
     QCOMPARE(thread.write(frame), 8);
     QCOMPARE(pty.read(8), frame);
     QCOMPARE(receiver.errors.size(), 1);
+}
+
+void TestSerialThread::writeToADeviceThatStoppedReadingClosesThePort()
+{
+    Pty pty;
+    SerialThread thread;
+    Receiver receiver(thread);
+    PortSettings_T settings = settingsFor(pty);
+    // 64 KB of 10-bit characters take 164 ms at this rate: the limit is 1328 ms.
+    settings.baudrate = 4000000;
+    QVERIFY(thread.open(settings));
+    thread.start();
+
+    int errorNumber = -1;
+    QCOMPARE(thread.write(QByteArray(64 * 1024, 'x'), &errorNumber), 0);
+    QCOMPARE(errorNumber, ETIMEDOUT);
+    QTRY_COMPARE(receiver.errors.size(), 1);
+    QCOMPARE(QString::fromUtf8(receiver.errors.first()),
+        QStringLiteral("写入异常IO Exception: Error while writing to the serial port: timed out after "
+                       "1328 ms (the other side is not reading)"));
+    QTRY_VERIFY(!thread.isOpen());
+    QVERIFY(!lockedByThisProcess(pty));
+
+    // A write that goes out reports no error number.
+    QVERIFY(thread.open(settingsFor(pty)));
+    pty.read(64 * 1024, 200);
+    QCOMPARE(thread.write("ok", &errorNumber), 2);
+    QCOMPARE(errorNumber, 0);
 }
 
 void TestSerialThread::idleWorkerDoesNotSpin_data()

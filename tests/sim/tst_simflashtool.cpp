@@ -55,7 +55,11 @@ class TestSimFlashtool : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qRegisterMetaType<uint16_t>("uint16_t"); }
+    void initTestCase()
+    {
+        qRegisterMetaType<uint16_t>("uint16_t");
+        qRegisterMetaType<flashtool::UpgradeOutcome>();
+    }
     void upgrade_data();
     void upgrade();
 };
@@ -81,6 +85,7 @@ void TestSimFlashtool::upgrade()
     flashtool::SerialHandle handle("port_name_1");
     QSignalSpy info(&handle, &flashtool::SerialHandle::deviceInfo);
     QSignalSpy progress(&handle, &flashtool::SerialHandle::updatePicPercent);
+    QSignalSpy ended(&handle, &flashtool::SerialHandle::upgradeEnded);
     QVERIFY2(handle.openPort(sim.path, 256000), qPrintable(sim.path));
 
     QVERIFY(handle.sendFrame(flashtool::payloads::hello()));
@@ -91,20 +96,20 @@ void TestSimFlashtool::upgrade()
     const QByteArray image = image256k();
     handle.setFirmwareData(image);
     const quint32 crc = flashtool::calcCrc32(0, image.constData(), static_cast<quint32>(image.size()));
-    QVERIFY(handle.sendFrame(
-        flashtool::payloads::upgradeRequest(static_cast<quint32>(image.size()), crc, imageVersion)));
+    QVERIFY(handle.startUpgrade(crc, imageVersion));
 
     // A real event loop between the blocks: the QTRY macros would sleep 10 ms after each one.
-    while (progress.size() < 1024 && progress.wait(blockWaitMs)) { }
-    QCOMPARE(progress.size(), 1024);
+    while ((progress.isEmpty() || progress.last().first().toInt() < 100) && progress.wait(blockWaitMs)) { }
     // Success has no notice of its own: it shows as the saved file and the new version.
     QTRY_VERIFY(QFile::exists(saved));
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray received = file.readAll();
     QCOMPARE(received.size(), image.size());
-    QCOMPARE(progress.first().first().toInt(), 1);
-    QCOMPARE(progress.last().first().toInt(), 100); // 1023 x 256 x 100 / 262144 + 1
+    // The share of the image sent, as it grows.
+    for (int i = 1; i < progress.size(); ++i)
+        QVERIFY(progress.at(i).first().toInt() >= progress.at(i - 1).first().toInt());
+    QCOMPARE(progress.last().first().toInt(), 100);
 
     QVERIFY(handle.sendFrame(flashtool::payloads::poll()));
     if (corruptBlocks) {
@@ -117,6 +122,13 @@ void TestSimFlashtool::upgrade()
         QTRY_COMPARE(latest(info, 0x13).info, QStringLiteral("20240717"));
         QCOMPARE(latest(info, 0x11).info, QString());
     }
+    // The simulator stays on the line: finished once it has asked for nothing for 5 s.
+    QVERIFY(!ended.isEmpty() || ended.wait(8000));
+    const flashtool::UpgradeOutcome outcome = ended.first().first().value<flashtool::UpgradeOutcome>();
+    QCOMPARE(outcome.kind,
+        corruptBlocks ? flashtool::UpgradeOutcome::Kind::Rejected
+                      : flashtool::UpgradeOutcome::Kind::Finished);
+    QCOMPARE(outcome.sentBytes, qint64(image.size()));
     handle.closePort();
 }
 

@@ -373,8 +373,8 @@ void TestSimProcess::badArguments_data()
     QTest::newRow("corrupt above 1") << QStringList { "--corrupt", "1.5" } << "--corrupt";
     QTest::newRow("records not a number") << QStringList { "--records", "many" } << "--records";
     QTest::newRow("block length 0") << QStringList { "--block-length", "0" } << "--block-length";
-    QTest::newRow("block too long for a frame")
-        << QStringList { "--block-length", "65530" } << "--block-length";
+    QTest::newRow("block longer than a request names")
+        << QStringList { "--block-length", "65536" } << "--block-length";
     QTest::newRow("block timeout 0") << QStringList { "--block-timeout", "0" } << "--block-timeout";
     QTest::newRow("unknown option") << QStringList { "--baud", "9600" } << "baud";
 }

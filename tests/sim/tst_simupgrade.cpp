@@ -128,6 +128,10 @@ private slots:
     void refusedUpgradeRequests();
     void watchdog();
     void newRequestStartsOver();
+    void lostLastReplyIsAskedForAgain();
+    void everyRequestTwice();
+    void checkTakesTime_data();
+    void checkTakesTime();
 };
 
 void TestSimUpgrade::versionAndIdentifier_data()
@@ -352,6 +356,82 @@ void TestSimUpgrade::newRequestStartsOver()
     QCOMPARE(answer(instrument, blockReply2), spaceless(statusDone));
     QCOMPARE(saved.count, 1);
     QCOMPARE(saved.bytes, QByteArray("123456789"));
+}
+
+void TestSimUpgrade::lostLastReplyIsAskedForAgain()
+{
+    Instrument instrument({});
+    sim::UpgradeOptions options { 4, false, 3000 };
+    options.loseLastBlock = true;
+    instrument.bootLoader().setOptions(options);
+    SavedImage saved;
+    catchImages(&instrument, &saved);
+    answer(instrument, nineByteRequest, 0);
+    QCOMPARE(answer(instrument, blockReply0, 10), spaceless(blockRequest1));
+    QCOMPARE(answer(instrument, blockReply1, 20), spaceless(blockRequest2));
+    // Gone on the way: no status, and the same block once more after the block time-out.
+    QCOMPARE(answer(instrument, blockReply2, 30), QString());
+    QCOMPARE(hexFrames(instrument.poll(3019)), QString());
+    QCOMPARE(hexFrames(instrument.poll(3020)), spaceless(blockRequest2));
+    QCOMPARE(answer(instrument, blockReply2, 3030), spaceless(statusDone));
+    QCOMPARE(saved.bytes, QByteArray("123456789"));
+    QVERIFY(saved.verified);
+}
+
+void TestSimUpgrade::everyRequestTwice()
+{
+    Instrument instrument({});
+    sim::UpgradeOptions options { 4, false, 3000 };
+    options.repeatRequests = true;
+    instrument.bootLoader().setOptions(options);
+    SavedImage saved;
+    catchImages(&instrument, &saved);
+    QCOMPARE(answer(instrument, nineByteRequest, 0),
+        spaceless(QStringLiteral("%1 | %2 | %2").arg(statusReceiving, blockRequest0)));
+    // The program answers both; the second answer to a block is one too many and ignored.
+    QCOMPARE(answer(instrument, blockReply0, 10), spaceless(QStringLiteral("%1 | %1").arg(blockRequest1)));
+    QCOMPARE(answer(instrument, blockReply0, 11), QString());
+    QCOMPARE(answer(instrument, blockReply1, 20), spaceless(QStringLiteral("%1 | %1").arg(blockRequest2)));
+    QCOMPARE(answer(instrument, blockReply1, 21), QString());
+    QCOMPARE(answer(instrument, blockReply2, 30), spaceless(statusDone));
+    QCOMPARE(instrument.bootLoader().blocksReceived(), 3);
+    QVERIFY(saved.verified);
+}
+
+void TestSimUpgrade::checkTakesTime_data()
+{
+    QTest::addColumn<bool>("corruptBlocks");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("versionAfter");
+    QTest::newRow("image checks out") << false << statusDone << upgradedVersion;
+    QTest::newRow("status 3, late") << true << statusCrcError << factoryVersion;
+}
+
+void TestSimUpgrade::checkTakesTime()
+{
+    QFETCH(bool, corruptBlocks);
+    QFETCH(QString, status);
+    QFETCH(QString, versionAfter);
+    Instrument instrument({});
+    sim::UpgradeOptions options { 4, corruptBlocks, 3000 };
+    options.verifyDelayMs = 2500;
+    instrument.bootLoader().setOptions(options);
+    SavedImage saved;
+    catchImages(&instrument, &saved);
+    for (const char *request : { nineByteRequest, blockReply0, blockReply1 })
+        instrument.receive(hexBytes(request), 0);
+    QCOMPARE(answer(instrument, blockReply2, 100), QString());
+    // Still the old firmware and no status while the image is checked.
+    QVERIFY(instrument.bootLoader().upgradeRunning());
+    QCOMPARE(answer(instrument, versionPoll, 1000), spaceless(factoryVersion));
+    QCOMPARE(saved.count, 0);
+    QCOMPARE(hexFrames(instrument.poll(2599)), QString());
+    QCOMPARE(hexFrames(instrument.poll(2600)), spaceless(status));
+    QCOMPARE(saved.count, 1);
+    QVERIFY(!instrument.bootLoader().upgradeRunning());
+    QCOMPARE(answer(instrument, versionPoll, 2700), spaceless(versionAfter));
+    // No block is asked for again meanwhile, nor afterwards.
+    QCOMPARE(hexFrames(instrument.poll(20000)), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSimUpgrade)

@@ -114,9 +114,13 @@ QByteArray rangeRequest(char command, const NumberRange &range)
 
 QString choosePort(const DeviceOptions &options)
 {
+    return choosePort(options, DeviceIds_T());
+}
+
+QString choosePort(const DeviceOptions &options, const DeviceIds_T &ids)
+{
     if (!options.port.isEmpty())
         return options.port;
-    const DeviceIds_T ids;
     const QStringList ports = matchingPortNames(systemSerialPorts(), ids.vendorId, ids.productId);
     if (ports.isEmpty()) {
         fail(QStringLiteral("no free instrument port found (USB %1:%2); name one with --port")

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QCommandLineParser;
+struct DeviceIds_T;
 
 // What every instrument command takes: the port and how long the instrument may stay silent.
 struct DeviceOptions
@@ -45,6 +46,8 @@ QByteArray rangeRequest(char command, const NumberRange &range);
 // The port to open: the one given, or the instrument's own when none was given.
 // Empty after reporting that no instrument was found.
 QString choosePort(const DeviceOptions &options);
+// The same, looking for these USB identifiers.
+QString choosePort(const DeviceOptions &options, const DeviceIds_T &ids);
 
 // Explains a failed open in one line on stderr: the port does not exist, or the worker's
 // reason (busy, no permission). Returns ExitFailure.

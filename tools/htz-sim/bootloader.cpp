@@ -89,9 +89,10 @@ BootLoader::Frames BootLoader::upgradeRequest(const QByteArray &data, qint64 now
 {
     if (data.size() < upgradeRequestSize)
         return ignored(QStringLiteral("short upgrade request"), data);
-    if (transfer)
+    if (upgradeRunning())
         note(QStringLiteral("upgrade request during an upgrade: starting over"));
     transfer.reset();
+    verdict.reset();
     bootLoaderActive = true;
     // The flag byte between CRC and version is always 1 and means nothing to the boot loader.
     Transfer wanted;
@@ -116,8 +117,11 @@ BootLoader::Frames BootLoader::askForBlock(int number, qint64 nowMs)
 {
     transfer->nextBlock = number;
     transfer->deadlineMs = nowMs + options.blockTimeoutMs;
-    return { messages::blockRequestFrame(
-        static_cast<quint16>(number), static_cast<quint16>(transfer->blockLength)) };
+    const QByteArray request = messages::blockRequestFrame(
+        static_cast<quint16>(number), static_cast<quint16>(transfer->blockLength));
+    if (options.repeatRequests)
+        return { request, request };
+    return { request };
 }
 
 BootLoader::Frames BootLoader::blockReply(const QByteArray &data, qint64 nowMs)
@@ -130,11 +134,18 @@ BootLoader::Frames BootLoader::blockReply(const QByteArray &data, qint64 nowMs)
     if (number != transfer->nextBlock)
         return ignored(QStringLiteral("block %1 while waiting for %2").arg(number).arg(transfer->nextBlock),
             data.left(blockReplyHeaderSize));
+    const bool last = number + 1 == transfer->blockCount;
+    if (last && options.loseLastBlock && !transfer->lastBlockLost) {
+        transfer->lastBlockLost = true;
+        note(QStringLiteral("reply to the last block %1 lost on the line").arg(number));
+        return {};
+    }
     store(number, data.mid(blockReplyHeaderSize));
+    ++receivedBlocks;
     transfer->askedAgain = false;
-    if (number + 1 < transfer->blockCount)
+    if (!last)
         return askForBlock(number + 1, nowMs);
-    return finish();
+    return finish(nowMs);
 }
 
 // The block goes to its place in the image; bytes beyond its place are counted, not stored, so
@@ -151,22 +162,38 @@ void BootLoader::store(int number, const QByteArray &bytes)
             = static_cast<char>(transfer->image.at(static_cast<int>(offset)) ^ 0x01);
 }
 
-BootLoader::Frames BootLoader::finish()
+BootLoader::Frames BootLoader::finish(qint64 nowMs)
 {
     const Transfer done = std::move(*transfer);
     transfer.reset();
     const bool lengthMatches = done.receivedBytes == done.length;
     const quint32 crc = imageCrc32(done.image);
-    const bool verified = lengthMatches && crc == done.crc;
     note(QStringLiteral("image complete: %1 of %2 bytes, CRC %3 (expected %4)")
              .arg(done.receivedBytes)
              .arg(done.length)
              .arg(crc, 8, 16, QLatin1Char('0'))
              .arg(done.crc, 8, 16, QLatin1Char('0')));
+    Verdict result;
+    result.image = done.image;
+    result.version = done.version;
+    if (!lengthMatches)
+        result.failure = "LENERR";
+    else if (crc != done.crc)
+        result.failure = "CRCERR";
+    if (options.verifyDelayMs <= 0)
+        return deliver(result);
+    result.dueMs = nowMs + options.verifyDelayMs;
+    verdict = std::move(result);
+    return {};
+}
+
+BootLoader::Frames BootLoader::deliver(const Verdict &done)
+{
+    const bool verified = done.failure.isEmpty();
     if (imageSink)
         imageSink(done.image, verified);
     if (!verified)
-        return fail(lengthMatches ? "CRCERR" : "LENERR");
+        return fail(done.failure);
     version = QByteArray::number(done.version);
     bootLoaderActive = false;
     note(QStringLiteral("upgrade done, firmware version %1").arg(QString::fromLatin1(version)));
@@ -182,6 +209,11 @@ BootLoader::Frames BootLoader::fail(const QByteArray &reason)
 
 BootLoader::Frames BootLoader::poll(qint64 nowMs)
 {
+    if (verdict && nowMs >= verdict->dueMs) {
+        const Verdict done = std::move(*verdict);
+        verdict.reset();
+        return deliver(done);
+    }
     if (!transfer || nowMs < transfer->deadlineMs)
         return {};
     if (transfer->askedAgain)
@@ -195,6 +227,7 @@ QString BootLoader::describe() const
 {
     const QString state = transfer
         ? QStringLiteral("upgrade at block %1 of %2").arg(transfer->nextBlock).arg(transfer->blockCount)
+        : verdict          ? QStringLiteral("checking the image")
         : bootLoaderActive ? QStringLiteral("in the boot loader")
                            : QStringLiteral("running");
     return QStringLiteral("firmware %1, %2").arg(QString::fromLatin1(version), state);

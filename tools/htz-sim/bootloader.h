@@ -14,6 +14,9 @@ struct UpgradeOptions
     int blockLength = 256; // bytes asked for per block; above 249 flashtool answers in long frames
     bool corruptBlocks = false; // flip a bit in every stored block, so the final check fails
     int blockTimeoutMs = 3000; // silence after a block request before asking again, then giving up
+    bool loseLastBlock = false; // the first reply to the last block is lost on the way
+    bool repeatRequests = false; // every block request goes out twice
+    int verifyDelayMs = 0; // time the check of a complete image takes before its status goes out
 };
 
 // The instrument's firmware side: it tells its version and identifier, enters the boot loader and
@@ -29,6 +32,7 @@ public:
     using ImageSink = std::function<void(const QByteArray &image, bool verified)>;
 
     static constexpr int largestBlockLength = 65529; // a block reply still fits one frame
+    static constexpr int largestAskedBlockLength = 65535; // what a request can name
     static constexpr qint64 flashSize = 16 * 1024 * 1024;
 
     explicit BootLoader(const UpgradeOptions &options = {});
@@ -43,7 +47,10 @@ public:
     // The block watchdog: asks once more for an unanswered block, then gives the upgrade up.
     Frames poll(qint64 nowMs);
 
-    bool upgradeRunning() const { return transfer.has_value(); }
+    // From the upgrade request until the image's status has gone out.
+    bool upgradeRunning() const { return transfer.has_value() || verdict.has_value(); }
+    // Blocks taken since start, over all upgrades.
+    int blocksReceived() const { return receivedBlocks; }
     bool inBootLoader() const { return bootLoaderActive; }
     QByteArray firmwareVersion() const { return version; }
     QString describe() const;
@@ -63,6 +70,16 @@ private:
         int nextBlock = 0;
         qint64 deadlineMs = 0;
         bool askedAgain = false;
+        bool lastBlockLost = false;
+    };
+
+    // The outcome of a complete image, held back while its check takes time.
+    struct Verdict
+    {
+        qint64 dueMs = 0;
+        QByteArray image;
+        QByteArray failure; // empty when the image checked out
+        quint32 version = 0;
     };
 
     Frames versionRequest(const QByteArray &data, qint64 nowMs);
@@ -74,7 +91,8 @@ private:
 
     Frames askForBlock(int number, qint64 nowMs);
     void store(int number, const QByteArray &bytes);
-    Frames finish();
+    Frames finish(qint64 nowMs);
+    Frames deliver(const Verdict &done);
     Frames fail(const QByteArray &reason);
     void note(const QString &text) const;
 
@@ -84,6 +102,8 @@ private:
     QByteArray identifier;
     bool bootLoaderActive = false;
     std::optional<Transfer> transfer;
+    std::optional<Verdict> verdict;
+    int receivedBlocks = 0;
     LogSink log;
     ImageSink imageSink;
 };

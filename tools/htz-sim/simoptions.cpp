@@ -104,9 +104,10 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     };
     const IntOption blockLength { QCommandLineOption("block-length",
                                       "Firmware bytes asked for per block (default 256; above 249 "
-                                      "flashtool answers in long frames).",
+                                      "flashtool answers in long frames; above 65529 no reply frame "
+                                      "can carry a block).",
                                       "N"),
-        1, BootLoader::largestBlockLength };
+        1, BootLoader::largestAskedBlockLength };
     const IntOption blockTimeout { QCommandLineOption("block-timeout",
                                        "Ask again for a firmware block not answered within MS "
                                        "milliseconds, then give the upgrade up (default 3000).",
@@ -118,15 +119,29 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         "Write each received firmware image to FILE once its last block is in, whether or not it "
         "passes the checks.",
         "FILE");
+    const QCommandLineOption loseLastBlock("lose-last-block",
+        "Lose the first reply to the last firmware block, as a corrupting line would: the boot "
+        "loader asks for it again after the block time-out.");
+    const QCommandLineOption repeatRequests("repeat-requests", "Ask for every firmware block twice.");
+    const IntOption verifyDelay { QCommandLineOption("verify-delay",
+                                      "Take MS milliseconds to check a complete firmware image before "
+                                      "its status goes out (default 0).",
+                                      "MS"),
+        0, 3600000 };
+    const IntOption stopReading { QCommandLineOption("stop-reading-after",
+                                      "Stop reading the line once N firmware blocks are in, as a "
+                                      "hung instrument does: what the program sends piles up.",
+                                      "N"),
+        1, 0x7FFFFFFF };
     const QCommandLineOption restartAfterUpgrade("restart-after-upgrade",
         "After a verified firmware image, restart as the instrument does: its USB port goes away, "
         "so the line hangs up and the simulator ends.");
     const QCommandLineOption verbose("verbose", "Log every request and event on standard error.");
     const QCommandLineOption exitOnEof("exit-on-eof", "End when standard input ends.");
-    for (const QCommandLineOption &o :
-        { seed.option, records.option, pictures.option, readings.option, pictureSize, dat, live.option,
-            chunk.option, pace, fragment.option, corrupt, hangup.option, blockLength.option,
-            blockTimeout.option, corruptBlocks, saveFirmware, restartAfterUpgrade, verbose, exitOnEof })
+    for (const QCommandLineOption &o : { seed.option, records.option, pictures.option, readings.option,
+             pictureSize, dat, live.option, chunk.option, pace, fragment.option, corrupt, hangup.option,
+             blockLength.option, blockTimeout.option, corruptBlocks, loseLastBlock, repeatRequests,
+             verifyDelay.option, stopReading.option, saveFirmware, restartAfterUpgrade, verbose, exitOnEof })
         parser.addOption(o);
 
     if (!parser.parse(arguments)) {
@@ -151,7 +166,9 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         || !readInt(parser, fragment, &options->link.fragment, error)
         || !readInt(parser, hangup, &options->link.hangupAfter, error)
         || !readInt(parser, blockLength, &options->upgrade.blockLength, error)
-        || !readInt(parser, blockTimeout, &options->upgrade.blockTimeoutMs, error))
+        || !readInt(parser, blockTimeout, &options->upgrade.blockTimeoutMs, error)
+        || !readInt(parser, verifyDelay, &options->upgrade.verifyDelayMs, error)
+        || !readInt(parser, stopReading, &options->stopReadingAfterBlocks, error))
         return OptionsOutcome::Invalid;
     options->seed = static_cast<quint32>(seedValue);
     options->link.seed = options->seed;
@@ -165,6 +182,8 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     }
     options->datFile = parser.value(dat);
     options->upgrade.corruptBlocks = parser.isSet(corruptBlocks);
+    options->upgrade.loseLastBlock = parser.isSet(loseLastBlock);
+    options->upgrade.repeatRequests = parser.isSet(repeatRequests);
     options->saveFirmware = parser.value(saveFirmware);
     options->restartAfterUpgrade = parser.isSet(restartAfterUpgrade);
     options->link.pace = parser.isSet(pace);

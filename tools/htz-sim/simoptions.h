@@ -22,6 +22,7 @@ struct SimOptions
     UpgradeOptions upgrade;
     QString saveFirmware; // where each received firmware image is written
     bool restartAfterUpgrade = false; // hang up and end after a verified image, as the instrument restarts
+    int stopReadingAfterBlocks = 0; // stop reading the line once this many firmware blocks are in (0: never)
     bool verbose = false;
     bool exitOnEof = false;
 };

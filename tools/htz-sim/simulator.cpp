@@ -83,7 +83,7 @@ bool Simulator::start(QString *error)
 
 void Simulator::watchForListener()
 {
-    if (!port.listenerPresent())
+    if (!port.listenerPresent() || readingStopped)
         return;
     listenerWatch->stop();
     readable->setEnabled(true);
@@ -104,6 +104,19 @@ void Simulator::handleRequests(const QByteArray &bytes, qint64 arrivedNs)
     if (options.verbose)
         note(QStringLiteral("received %1").arg(QString::fromLatin1(bytes.toHex(' '))));
     send(instrument.receive(bytes, clock.elapsed()), arrivedNs);
+    stopReadingWhenDue();
+}
+
+// The line stays open and the instrument keeps asking, but nothing more is read: the
+// program's writes fill the line until they can go no further.
+void Simulator::stopReadingWhenDue()
+{
+    if (options.stopReadingAfterBlocks <= 0 || readingStopped
+        || instrument.bootLoader().blocksReceived() < options.stopReadingAfterBlocks)
+        return;
+    readingStopped = true;
+    readable->setEnabled(false);
+    note(QStringLiteral("no longer reading the line"));
 }
 
 void Simulator::send(const QList<QByteArray> &frames, qint64 readyNs)

@@ -34,6 +34,7 @@ public:
 private:
     void readRequests();
     void handleRequests(const QByteArray &bytes, qint64 arrivedNs);
+    void stopReadingWhenDue();
     // readyNs: when the frames were due, on monotonicNs()'s clock.
     void send(const QList<QByteArray> &frames, qint64 readyNs);
     void watchUpgrade();
@@ -67,6 +68,7 @@ private:
     QByteArray lastLiveText;
     int screenshotCount = 0;
     bool restartPending = false;
+    bool readingStopped = false;
 };
 
 } // namespace sim
