@@ -206,8 +206,19 @@ void SettingsPanel::refreshSettingsPanel(const Measurement_T *current, const Mea
     setButtonText(w.unit, codes.unitName(source.unit));
     setButtonText(w.impactDevice, codes.impactDeviceName(source.impactDevice));
     setButtonText(w.direction, codes.directionName(source.impactDirection));
-    applyUnitLimits();
+    if (w.unit->text() == placeholder)
+        allowAnyLimits();
+    else
+        applyUnitLimits();
     showLimits(source.upperLimit, source.lowerLimit);
+}
+
+// Without a unit no unit's range applies: the limits shown are the source's
+// own, not the ones the range of the unit shown before would force on them.
+void SettingsPanel::allowAnyLimits()
+{
+    for (QDoubleSpinBox *box : { w.upper, w.lower })
+        box->setRange(0, thresholdMaximum);
 }
 
 void SettingsPanel::showLimits(double upper, double lower)

@@ -72,7 +72,8 @@ public:
 
     // A menu entry was chosen (the window's handleSettingsMenu delegates here).
     void handleSettingsMenu(int menu, int entry);
-    // Shows the settings of `current`, or of `deviceSettings` when it is null.
+    // Shows the settings of `current`, or of `deviceSettings` when it is null;
+    // without a unit, the limits as they are, in the full range 0 to 10000.
     void refreshSettingsPanel(const Measurement_T *current, const Measurement_T &deviceSettings);
     // Threshold ranges and values for the unit on the unit button.
     void applyUnitLimits();
@@ -96,6 +97,7 @@ private:
     void chooseScaleKind(int entry);
     void chooseHardnessMaterial(int entry);
     void chooseStrengthMaterial(int entry);
+    void allowAnyLimits();
     void showLimits(double upper, double lower);
     static quint8 codeOf(const QStringList &table, const QString &text);
 

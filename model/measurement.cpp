@@ -19,7 +19,7 @@ void Measurement_T::updateStatistics()
     float sum = 0.0f;
     int validCount = 0;
     for (const MeasureData_T &reading : qAsConst(readings)) {
-        if (!reading.valid)
+        if (!reading.hasNumber())
             continue;
         if (validCount == 0)
             maxValue = minValue = reading.value;
@@ -28,6 +28,7 @@ void Measurement_T::updateStatistics()
         sum += reading.value;
         ++validCount;
     }
+    numberCount = validCount;
     if (validCount > 0) {
         avgValue = sum / float(validCount);
         spread = maxValue - minValue;

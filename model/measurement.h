@@ -19,8 +19,8 @@ public:
     // Empty name, null time: for decoders, which overwrite every stored field.
     explicit Measurement_T(Qt::Initialization);
 
-    // Recomputes maxValue, minValue, avgValue, spread and readingCount from
-    // the valid readings, in 32-bit float arithmetic.
+    // Recomputes maxValue, minValue, avgValue, spread, readingCount and
+    // numberCount from the readings that have a number, in 32-bit float arithmetic.
     void updateStatistics();
     // Ten "label\tvalue" lines for the properties message.
     QString summaryText() const;
@@ -44,8 +44,9 @@ public:
     float maxValue = 0.0f;
     float minValue = 0.0f;
     float avgValue = 0.0f;
-    float spread = 0.0f; // maxValue - minValue, labelled "S.Dev" in the window
+    float spread = 0.0f; // maxValue - minValue, the range; the English label says "Range"
     int readingCount = 0; // all readings, valid or not
+    int numberCount = 0; // readings that entered the statistics (hasNumber); 0: there are none
 };
 
 Q_DECLARE_METATYPE(Measurement_T)

@@ -79,6 +79,7 @@ private:
     void drawPicture();
     void drawReadings();
     QString readingText(const MeasureData_T &reading) const;
+    QString statistic(float value, char format = 'g', int precision = 6) const;
 
     // Left-aligned text in the rectangle (x, y, W, h).
     void text(int x, int top, const QString &s);
@@ -190,11 +191,11 @@ void PdfReportPainter::drawSettingsBlock()
     y += g;
 
     measurement.updateStatistics();
-    pair(0, tr("最大值:"), number(measurement.maxValue));
-    pair(W2, tr("最小值:"), number(measurement.minValue));
+    pair(0, tr("最大值:"), statistic(measurement.maxValue));
+    pair(W2, tr("最小值:"), statistic(measurement.minValue));
     y += g;
-    pair(0, tr("平均值:"), number(measurement.avgValue, 'f', 1));
-    pair(W2, tr("S.Dev:"), number(measurement.spread));
+    pair(0, tr("平均值:"), statistic(measurement.avgValue, 'f', 1));
+    pair(W2, tr("S.Dev:"), statistic(measurement.spread));
     y += g;
     pair(0, tr("上限阈值:"), number(measurement.upperLimit));
     pair(W2, tr("下限阈值:"), number(measurement.lowerLimit));
@@ -253,9 +254,12 @@ void PdfReportPainter::drawBothCharts()
 }
 
 // One paragraph per line, wrapped to the page width; a paragraph moves to
-// the next page whole when it does not fit.
+// the next page whole when it does not fit. Without notes there is no
+// heading, which would otherwise stand over the readings table.
 void PdfReportPainter::drawNotes()
 {
+    if (content.notes.trimmed().isEmpty())
+        return;
     text(0, y, tr("Notes"));
     y += g;
     line(0, y, textWidth(tr("Notes")), y);
@@ -314,8 +318,14 @@ void PdfReportPainter::drawReadings()
 
 QString PdfReportPainter::readingText(const MeasureData_T &reading) const
 {
-    const QString value = reading.valid ? number(reading.value) : reading.text;
-    return value + codes.unitName(static_cast<quint8>(reading.unit));
+    return reading.valueText() + codes.unitName(static_cast<quint8>(reading.unit));
+}
+
+// With no reading that has a number there is no maximum, minimum, average
+// or range to print: "--", not a 0 a reader would take for a result.
+QString PdfReportPainter::statistic(float value, char format, int precision) const
+{
+    return measurement.numberCount > 0 ? number(value, format, precision) : QStringLiteral("--");
 }
 
 void PdfReportPainter::text(int x, int top, const QString &s)

@@ -187,9 +187,9 @@ void TestMwReports::chartsFollowTheCurrentMeasurement()
     QVERIFY(histogram != lineChart);
 
     // 500 at or below the lower limit, 650 at or above the upper, 540 between;
-    // the invalid reading has no bar and no point.
-    QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,540 hi:0,650,0 low:500,0,0"));
-    QCOMPARE(lineOf(lineChart), QStringLiteral("1:500 2:650 3:540"));
+    // the invalid reading 2 keeps its number: an empty slot, no point.
+    QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,0,540 hi:0,0,650,0 low:500,0,0,0"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:500 3:650 4:540"));
 
     driver::selectItem(window, 0, 1);
     QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0 hi:480,470 low:0,0"));

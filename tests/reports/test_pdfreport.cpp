@@ -130,7 +130,10 @@ private slots:
     void init();
 
     void reportShowsHeaderSettingsNotesPictureAndReadings();
-    void allInvalidReadingsGiveZeroStatistics();
+    void readingsWithoutNumbersGiveNoStatistics();
+    void nonFiniteReadingsLeftOutOfStatistics();
+    void notesHeadingOnlyWithNotes_data();
+    void notesHeadingOnlyWithNotes();
     void chartChoice_data();
     void chartChoice();
     void pagesGrowWithReadings();
@@ -226,21 +229,63 @@ void TestPdfReport::reportShowsHeaderSettingsNotesPictureAndReadings()
     QVERIFY(matches(info, QStringLiteral("^Page size:\\s+[\\d.]+ x [\\d.]+ pts \\(A4\\)$")));
 }
 
-void TestPdfReport::allInvalidReadingsGiveZeroStatistics()
+// No reading with a number: no figure, not a maximum of 0. Infinity and NaN
+// (a .dat file can hold them marked valid) count as unreadable too.
+void TestPdfReport::readingsWithoutNumbersGiveNoStatistics()
 {
     PdfReportContent content;
-    content.measurement
-        = measurement({ invalidReading("E-1", 1), invalidReading("--", 2), invalidReading("E-3", 3) });
+    MeasureData_T infinite = reading(qInf(), 4);
+    MeasureData_T notANumber = reading(qQNaN(), 5);
+    content.measurement = measurement({ invalidReading("E-1", 1), invalidReading("--", 2),
+        invalidReading("E-3", 3), infinite, notANumber });
     content.measurement.maxValue = 999; // stale figures are recomputed
     content.measurement.avgValue = 999;
     const QString text = pdfreader::text(write(content));
 
-    QVERIFY(matches(text, QStringLiteral("^测量次数\\s+3\\s+")));
-    QVERIFY(matches(text, QStringLiteral("^最大值:\\s+0\\s+最小值:\\s+0\\s*$")));
-    QVERIFY(matches(text, QStringLiteral("^平均值:\\s+0\\.0\\s+S\\.Dev:\\s+0\\s*$")));
+    QVERIFY(matches(text, QStringLiteral("^测量次数\\s+5\\s+")));
+    QVERIFY(matches(text, QStringLiteral("^最大值:\\s+--\\s+最小值:\\s+--\\s*$")));
+    QVERIFY(matches(text, QStringLiteral("^平均值:\\s+--\\s+S\\.Dev:\\s+--\\s*$")));
     QVERIFY(matches(text, rowPattern(1, "2024-03-05 14:07:01", "E-1HL")));
     QVERIFY(matches(text, rowPattern(2, "2024-03-05 14:07:02", "--HL")));
     QVERIFY(matches(text, rowPattern(3, "2024-03-05 14:07:03", "E-3HL")));
+    QVERIFY(matches(text, rowPattern(4, "2024-03-05 14:07:04", "---HL")));
+    QVERIFY(matches(text, rowPattern(5, "2024-03-05 14:07:05", "---HL")));
+    QVERIFY2(
+        !text.contains(QStringLiteral("inf")) && !text.contains(QStringLiteral("nan")), qPrintable(text));
+}
+
+// Finite readings among infinite ones: the statistics are those of the finite.
+void TestPdfReport::nonFiniteReadingsLeftOutOfStatistics()
+{
+    PdfReportContent content;
+    content.measurement = measurement({ reading(500, 1), reading(-qInf(), 2), reading(520, 3) });
+    const QString text = pdfreader::text(write(content));
+    QVERIFY(matches(text, QStringLiteral("^最大值:\\s+520\\s+最小值:\\s+500\\s*$")));
+    QVERIFY(matches(text, QStringLiteral("^平均值:\\s+510\\.0\\s+S\\.Dev:\\s+20\\s*$")));
+    QVERIFY(matches(text, rowPattern(2, "2024-03-05 14:07:02", "---HL")));
+}
+
+// Empty or blank notes leave out the "Notes" heading, which would otherwise
+// stand alone over the readings table.
+void TestPdfReport::notesHeadingOnlyWithNotes_data()
+{
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<bool>("heading");
+    QTest::newRow("none") << QString() << false;
+    QTest::newRow("blank lines") << QStringLiteral(" \n\t\n") << false;
+    QTest::newRow("one word") << QStringLiteral("复检") << true;
+}
+
+void TestPdfReport::notesHeadingOnlyWithNotes()
+{
+    QFETCH(QString, notes);
+    QFETCH(bool, heading);
+    PdfReportContent content;
+    content.measurement = measurementOfCount(2);
+    content.notes = notes;
+    const QString text = pdfreader::text(write(content));
+    QVERIFY(matches(text, QStringLiteral("^编号\\s+时间\\s+数据\\s*$")));
+    QCOMPARE(matches(text, QStringLiteral("^Notes\\s*$")), heading);
 }
 
 // 1 histogram, 2 line chart, 3 both (each stretched to 1024 x 768), anything
@@ -276,7 +321,7 @@ void TestPdfReport::chartChoice()
     const QString pdf = write(content);
     const QString text = pdfreader::text(pdf);
 
-    QVERIFY(matches(text, QStringLiteral("^Notes\\s*$")));
+    QVERIFY(matches(text, QStringLiteral("^编号\\s+时间\\s+数据\\s*$")));
     QCOMPARE(text.contains(QStringLiteral("直方图")), histogramCaption);
     QCOMPARE(text.contains(QStringLiteral("折线图")), lineChartCaption);
     QCOMPARE(pdfreader::imageSizes(pdf), images);

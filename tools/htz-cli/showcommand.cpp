@@ -31,9 +31,7 @@ QString measurementLine(int index, const Measurement_T &measurement, const CodeT
 {
     Measurement_T m = measurement;
     m.updateStatistics();
-    int valid = 0;
-    for (const MeasureData_T &reading : qAsConst(m.readings))
-        valid += reading.valid ? 1 : 0;
+    const int valid = m.numberCount;
     const QString unit = tables.unitName(m.unit);
     QString line = QStringLiteral("  Measurement %1: %2  %3  unit %4  %5 readings (%6 valid)")
                        .arg(index)
