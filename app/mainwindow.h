@@ -67,8 +67,9 @@ public slots:
     // New settings from the settings dialog, as its blob.
     void handleSettingConfig(const QByteArray &setting);
 
-    // A reading pushed by the instrument goes into the current measurement;
-    // with none it is dropped.
+    // A reading pushed by the instrument goes into the current measurement
+    // when it is of the same unit (or empty), else into a new measurement of
+    // the same archive, which becomes current; with none it is dropped.
     void handleUpdateLiveData(MeasureData_T data);
     // A finished download: one archive in its byte form.
     void handleReadFromDev(QByteArray s);
@@ -173,6 +174,10 @@ private:
     void attachDownloadedPictures();
     void savePictureFiles();
     void closePortForUpgrade();
+
+    void startLiveMeasurement(const MeasureData_T &reading);
+    // The status line under the window: what the last action did.
+    void showStatusMessage(const QString &text);
 
     void widenToolBarForEnglish();
     void keepContentsVisible();

@@ -2,6 +2,7 @@
 // settings panel and the pictures. Their components do the work; the window
 // hands them the current measurement on every call.
 #include "charts.h"
+#include "codetables.h"
 #include "datatable.h"
 #include "mainwindow.h"
 #include "picturepanel.h"
@@ -21,6 +22,26 @@ void MainWindow::drawCharts(const Measurement_T &measurement)
 {
     drawHistogram(measurement, chartViews.histogramView, false);
     drawLineChart(measurement, chartViews.lineChartView, false);
+}
+
+// The selected measurement holds readings of another unit: a mixed series
+// would average HV with HL. The reading starts a measurement of its own in
+// the same archive instead, which becomes current, and the status line says so.
+void MainWindow::startLiveMeasurement(const MeasureData_T &reading)
+{
+    const int archiveIndex = currentArchiveIndex;
+    QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
+    measurements.append(Measurement_T::forLiveReading(reading));
+    const QString name = measurements.last().name;
+    fillTree();
+    selectTreeItem(archiveIndex, measurements.size() - 1);
+    const QString unit = CodeTables().unitName(static_cast<quint8>(reading.unit));
+    showStatusMessage(tr("实时读数的单位（%1）与所选测量不同，已记入新测量“%2”").arg(unit, name));
+}
+
+void MainWindow::showStatusMessage(const QString &text)
+{
+    ui->label->setText(text);
 }
 
 void MainWindow::selectView(int view)

@@ -25,6 +25,16 @@ public:
     // Ten "label\tvalue" lines for the properties message.
     QString summaryText() const;
 
+    // Whether a live reading of unit code `readingUnit` may join this
+    // measurement: only when the measurement has no unit of its own that
+    // differs and all its readings (none, maybe) are of that unit, so that no
+    // statistics ever mix units.
+    bool acceptsReadingUnit(quint8 readingUnit) const;
+    // A new measurement for a live reading that no selected measurement could
+    // take: named tr("实时测量") and the reading's time, in the reading's unit
+    // (strength scale for σb, else hardness), timed like the reading.
+    static Measurement_T forLiveReading(const MeasureData_T &reading);
+
     QList<MeasureData_T> readings;
     QString name;
     QDateTime time;

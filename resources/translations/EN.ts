@@ -230,7 +230,7 @@
     </message>
     <message>
         <source>S.Dev</source>
-        <translation>S.Dev</translation>
+        <translation>Range</translation>
     </message>
 </context>
 <context>
@@ -524,7 +524,7 @@
     </message>
     <message>
         <source>S.Dev</source>
-        <translation>S.Dev</translation>
+        <translation>Range</translation>
     </message>
     <message>
         <source>读取全部数据</source>
@@ -690,6 +690,10 @@
         <source>图片同步完成</source>
         <translation>Picture sync complete</translation>
     </message>
+    <message>
+        <source>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</source>
+        <translation>The live reading&apos;s unit (%1) differs from the selected measurement&apos;s; it went into the new measurement &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -736,6 +740,10 @@
     <message>
         <source>下限阈值   </source>
         <translation>Lower limit   </translation>
+    </message>
+    <message>
+        <source>实时测量</source>
+        <translation>Live measurement</translation>
     </message>
 </context>
 <context>
@@ -810,7 +818,7 @@
     </message>
     <message>
         <source>S.Dev:</source>
-        <translation>S.Dev:</translation>
+        <translation>Range:</translation>
     </message>
     <message>
         <source>上限阈值:</source>

@@ -230,7 +230,7 @@
     </message>
     <message>
         <source>S.Dev</source>
-        <translation>S.Dev</translation>
+        <translation>极差</translation>
     </message>
 </context>
 <context>
@@ -524,7 +524,7 @@
     </message>
     <message>
         <source>S.Dev</source>
-        <translation>S.Dev</translation>
+        <translation>极差</translation>
     </message>
     <message>
         <source>读取全部数据</source>
@@ -596,7 +596,7 @@
     </message>
     <message>
         <source>data Files</source>
-        <translation>data Files</translation>
+        <translation>数据文件</translation>
     </message>
     <message>
         <source>保存数据到文件</source>
@@ -690,6 +690,10 @@
         <source>图片同步完成</source>
         <translation>图片同步完成</translation>
     </message>
+    <message>
+        <source>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</source>
+        <translation>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -737,6 +741,10 @@
         <source>下限阈值   </source>
         <translation>下限阈值   </translation>
     </message>
+    <message>
+        <source>实时测量</source>
+        <translation>实时测量</translation>
+    </message>
 </context>
 <context>
     <name>NavButton</name>
@@ -749,7 +757,7 @@
     <name>PdfReport</name>
     <message>
         <source>Test Report</source>
-        <translation>Test Report</translation>
+        <translation>测试报告</translation>
     </message>
     <message>
         <source>测量材料:</source>
@@ -757,19 +765,19 @@
     </message>
     <message>
         <source>project</source>
-        <translation>project</translation>
+        <translation>项目</translation>
     </message>
     <message>
         <source>Company name: </source>
-        <translation>Company name: </translation>
+        <translation>公司名称：</translation>
     </message>
     <message>
         <source>Testing User: </source>
-        <translation>Testing User: </translation>
+        <translation>测试人员：</translation>
     </message>
     <message>
         <source>First Reading date: </source>
-        <translation>First Reading date: </translation>
+        <translation>首次测量日期：</translation>
     </message>
     <message>
         <source>测量次数</source>
@@ -809,7 +817,7 @@
     </message>
     <message>
         <source>S.Dev:</source>
-        <translation>S.Dev:</translation>
+        <translation>极差:</translation>
     </message>
     <message>
         <source>上限阈值:</source>
@@ -829,7 +837,7 @@
     </message>
     <message>
         <source>Notes</source>
-        <translation>Notes</translation>
+        <translation>备注</translation>
     </message>
     <message>
         <source>编号</source>
@@ -864,7 +872,7 @@
     </message>
     <message>
         <source>Image Files</source>
-        <translation>Image Files</translation>
+        <translation>图像文件</translation>
     </message>
     <message>
         <source>保存到图像文件</source>
@@ -872,7 +880,7 @@
     </message>
     <message>
         <source>Image File</source>
-        <translation>Image File</translation>
+        <translation>图像文件</translation>
     </message>
     <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
@@ -977,7 +985,7 @@
     </message>
     <message>
         <source>Image Files</source>
-        <translation>Image Files</translation>
+        <translation>图像文件</translation>
     </message>
     <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>

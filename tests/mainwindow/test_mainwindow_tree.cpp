@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -41,6 +42,7 @@ private slots:
     void synchronisePictures();
     void liveReading_data();
     void liveReading();
+    void liveReadingOfAnotherUnitStartsMeasurement();
     void downloadsKeepCurrentMeasurement();
     void undecodableDownloadIsIgnored();
     void viewSwitch();
@@ -89,11 +91,13 @@ QByteArray bmpBytes(const QSize &size, const QColor &colour)
     return bytes;
 }
 
-MeasureData_T reading(float value)
+// A live reading in HB, the unit of makeArchive's measurements (HL: unit 1).
+MeasureData_T reading(float value, qint8 unit = 5)
 {
     MeasureData_T data;
     data.value = value;
-    data.unit = 1;
+    data.unit = unit;
+    data.time = QDateTime(QDate(2024, 6, 7), QTime(8, 9, 10));
     return data;
 }
 
@@ -520,6 +524,49 @@ void TestMainWindowTree::liveReading()
         QCOMPARE(x[0].readings[0].value, 452.0f);
     if (readingsOfA)
         QCOMPARE(table(window)->rowCount(), 1 + 64);
+}
+
+// Record "1" holds HV readings; ten HL readings must not join it (its average
+// would mix both units): the first one starts a measurement of its own in the
+// same archive, which becomes current and takes the rest; the status line
+// says where they went.
+void TestMainWindowTree::liveReadingOfAnotherUnitStartsMeasurement()
+{
+    MainWindow window;
+    Archive_T record = makeArchive(QStringLiteral("从设备上传"), { QStringLiteral("1") });
+    record.measurements[0].unit = 4;
+    for (int i = 0; i < 6; ++i)
+        record.measurements[0].readings.append(reading(400 + i, 4));
+    window.handleReadFromDev(encodeArchive(record));
+    driver::selectItem(window, 1, 0);
+
+    window.handleUpdateLiveData(reading(404, 4)); // HV joins
+    for (int i = 0; i < 10; ++i)
+        window.handleUpdateLiveData(reading(500 + i, 1));
+
+    const QList<Measurement_T> &measurements = window.archiveList()[1].measurements;
+    QCOMPARE(measurements.size(), 2);
+    QCOMPARE(measurements[0].readings.size(), 7);
+    for (const MeasureData_T &r : measurements[0].readings)
+        QCOMPARE(int(r.unit), 4);
+    QCOMPARE(measurements[1].name, QStringLiteral("实时测量 2024-06-07 08:09:10"));
+    QCOMPARE(int(measurements[1].unit), 1);
+    QCOMPARE(measurements[1].readings.size(), 10);
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("1/1"));
+    QCOMPARE(driver::selectedPosition(window), QStringLiteral("1/1"));
+    QCOMPARE(driver::treeText(window),
+        QStringLiteral("新建档案[新建测量]|从设备上传[1,实时测量 2024-06-07 08:09:10]"));
+    QCOMPARE(driver::widget<QLabel>(window, "label_value")->text(), QStringLiteral("504.5"));
+    QCOMPARE(driver::widget<QLabel>(window, "label_value2")->text(), QStringLiteral("HL"));
+    const QString status = driver::widget<QLabel>(window, "label")->text();
+    QVERIFY2(
+        status.contains(QStringLiteral("HL")) && status.contains(measurements[1].name), qPrintable(status));
+
+    // Back on the HV record, an HV reading joins it again.
+    driver::selectItem(window, 1, 0);
+    window.handleUpdateLiveData(reading(410, 4));
+    QCOMPARE(window.archiveList()[1].measurements.size(), 2);
+    QCOMPARE(window.archiveList()[1].measurements[0].readings.size(), 8);
 }
 
 // Archives arriving one after another grow the list; the current measurement

@@ -14,6 +14,9 @@ private slots:
     void statisticsAreFloatArithmetic();
     void valueText_data();
     void valueText();
+    void acceptsReadingUnit_data();
+    void acceptsReadingUnit();
+    void measurementForLiveReading();
     void measurementSummary();
     void summaryOfUnsetCodesAndStrengthUnit();
     void archiveSummary();
@@ -156,6 +159,60 @@ void TestMeasurement::valueText()
     r.text = text;
     QCOMPARE(r.valueText(), shown);
     QCOMPARE(r.hasNumber(), shown == QString::number(value, 'g', 6));
+}
+
+static Measurement_T withReadingUnits(quint8 measurementUnit, const QList<qint8> &units)
+{
+    Measurement_T m;
+    m.unit = measurementUnit;
+    for (qint8 unit : units) {
+        MeasureData_T r = reading(500);
+        r.unit = unit;
+        m.readings.append(r);
+    }
+    return m;
+}
+
+void TestMeasurement::acceptsReadingUnit_data()
+{
+    QTest::addColumn<Measurement_T>("measurement");
+    QTest::addColumn<int>("readingUnit");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("new measurement, empty") << withReadingUnits(0, {}) << 1 << true;
+    QTest::newRow("readings of the same unit") << withReadingUnits(0, { 1, 1, 1 }) << 1 << true;
+    QTest::newRow("HV record, HL reading") << withReadingUnits(4, { 4, 4, 4, 4, 4, 4 }) << 1 << false;
+    QTest::newRow("HV record, HV reading") << withReadingUnits(4, { 4, 4 }) << 4 << true;
+    QTest::newRow("new measurement holding HB") << withReadingUnits(0, { 5 }) << 1 << false;
+    QTest::newRow("empty HV record, HL reading") << withReadingUnits(4, {}) << 1 << false;
+    QTest::newRow("mixed already") << withReadingUnits(0, { 1, 4 }) << 1 << false;
+    QTest::newRow("strength") << withReadingUnits(7, { 7 }) << 7 << true;
+}
+
+void TestMeasurement::acceptsReadingUnit()
+{
+    QFETCH(Measurement_T, measurement);
+    QFETCH(int, readingUnit);
+    QFETCH(bool, accepted);
+    QCOMPARE(measurement.acceptsReadingUnit(quint8(readingUnit)), accepted);
+}
+
+void TestMeasurement::measurementForLiveReading()
+{
+    MeasureData_T live = reading(1250);
+    live.unit = 7;
+    live.time = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const Measurement_T strength = Measurement_T::forLiveReading(live);
+    QCOMPARE(strength.name, QString("实时测量 2024-05-06 07:08:09"));
+    QCOMPARE(strength.time, live.time);
+    QCOMPARE(int(strength.unit), 7);
+    QCOMPARE(int(strength.scaleKind), 2);
+    QVERIFY(strength.readings.isEmpty());
+
+    live.unit = 1;
+    const Measurement_T hardness = Measurement_T::forLiveReading(live);
+    QCOMPARE(int(hardness.unit), 1);
+    QCOMPARE(int(hardness.scaleKind), 1);
+    QCOMPARE(int(hardness.material), 0);
 }
 
 void TestMeasurement::measurementSummary()

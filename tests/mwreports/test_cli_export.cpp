@@ -19,6 +19,8 @@ private slots:
     void cleanup();
 
     void workbookHasEveryArchive();
+    void workbookInTheChosenLanguage_data();
+    void workbookInTheChosenLanguage();
     void pdfReport_data();
     void pdfReport();
     void failuresWriteNothing_data();
@@ -43,6 +45,8 @@ void TestCliExport::initTestCase()
     settings.pdfChart = 1; // histogram only
     configPath = path("config.cfg");
     QVERIFY(writeConfigFile(configPath, encodeSettingsBlob(settings)));
+    settings.language = SettingsLanguage::English;
+    QVERIFY(writeConfigFile(path("english.cfg"), encodeSettingsBlob(settings)));
 }
 
 void TestCliExport::cleanup()
@@ -67,6 +71,35 @@ void TestCliExport::workbookHasEveryArchive()
     QCOMPARE(cellText(sheets, 1, "A1"), QStringLiteral("M3"));
 }
 
+// The workbook's header row in the language asked for, as the window writes it.
+void TestCliExport::workbookInTheChosenLanguage_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("upper");
+    QTest::newRow("settings file, Chinese") << QStringList { "--config", "CONFIG" } << "编号"
+                                            << "上限阈值";
+    QTest::newRow("settings file, English") << QStringList { "--config", "ENGLISH" } << "No."
+                                            << "Upper limit";
+    QTest::newRow("--language zh") << QStringList { "--language", "zh" } << "编号"
+                                   << "上限阈值";
+}
+
+void TestCliExport::workbookInTheChosenLanguage()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, number);
+    QFETCH(QString, upper);
+    options.replaceInStrings(QRegularExpression("^CONFIG$"), configPath);
+    options.replaceInStrings(QRegularExpression("^ENGLISH$"), path("english.cfg"));
+    const ProgramRun run = htzCli(QStringList { "export", datPath, "--xlsx", path("out.xlsx") } + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QJsonArray sheets = readWorkbook(path("out.xlsx"));
+    QCOMPARE(cellText(sheets, 0, "B1"), number);
+    QCOMPARE(cellText(sheets, 0, "K1"), upper);
+}
+
 void TestCliExport::pdfReport_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -75,7 +108,7 @@ void TestCliExport::pdfReport_data()
     QTest::addColumn<QStringList>("images");
 
     QTest::newRow("defaults: both charts")
-        << QStringList { "--archive", "1", "--measurement", "2" }
+        << QStringList { "--archive", "1", "--measurement", "2", "--language", "zh" }
         << QStringList { "测量二", "company", "tester", "直方图", "折线图", "480" }
         << QStringList { "测量一" } << QStringList { "1024x768", "1024x768" };
     // One chart keeps its shape: 1365 x 1024 into 1024 x 768 is 1023.75 x 768.
@@ -83,9 +116,23 @@ void TestCliExport::pdfReport_data()
         << QStringList { "--archive", "1", "--measurement", "1", "--config", "CONFIG" }
         << QStringList { "测量一", "Quorvex实验室", "张三", "直方图", "E01" }
         << QStringList { "折线图", "测量二" } << QStringList { "1023x768" };
-    QTest::newRow("no readings") << QStringList { "--archive", "2", "--measurement", "1" }
+    QTest::newRow("no readings") << QStringList { "--archive", "2", "--measurement", "1", "--language", "zh" }
                                  << QStringList { "M3", "测量次数0" } << QStringList {}
                                  << QStringList { "1024x768", "1024x768" };
+    // The labels the window writes in its language: the settings file's,
+    // unless --language says otherwise.
+    QTest::newRow("settings file in Chinese: Chinese headings")
+        << QStringList { "--archive", "1", "--measurement", "1", "--config", "CONFIG" }
+        << QStringList { "测试报告", "公司名称：Quorvex实验室", "极差:", "测量材料:" }
+        << QStringList { "TestReport", "Company", "S.Dev" } << QStringList { "1023x768" };
+    QTest::newRow("settings file in English")
+        << QStringList { "--archive", "1", "--measurement", "1", "--config", "ENGLISH" }
+        << QStringList { "TestReport", "Companyname:Quorvex实验室", "Tester:张三", "Range:", "Histogram" }
+        << QStringList { "测试报告", "极差", "直方图", "S.Dev" } << QStringList { "1023x768" };
+    QTest::newRow("--language over the settings file")
+        << QStringList { "--archive", "1", "--measurement", "1", "--config", "CONFIG", "--language", "en" }
+        << QStringList { "TestReport", "Range:", "Histogram" } << QStringList { "测试报告", "直方图" }
+        << QStringList { "1023x768" };
 }
 
 // The report of the chosen measurement, with the charts rendered offscreen
@@ -97,6 +144,7 @@ void TestCliExport::pdfReport()
     QFETCH(QStringList, absent);
     QFETCH(QStringList, images);
     options.replaceInStrings(QRegularExpression("^CONFIG$"), configPath);
+    options.replaceInStrings(QRegularExpression("^ENGLISH$"), path("english.cfg"));
 
     const QString pdf = path("out.pdf");
     const ProgramRun run = htzCli(QStringList { "export", datPath, "--pdf", pdf } + options);
@@ -134,6 +182,7 @@ void TestCliExport::failuresWriteNothing_data()
         << pdf + QStringList { "--archive", "one", "--measurement", "1" } << 2;
     QTest::newRow("no measurement given") << pdf + QStringList { "--archive", "1" } << 2;
     QTest::newRow("nothing to write") << QStringList { "DAT" } << 2;
+    QTest::newRow("unknown language") << QStringList { "DAT", "--xlsx", "OUT.xlsx", "--language", "de" } << 2;
 }
 
 // A failure (1) is one line on stderr, usage errors give 2; neither leaves a

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -134,6 +135,8 @@ private slots:
     void nonFiniteReadingsLeftOutOfStatistics();
     void notesHeadingOnlyWithNotes_data();
     void notesHeadingOnlyWithNotes();
+    void headingsInTheProgramsLanguage_data();
+    void headingsInTheProgramsLanguage();
     void chartChoice_data();
     void chartChoice();
     void pagesGrowWithReadings();
@@ -286,6 +289,52 @@ void TestPdfReport::notesHeadingOnlyWithNotes()
     const QString text = pdfreader::text(write(content));
     QVERIFY(matches(text, QStringLiteral("^编号\\s+时间\\s+数据\\s*$")));
     QCOMPARE(matches(text, QStringLiteral("^Notes\\s*$")), heading);
+}
+
+// The report speaks the language the program runs in, through the same
+// translation files: no English heading on a Chinese report, and the spread is
+// labelled as the range it is ("极差", "Range"), never "S.Dev".
+void TestPdfReport::headingsInTheProgramsLanguage_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QStringList>("lines"); // each a pattern of a whole line
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("Chinese") << "ZH.qm"
+                             << QStringList { "^\\s*测试报告\\s*$", "^项目\\s*$", "^公司名称：\\s+ACME\\s*$",
+                                    "^测试人员：\\s+Li\\s*$", "^首次测量日期：\\s+2024-03-05 14:07\\s*$",
+                                    "^平均值:\\s+400\\.5\\s+极差:\\s+1\\s*$", "^备注\\s*$" }
+                             << QStringList { "Test Report", "project", "Company", "Testing User",
+                                    "First Reading", "Notes", "S.Dev" };
+    QTest::newRow("English") << "EN.qm"
+                             << QStringList { "^\\s*Test Report\\s*$", "^Project\\s*$",
+                                    "^Company name:\\s+ACME\\s*$", "^Tester:\\s+Li\\s*$",
+                                    "^First reading date:\\s+2024-03-05 14:07\\s*$",
+                                    "^Average:\\s+400\\.5\\s+Range:\\s+1\\s*$", "^Notes\\s*$" }
+                             << QStringList { "S.Dev", "测", "项目", "备注" };
+}
+
+void TestPdfReport::headingsInTheProgramsLanguage()
+{
+    QFETCH(QString, translation);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, absent);
+    QTranslator translator;
+    QVERIFY2(translator.load(translation, QStringLiteral(HTZ_BIN_DIR)), qPrintable(translation));
+    QCoreApplication::installTranslator(&translator);
+    PdfReportContent content;
+    content.measurement = measurementOfCount(2);
+    content.measurement.name = QStringLiteral("Shaft");
+    content.company = QStringLiteral("ACME");
+    content.tester = QStringLiteral("Li");
+    content.notes = QStringLiteral("ok");
+    const QString text = pdfreader::text(write(content));
+    QCoreApplication::removeTranslator(&translator);
+
+    for (const QString &line : lines)
+        QVERIFY2(matches(text, line), qPrintable(line + QStringLiteral("\n") + text));
+    for (const QString &word : absent)
+        QVERIFY2(!text.contains(word), qPrintable(word + QStringLiteral("\n") + text));
 }
 
 // 1 histogram, 2 line chart, 3 both (each stretched to 1024 x 768), anything
