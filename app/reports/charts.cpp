@@ -7,9 +7,11 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QImage>
 #include <QLayout>
 #include <QLineSeries>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QPen>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
@@ -241,6 +243,17 @@ QChartView *newReportView(QWidget *window)
 }
 
 } // namespace
+
+QPixmap reportChartPicture(QChartView *view)
+{
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1);
+    image.fill(Qt::white);
+    // QWidget's render, the one grab uses: QGraphicsView::render, which the
+    // name alone would pick, draws the scene another way and left it blank.
+    view->QWidget::render(&image);
+    return QPixmap::fromImage(image);
+}
 
 ChartViews createChartViews(QWidget *window, QLayout *histogramTabLayout, QLayout *lineChartTabLayout)
 {

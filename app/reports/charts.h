@@ -1,6 +1,7 @@
 #pragma once
 
 class QLayout;
+class QPixmap;
 class QWidget;
 struct Measurement_T;
 
@@ -26,6 +27,12 @@ void drawLineChart(const Measurement_T &measurement, QtCharts::QChartView *view,
 // Size at which the report copies of the charts are rendered.
 constexpr int kReportChartWidth = 1365;
 constexpr int kReportChartHeight = 1024;
+
+// The report view's picture at exactly its size in pixels, whatever the
+// screen's scale. QWidget::grab gives a pixmap of twice the pixels with a
+// device pixel ratio of 2 on a desktop scaled by 2, which the report then
+// draws at half its size.
+QPixmap reportChartPicture(QtCharts::QChartView *view);
 
 struct ChartViews
 {

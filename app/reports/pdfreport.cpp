@@ -51,7 +51,7 @@ QPixmap renderReportChart(DrawChart draw, const Measurement_T &measurement, QCha
     if (!view)
         return QPixmap();
     draw(measurement, view, true);
-    return view->grab(QRect(QPoint(0, 0), QSize(-1, -1)));
+    return reportChartPicture(view);
 }
 
 } // namespace

@@ -23,6 +23,7 @@ private slots:
     void workbookInTheChosenLanguage();
     void pdfReport_data();
     void pdfReport();
+    void chartsAtFullSizeOnScaledDesktop();
     void failuresWriteNothing_data();
     void failuresWriteNothing();
 
@@ -156,6 +157,19 @@ void TestCliExport::pdfReport()
     for (const QString &unexpected : absent)
         QVERIFY2(!text.contains(unexpected), qPrintable(unexpected));
     QCOMPARE(pdfreader::imageSizes(pdf), images);
+}
+
+// With QT_SCALE_FACTOR=2 in the environment (a HiDPI desktop session) the
+// charts still land at 1024 x 768 pixels and 300 ppi, not at half size.
+void TestCliExport::chartsAtFullSizeOnScaledDesktop()
+{
+    qputenv("QT_SCALE_FACTOR", "2");
+    const ProgramRun run = htzCli({ "export", datPath, "--pdf", path("out.pdf"), "--archive", "1",
+        "--measurement", "1", "--language", "zh" });
+    qunsetenv("QT_SCALE_FACTOR");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(pdfreader::imageSizes(path("out.pdf")), QStringList({ "1024x768", "1024x768" }));
+    QCOMPARE(pdfreader::imageResolutions(path("out.pdf")), QStringList({ "300x300", "300x300" }));
 }
 
 void TestCliExport::failuresWriteNothing_data()

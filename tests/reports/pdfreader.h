@@ -58,6 +58,21 @@ inline QStringList imageSizes(const QString &pdf)
     return sizes;
 }
 
+// The resolution each embedded image is drawn at on the page ("x-ppi x y-ppi"),
+// soft masks left out, in page order.
+inline QStringList imageResolutions(const QString &pdf)
+{
+    QStringList resolutions;
+    const QStringList lines = outputOf(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf })
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() > 13 && fields.at(2) == QLatin1String("image"))
+            resolutions.append(fields.at(12) + QLatin1Char('x') + fields.at(13));
+    }
+    return resolutions;
+}
+
 inline QString withoutSpace(QString s)
 {
     return s.remove(QRegularExpression(QStringLiteral("\\s")));

@@ -107,7 +107,7 @@ QPixmap reportChart(DrawChart draw, const Measurement_T &measurement)
     view.setRenderHint(QPainter::Antialiasing);
     view.resize(kReportChartWidth, kReportChartHeight);
     draw(measurement, &view, true);
-    return view.grab();
+    return reportChartPicture(&view);
 }
 
 // The main window's settings before it reads its file (the language from the
