@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -125,7 +126,8 @@ void MainWindow::styleStatisticsButtons()
         { ui->pushButton_avg, "im_pjz.png", QColor(0x27, 0xae, 0x60) },
         { ui->pushButton_dev, "im_dev.png", QColor(0x8e, 0x5c, 0xd9) },
     };
-    QFont font(QStringLiteral("Consolas"), 16);
+    QFont font = QApplication::font();
+    font.setPointSize(16);
     font.setWeight(70);
     for (int i = 0; i < int(std::size(tiles)); ++i) {
         NavButton *button = tiles[i].button;

@@ -1145,5 +1145,9 @@
         <source>确认</source>
         <translation>Confirm</translation>
     </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 </TS>

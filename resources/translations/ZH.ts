@@ -1144,5 +1144,9 @@
         <source>确认</source>
         <translation>确认</translation>
     </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
 </context>
 </TS>
