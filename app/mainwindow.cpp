@@ -78,7 +78,8 @@ void MainWindow::createDefaultModel()
 
 void MainWindow::initWindow()
 {
-    setWindowTitle(QStringLiteral("HTZ-710 Leeb Hardness Tester"));
+    titleText = ui->label_title->text();
+    showTitle();
     loadStyleSheet();
     styleButtons();
     if (appSettings.language == SettingsLanguage::English)

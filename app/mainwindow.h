@@ -210,11 +210,16 @@ private:
     void saveArchives();
     void openArchives();
     QString datFileFilter() const;
+    // The title names the archive file last saved or opened; `modified` adds
+    // the mark of changes not yet saved.
+    void showTitle(bool modified = false);
 
     // Charts, reports, the settings dialog and the data folder.
     void drawCharts(const Measurement_T &measurement);
     void exportExcel();
     void exportPdf(const Measurement_T &measurement);
+    void reportExported(const QString &path);
+    void offerFolderOf(const QString &path);
     void openSettingsDialog();
     void openDataDir();
 
@@ -258,4 +263,6 @@ private:
 
     AppSettings appSettings;
     QString portPath;
+    QString datFilePath; // the archive file last saved or opened
+    QString titleText; // the title area's own text, before a file name
 };

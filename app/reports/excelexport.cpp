@@ -225,7 +225,8 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
     return false;
 }
 
-QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const AppSettings &settings)
+QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const AppSettings &settings,
+    const std::function<void(const QString &path)> &noViewer)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString &dir = settings.dataDir;
@@ -240,6 +241,9 @@ QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const App
         prompt().information(parent, QString(), ExcelExport::tr("无法创建文件，请使用管理员权限运行程序。"));
         return QString();
     }
-    openInViewer(path);
+    openInViewer(path, [noViewer, path] {
+        if (noViewer)
+            noViewer(path);
+    });
     return path;
 }

@@ -387,7 +387,8 @@ bool writePdfReport(const QString &fileName, const PdfReportContent &content)
 }
 
 QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const AppSettings &settings,
-    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView)
+    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView,
+    const std::function<void(const QString &path)> &noViewer)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString dir = settings.dataDir;
@@ -413,6 +414,9 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
             parent, QString(), PdfReportPainter::tr("无法创建文件，请使用管理员权限运行程序。"));
         return QString();
     }
-    openInViewer(fileName);
+    openInViewer(fileName, [noViewer, fileName] {
+        if (noViewer)
+            noViewer(fileName);
+    });
     return fileName;
 }

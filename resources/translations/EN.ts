@@ -298,6 +298,22 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Excel 工作簿：全部档案，每个档案一张工作表。</source>
+        <translation>Excel workbook: all archives, one worksheet each.</translation>
+    </message>
+    <message>
+        <source>PDF 测试报告：当前测量“%1”。</source>
+        <translation>PDF test report: the current measurement &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>PDF 测试报告：当前测量。尚未选择测量，请先在左侧选择一个。</source>
+        <translation>PDF test report: the current measurement. No measurement is selected; select one on the left first.</translation>
+    </message>
+    <message>
+        <source>保存到 %1（文件名为导出时间）</source>
+        <translation>Saved in %1 (named by the time of the export)</translation>
+    </message>
 </context>
 <context>
     <name>FormNewTable</name>
@@ -693,6 +709,28 @@
     <message>
         <source>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</source>
         <translation>The live reading&apos;s unit (%1) differs from the selected measurement&apos;s; it went into the new measurement &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>已保存到 %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+    <message>
+        <source>已打开 %1</source>
+        <translation>Opened %1</translation>
+    </message>
+    <message>
+        <source>已导出到 %1</source>
+        <translation>Exported to %1</translation>
+    </message>
+    <message>
+        <source>文件已导出，但没有找到能打开它的程序：
+%1</source>
+        <translation>The file was exported, but no program was found to open it:
+%1</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open its folder</translation>
     </message>
 </context>
 <context>

@@ -196,8 +196,8 @@ void TestMainWindowFrame::exportLauncher_data()
     QTest::newRow("PDF without a measurement") << 1 << true << false;
 }
 
-// Neither a cancelled dialog nor a PDF without a measurement shows anything,
-// and the dialog does not outlive its use.
+// A cancelled dialog shows nothing; a PDF without a measurement says that
+// one must be selected first; the dialog does not outlive its use.
 void TestMainWindowFrame::exportLauncher()
 {
     QFETCH(int, item);
@@ -214,7 +214,9 @@ void TestMainWindowFrame::exportLauncher()
     });
     driver::click(window, "pushButton_export");
     QCOMPARE(title, QStringLiteral("导出数据"));
-    QCOMPARE(prompt->shown.size(), 0);
+    QCOMPARE(prompt->shown.size(), measurementSelected ? 0 : 1);
+    if (!measurementSelected)
+        QCOMPARE(prompt->shown.first().text, QStringLiteral("请选择需要导出的list数据"));
     QTRY_COMPARE(window.findChildren<QDialog *>().size(), 0);
 }
 
