@@ -181,6 +181,7 @@ private:
 
     void widenToolBarForEnglish();
     void keepContentsVisible();
+    void fitToScreen();
     void announceLanguageChange(int newLanguage);
 
     // The model position of the current entry and the pointer derived from it.
@@ -247,7 +248,6 @@ private:
     ChartViews chartViews;
     QPointer<UI_Config> settingsDialog; // top-level, so not deleted with the window
 
-    bool maximized = false;
     bool dragging = false;
     QPoint dragPressPos;
     QPoint dragWindowPos;

@@ -9,6 +9,7 @@
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
 
+#include <QSignalBlocker>
 #include <iterator>
 
 void MainWindow::refreshMeasurementView()
@@ -33,8 +34,15 @@ void MainWindow::startLiveMeasurement(const MeasureData_T &reading)
     QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
     measurements.append(Measurement_T::forLiveReading(reading));
     const QString name = measurements.last().name;
+    const int measurementIndex = measurements.size() - 1;
     fillTree();
-    selectTreeItem(archiveIndex, measurements.size() - 1);
+    // Selected without the selection's usual refresh of the settings panel,
+    // which may hold edits not yet written to the instrument.
+    {
+        const QSignalBlocker quiet(ui->treeWidget);
+        selectTreeItem(archiveIndex, measurementIndex);
+    }
+    setCurrentPosition(archiveIndex, measurementIndex);
     const QString unit = CodeTables().unitName(static_cast<quint8>(reading.unit));
     showStatusMessage(tr("实时读数的单位（%1）与所选测量不同，已记入新测量“%2”").arg(unit, name));
 }

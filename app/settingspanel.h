@@ -68,6 +68,9 @@ public:
     // tr("请选择"): the text of a button with no value.
     QString placeholderText() const { return placeholder; }
     PopupMenu *menu(int index) const;
+    // Every text a drop-down button can show: its menus' entries and the
+    // placeholder; the window makes the button wide enough for the longest.
+    QStringList textsShownOn(const NavButton *button) const;
     const QStringList &menuEntries(int index) const;
 
     // A menu entry was chosen (the window's handleSettingsMenu delegates here).
@@ -105,4 +108,5 @@ private:
     QString placeholder;
     QList<QStringList> menuLists;
     QList<PopupMenu *> menus;
+    QList<NavButton *> menuButtons; // the button each menu belongs to, by menu index
 };

@@ -539,6 +539,9 @@ void TestMainWindowTree::liveReadingOfAnotherUnitStartsMeasurement()
         record.measurements[0].readings.append(reading(400 + i, 4));
     window.handleReadFromDev(encodeArchive(record));
     driver::selectItem(window, 1, 0);
+    // An edit in the settings panel, not yet written to the instrument.
+    auto *upper = driver::widget<QDoubleSpinBox>(window, "SpinBox_Hi");
+    upper->setValue(555);
 
     window.handleUpdateLiveData(reading(404, 4)); // HV joins
     for (int i = 0; i < 10; ++i)
