@@ -19,19 +19,8 @@ using namespace QtCharts;
 
 namespace {
 
-// Fraction of the pixels in the colour of the bars above the upper limit.
-double barShare(const QImage &image)
-{
-    const QColor bar(0xfc, 0x47, 0x15);
-    int near = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - bar.red()) + qAbs(c.green() - bar.green()) + qAbs(c.blue() - bar.blue()) < 40)
-                ++near;
-        }
-    return double(near) / (image.width() * image.height());
-}
+// Every bar of a measurement with limits 0 is "hi".
+const QColor kHighBar(0xfc, 0x47, 0x15);
 
 } // namespace
 
@@ -66,8 +55,8 @@ void TestHiDpiReport::chartPictureHasTheViewsPixels()
     const QPixmap picture = reportChartPicture(views.histogramReportView);
     QCOMPARE(picture.size(), QSize(1365, 1024));
     QCOMPARE(picture.devicePixelRatio(), 1.0);
-    // The chart itself, not an empty picture: with limits 0 every bar is "hi".
-    QVERIFY(barShare(picture.toImage()) > 0.01);
+    // The chart itself, not an empty picture.
+    QVERIFY(pdfreader::shareOf(picture.toImage(), kHighBar) > 0.01);
     delete histogramTab;
     delete lineTab;
 }
@@ -101,7 +90,7 @@ void TestHiDpiReport::reportChartsAtThreeHundredPpi()
     QCOMPARE(pdfreader::imageResolutions(pdf), QStringList({ "300x300", "300x300" }));
     QVERIFY(
         pdfreader::run(QStringLiteral("pdfimages"), { QStringLiteral("-png"), pdf, dir.filePath("img") }));
-    QVERIFY(barShare(QImage(dir.filePath(QStringLiteral("img-000.png")))) > 0.01);
+    QVERIFY(pdfreader::shareOf(QImage(dir.filePath(QStringLiteral("img-000.png"))), kHighBar) > 0.01);
     delete histogramTab;
     delete lineTab;
 }

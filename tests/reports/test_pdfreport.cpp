@@ -87,23 +87,6 @@ QString rowPattern(int number, const QString &time, const QString &value)
         .arg(QRegularExpression::escape(time), QRegularExpression::escape(value));
 }
 
-// Fraction of the image's pixels near `colour` (the chart images may be
-// stored with lossy compression).
-double shareOf(const QImage &image, const QColor &colour)
-{
-    int near = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green())
-                    + qAbs(c.blue() - colour.blue())
-                < 40)
-                ++near;
-        }
-    }
-    return double(near) / (image.width() * image.height());
-}
-
 // Records the files the code asks the desktop to open, instead of opening them.
 struct ViewerCalls
 {
@@ -466,7 +449,7 @@ void TestPdfReport::exportWritesIntoDataFolderAndOpensReport()
     const QImage histogram(dir->filePath(QStringLiteral("img-001.png")));
     QCOMPARE(histogram.size(), QSize(1024, 768));
     for (const QColor &bar : { QColor(0x14, 0x73, 0xe6), QColor(0xff, 0x6a, 0x14), QColor(0xfc, 0x47, 0x15) })
-        QVERIFY2(shareOf(histogram, bar) > 0.005, qPrintable(bar.name()));
+        QVERIFY2(pdfreader::shareOf(histogram, bar) > 0.005, qPrintable(bar.name()));
 }
 
 void TestPdfReport::unwritableReportIsReportedAndNotOpened()
