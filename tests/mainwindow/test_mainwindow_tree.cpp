@@ -1,6 +1,7 @@
 // The archive tree: what it shows, how selections make a measurement current,
 // and the operations on archives and measurements. After every change the
 // current measurement must be one of the model's measurements or null.
+#include "datfile.h"
 #include "mainwindowdriver.h"
 #include "recordcodec.h"
 #include "scriptedprompt.h"
@@ -43,6 +44,7 @@ private slots:
     void liveReading_data();
     void liveReading();
     void liveReadingOfAnotherUnitStartsMeasurement();
+    void statisticsBelongToWhatIsSelected();
     void downloadsKeepCurrentMeasurement();
     void undecodableDownloadIsIgnored();
     void viewSwitch();
@@ -570,6 +572,60 @@ void TestMainWindowTree::liveReadingOfAnotherUnitStartsMeasurement()
     window.handleUpdateLiveData(reading(410, 4));
     QCOMPARE(window.archiveList()[1].measurements.size(), 2);
     QCOMPARE(window.archiveList()[1].measurements[0].readings.size(), 8);
+}
+
+// The four tiles and the value, unit and count labels show the selected
+// measurement, whatever was shown before: an archive, an empty measurement,
+// one with only unreadable impacts, one whose readings were all deleted, and
+// the first measurement of a file just opened.
+void TestMainWindowTree::statisticsBelongToWhatIsSelected()
+{
+    MainWindow window;
+    Archive_T archive = makeArchive(QStringLiteral("X"), { "full", "empty", "unreadable" });
+    for (float value : { 400.0f, 420.0f, 410.0f })
+        archive.measurements[0].readings.append(reading(value));
+    MeasureData_T unreadable = reading(0);
+    unreadable.valid = false;
+    unreadable.text = QStringLiteral(" -----");
+    archive.measurements[2].readings = { unreadable, unreadable };
+    window.handleReadFromDev(encodeArchive(archive));
+
+    const auto shown = [&window] {
+        QStringList texts;
+        for (const char *name : { "pushButton_max", "pushButton_min", "pushButton_avg", "pushButton_dev" })
+            texts << driver::widget<QAbstractButton>(window, name)->text().section(QLatin1Char('\n'), 0, 0);
+        for (const char *name : { "label_value", "label_value2", "label_test_time" })
+            texts << driver::widget<QLabel>(window, name)->text();
+        return texts.join(QLatin1Char(' '));
+    };
+    const QString full = QStringLiteral("420 400 410.0 20 410.0 HB -/3");
+    driver::selectItem(window, 1, 0);
+    QCOMPARE(shown(), full);
+    driver::selectItem(window, 1);
+    QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- -- -/-"));
+    driver::selectItem(window, 1, 0);
+    driver::selectItem(window, 1, 1);
+    QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- HB -/0"));
+    driver::selectItem(window, 1, 0);
+    driver::selectItem(window, 1, 2);
+    QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- HB -/2"));
+
+    driver::selectItem(window, 1, 0);
+    table(window)->selectAll();
+    window.handleTableMenu(1); // delete
+    QCOMPARE(window.archiveList()[1].measurements[0].readings.size(), 0);
+    QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- HB -/0"));
+
+    Archive_T stored = makeArchive(QStringLiteral("Y"), { "from file" });
+    stored.measurements[0].unit = 1;
+    stored.measurements[0].readings = { reading(500, 1), reading(510, 1) };
+    QVERIFY(writeDatFile(workDir.filePath(QStringLiteral("y.dat")), { stored }));
+    driver::selectItem(window, 1, 2);
+    prompt->paths.enqueue(workDir.filePath(QStringLiteral("y.dat")));
+    prompt->buttons.enqueue(QMessageBox::Yes);
+    driver::click(window, "pushButton_open");
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
+    QCOMPARE(shown(), QStringLiteral("510 500 505.0 10 505.0 HL -/2"));
 }
 
 // Archives arriving one after another grow the list; the current measurement
