@@ -502,8 +502,9 @@ void TestExcelExport::textCellsKeepEveryCharacter_data()
     QTest::newRow("U+0000") << with("A#B 端", 0) << QStringLiteral("A_x0000_B 端");
     QTest::newRow("U+0001") << with("A#B", 1) << QStringLiteral("A_x0001_B");
     QTest::newRow("several U+0000") << with("##x#", 0) << QStringLiteral("_x0000__x0000_x_x0000_");
-    // "_x005F_" is the file format's escape of "_", so a spreadsheet reads the
-    // text as typed rather than "NoA1"; openpyxl leaves it as it is in inline text.
+    // "_x005F_" is the file format's escape of "_": LibreOffice reads the cell
+    // back as typed (and "_x0000_" as U+0000); openpyxl leaves escapes as they
+    // are in inline text.
     QTest::newRow("typed escape stays text")
         << QStringLiteral("No_x0041_1") << QStringLiteral("No_x005F_x0041_1");
 }
