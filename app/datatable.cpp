@@ -52,10 +52,8 @@ QString timeText(const QDateTime &time)
     return QString(text, 19);
 }
 
-QString valueText(const MeasureData_T &reading)
-{
-    return reading.valid ? QString::number(reading.value, 'g', 6) : reading.text;
-}
+// What a statistics tile shows while there is nothing to count.
+const char blankFigure[] = "--";
 
 } // namespace
 
@@ -125,6 +123,11 @@ void DataTable::fillTable(Measurement_T *measurement)
     table->setUpdatesEnabled(false);
     const bool tableSignalsBlocked = table->blockSignals(true);
 
+    // Another measurement starts at its first reading; the same one (a live
+    // reading, a deleted row) stays where the user left it.
+    const bool otherMeasurement = measurement != shownMeasurement;
+    shownMeasurement = measurement;
+
     table->clearContents();
     table->setRowCount(0);
     table->setHorizontalHeaderLabels({ tr("编号"), tr("日期时间"), tr("数据") });
@@ -143,6 +146,8 @@ void DataTable::fillTable(Measurement_T *measurement)
     table->model()->blockSignals(modelSignalsBlocked);
 
     table->blockSignals(tableSignalsBlocked);
+    if (otherMeasurement)
+        table->scrollToTop();
     table->setUpdatesEnabled(true);
     table->viewport()->update();
 }
@@ -150,7 +155,7 @@ void DataTable::fillTable(Measurement_T *measurement)
 void DataTable::showCells(const MeasureData_T &reading, int row, const CodeTables &codes)
 {
     const QString texts[3] = { QString::number(row + 1), timeText(reading.time),
-        valueText(reading) + codes.unitName(static_cast<quint8>(reading.unit)) };
+        reading.valueText() + codes.unitName(static_cast<quint8>(reading.unit)) };
     for (int column = 0; column < 3; ++column) {
         auto *item = new QTableWidgetItem(texts[column]);
         if (reading.marked)
@@ -159,17 +164,23 @@ void DataTable::showCells(const MeasureData_T &reading, int row, const CodeTable
     }
 }
 
+// Every tile says what it is; its figure is "--" while nothing is current or
+// the measurement has no reading with a number, never one left from before.
 void DataTable::updateStatisticsButtons(Measurement_T *measurement)
 {
-    if (!measurement)
-        return;
-    measurement->updateStatistics();
-    if (measurement->readingCount == 0)
-        return;
-    buttons.max->setText(QString::number(measurement->maxValue, 'g', 6) + "\n" + tr("最大值"));
-    buttons.min->setText(QString::number(measurement->minValue, 'g', 6) + "\n" + tr("最小值"));
-    buttons.avg->setText(QString::number(measurement->avgValue, 'f', 1) + "\n" + tr("平均值"));
-    buttons.dev->setText(QString::number(measurement->spread, 'g', 6) + "\n" + tr("S.Dev"));
+    if (measurement)
+        measurement->updateStatistics();
+    const Measurement_T *counted = measurement && measurement->numberCount > 0 ? measurement : nullptr;
+    const auto tile = [counted](NavButton *button, float Measurement_T::*field, char format, int precision,
+                          const QString &label) {
+        const QString figure = counted ? QString::number(counted->*field, format, precision)
+                                       : QString::fromLatin1(blankFigure);
+        button->setText(figure + "\n" + label);
+    };
+    tile(buttons.max, &Measurement_T::maxValue, 'g', 6, tr("最大值"));
+    tile(buttons.min, &Measurement_T::minValue, 'g', 6, tr("最小值"));
+    tile(buttons.avg, &Measurement_T::avgValue, 'f', 1, tr("平均值"));
+    tile(buttons.dev, &Measurement_T::spread, 'g', 6, tr("S.Dev"));
 }
 
 void DataTable::showReading(const Measurement_T *measurement, int row)
@@ -178,7 +189,7 @@ void DataTable::showReading(const Measurement_T *measurement, int row)
         return;
     if (measurement && row < measurement->readings.size()) {
         const MeasureData_T &reading = measurement->readings.at(row);
-        labels.value->setText(valueText(reading));
+        labels.value->setText(reading.valueText());
         labels.unit->setText(CodeTables().unitName(static_cast<quint8>(reading.unit)));
         labels.position->setText(QString("%1/%2").arg(row + 1).arg(measurement->readings.size()));
         return;
@@ -239,9 +250,9 @@ QString DataTable::copyText(const Measurement_T &measurement) const
         const int last = std::min(range.bottomRow(), measurement.readings.size() - 1);
         for (int row = range.topRow(); row <= last; ++row) {
             const MeasureData_T &reading = measurement.readings.at(row);
-            text += QString::number(row + 1) + '\t' + timeText(reading.time) + '\t'
-                + QString::number(reading.value, 'g', 6) + codes.unitName(static_cast<quint8>(reading.unit))
-                + '\n';
+            // As the table shows it: an unreadable impact is no reading of 0.
+            text += QString::number(row + 1) + '\t' + timeText(reading.time) + '\t' + reading.valueText()
+                + codes.unitName(static_cast<quint8>(reading.unit)) + '\n';
         }
     }
     return text;

@@ -56,10 +56,12 @@ public:
     DataTable(QTableWidget *table, const StatisticsButtons &buttons, const ReadingLabels &labels,
         QObject *parent = nullptr);
 
-    // Rebuilds the rows: one per reading and 64 empty ones after them.
+    // Rebuilds the rows: one per reading and 64 empty ones after them. A
+    // measurement other than the one shown before is shown from its first row.
     void fillTable(Measurement_T *measurement);
     // Recomputes the statistics and writes them on the four buttons
-    // ("number\nlabel"); a measurement without readings leaves the texts.
+    // ("number\nlabel"); "--" for each figure with no measurement or no
+    // reading that has a number.
     void updateStatisticsButtons(Measurement_T *measurement);
     // Shows reading `row` in the labels ("---", "--", "-/-" for an empty row);
     // for on_tableWidget_cellClicked and on_tableWidget_currentCellChanged.
@@ -103,4 +105,5 @@ private:
     ReadingLabels labels;
     QMenu *tableMenu = nullptr;
     QList<QAction *> actions;
+    const Measurement_T *shownMeasurement = nullptr; // only compared, never read
 };

@@ -22,9 +22,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
     const CommandLine early = parseCommandLine(arguments);
     if (early.helpRequested && early.error.isEmpty())
         return std::make_unique<QCoreApplication>(argc, argv);
-    auto app = std::make_unique<QApplication>(argc, argv);
-    setApplicationFont();
-    return app;
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 } // namespace
@@ -40,6 +38,8 @@ int main(int argc, char *argv[])
     loadTranslators(&translators, locations.resourceDir);
     qDebug() << "lang" << settings.language;
     installTranslators(&translators, settings.language);
+    if (qobject_cast<QApplication *>(app.get()))
+        setApplicationFont(settings.language);
 
     const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments());
     if (!commandLine.error.isEmpty()) {

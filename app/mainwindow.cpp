@@ -121,10 +121,15 @@ void MainWindow::initWindow()
     ui->menuBar->hide();
     ui->statusBar->addWidget(ui->widget_status, 1);
 
+    // The tree can be dragged wider for long archive names; the table takes
+    // what the window gains.
+    ui->splitter_body->setStretchFactor(0, 0);
+    ui->splitter_body->setStretchFactor(1, 1);
     ui->treeWidget->setHeaderLabel(QStringLiteral("HTZ-710 PC"));
     fillTree();
     selectTreeItem(currentArchiveIndex, currentMeasurementIndex);
     keepContentsVisible();
+    fitToScreen();
 }
 
 // Longer (English) texts can need more room than the designer's minimum size;
@@ -153,6 +158,7 @@ void MainWindow::setLanguage(int language)
     if (language == SettingsLanguage::English) {
         widenToolBarForEnglish();
         keepContentsVisible();
+        fitToScreen();
     }
 }
 

@@ -82,8 +82,9 @@ public slots:
     // New settings from the settings dialog, as its blob.
     void handleSettingConfig(const QByteArray &setting);
 
-    // A reading pushed by the instrument goes into the current measurement;
-    // with none it is dropped.
+    // A reading pushed by the instrument goes into the current measurement
+    // when it is of the same unit (or empty), else into a new measurement of
+    // the same archive, which becomes current; with none it is dropped.
     void handleUpdateLiveData(MeasureData_T data);
     // A finished download: one archive in its byte form.
     void handleReadFromDev(QByteArray s);
@@ -192,8 +193,13 @@ private:
     void savePictureFiles();
     void closePortForUpgrade();
 
+    void startLiveMeasurement(const MeasureData_T &reading);
+    // The status line under the window: what the last action did.
+    void showStatusMessage(const QString &text);
+
     void widenToolBarForEnglish();
     void keepContentsVisible();
+    void fitToScreen();
     void announceLanguageChange(int newLanguage);
 
     // The model position of the current entry and the pointer derived from it.
@@ -239,6 +245,8 @@ private:
     void drawCharts(const Measurement_T &measurement);
     void exportExcel();
     void exportPdf(const Measurement_T &measurement);
+    void reportExported(const QString &path);
+    void offerFolderOf(const QString &path);
     void openSettingsDialog();
     void openDataDir();
 
@@ -266,7 +274,6 @@ private:
     ChartViews chartViews;
     QPointer<UI_Config> settingsDialog; // top-level, so not deleted with the window
 
-    bool maximized = false;
     bool dragging = false;
     QPoint dragPressPos;
     QPoint dragWindowPos;

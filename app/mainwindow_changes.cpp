@@ -8,6 +8,7 @@
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -57,6 +58,7 @@ void MainWindow::updateWindowTitle()
     if (modified)
         shown += QStringLiteral(" *");
     ui->label_title->setText(shown);
+    ui->label_title->setToolTip(QDir::toNativeSeparators(currentFilePath));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -183,6 +183,8 @@ void MainWindow::handleUpdateLiveData(MeasureData_T data)
 {
     if (!currentMeasurement)
         return;
+    if (!currentMeasurement->acceptsReadingUnit(static_cast<quint8>(data.unit)))
+        startLiveMeasurement(data);
     currentMeasurement->readings.append(data);
     markModified();
     refreshMeasurementView();

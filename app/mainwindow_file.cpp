@@ -15,6 +15,8 @@
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QVBoxLayout>
 
 QString MainWindow::datFileFilter() const
@@ -51,6 +53,7 @@ bool MainWindow::saveArchives()
     switch (saveDatFile(path, archives, &why)) {
     case DatWriteResult::Ok:
         markSaved(path);
+        showStatusMessage(tr("已保存到 %1").arg(QDir::toNativeSeparators(path)));
         return true;
     case DatWriteResult::PicturesTooLarge:
         qWarning() << "not saved" << path << why;
@@ -117,6 +120,7 @@ void MainWindow::openArchiveFile(const QString &path, bool askToClear)
     refreshSettingsPanel();
     if (replaced)
         markSaved(path);
+    showStatusMessage(tr("已打开 %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void MainWindow::on_pushButton_export_clicked()
@@ -128,27 +132,56 @@ void MainWindow::on_pushButton_export_clicked()
     layout->addWidget(form);
     int result = -1;
     form->setResult(&result);
+    form->setTargets(appSettings.dataDir, currentMeasurement != nullptr,
+        currentMeasurement ? currentMeasurement->name : QString());
     dialog->setWindowTitle(tr("导出数据"));
     dialog->exec();
     delete dialog;
 
     if (result == 0)
         exportExcel();
-    else if (result == 1 && currentMeasurement)
-        exportPdf(*currentMeasurement);
+    else if (result == 1)
+        exportPdfOfCurrent();
 }
 
 void MainWindow::exportExcel()
 {
-    ::exportExcel(this, archives, appSettings);
+    reportExported(::exportExcel(
+        this, archives, appSettings, [window = QPointer<MainWindow>(this)](const QString &path) {
+            if (window)
+                window->offerFolderOf(path);
+        }));
 }
 
 // The report takes its charts from the hidden report views, drawn anew for
 // this measurement, and the notes typed into the window.
 void MainWindow::exportPdf(const Measurement_T &measurement)
 {
-    ::exportPdfReport(this, measurement, appSettings, ui->plainTextEdit->toPlainText(),
-        chartViews.histogramReportView, chartViews.lineChartReportView);
+    reportExported(::exportPdfReport(this, measurement, appSettings, ui->plainTextEdit->toPlainText(),
+        chartViews.histogramReportView, chartViews.lineChartReportView,
+        [window = QPointer<MainWindow>(this)](const QString &path) {
+            if (window)
+                window->offerFolderOf(path);
+        }));
+}
+
+// A failed export has told the user already; a written one says where it is.
+void MainWindow::reportExported(const QString &path)
+{
+    if (!path.isEmpty())
+        showStatusMessage(tr("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+}
+
+// No program opened the exported file (no viewer installed for its type):
+// the user still learns where it is and can get to it.
+void MainWindow::offerFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool open = prompt().informationWithAction(this, QString(),
+        tr("文件已导出，但没有找到能打开它的程序：\n%1").arg(QDir::toNativeSeparators(path)),
+        tr("打开所在文件夹"));
+    if (open && !openFolderInBrowser(folder))
+        prompt().information(this, QString(), tr("无法打开文件夹：%1").arg(QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::on_pushButton_setting_clicked()

@@ -3,23 +3,27 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QShowEvent>
 
+// The toggle follows the window's real state: a window manager may refuse
+// or undo a maximise, and a flag of its own would then disagree with it (and
+// keep a normal window from being dragged).
 void MainWindow::on_pushButton_maxwindow_clicked()
 {
-    if (maximized)
+    if (isMaximized())
         showNormal();
     else
         showMaximized();
-    maximized = !maximized;
 }
 
 // Pressing anywhere on the window's own surface (not on a control that takes
 // the click) drags it; a maximised window stays where it is.
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && !maximized) {
+    if (event->button() == Qt::LeftButton && !isMaximized()) {
         dragging = true;
         dragPressPos = event->globalPos();
         dragWindowPos = frameGeometry().topLeft();
@@ -39,6 +43,20 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         dragging = false;
     QMainWindow::mouseReleaseEvent(event);
+}
+
+// The designer's size suits a large screen; on a laptop of 1366 x 768 (less
+// its panels) the window starts as large as the screen leaves room for,
+// centred on it, never smaller than its contents need.
+void MainWindow::fitToScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize fitted = size().boundedTo(available.size()).expandedTo(minimumSize());
+    resize(fitted);
+    move(available.center() - QPoint(fitted.width() / 2, fitted.height() / 2));
 }
 
 // Without a system frame the window is not repainted after being restored

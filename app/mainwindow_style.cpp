@@ -1,8 +1,10 @@
 // The looks of the window's buttons. NavButtons paint themselves, so their
 // colours and pictures are set here rather than in the style sheet.
 #include "mainwindow.h"
+#include "settingspanel.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -51,11 +53,14 @@ void setIcons(NavButton *button, const QPixmap &normal, const QPixmap &hover, co
 }
 
 // NavButton's size hint ignores its text, so each button is made wide enough
-// for its text in the language the program runs in; `chrome` is what the
-// button needs beside the text (padding, icon).
-void fitWidthToText(NavButton *button, int chrome)
+// for its text (or the longest of `texts` it may show) in the language the
+// program runs in; `chrome` is what the button needs beside the text
+// (padding, icon).
+void fitWidthToText(NavButton *button, int chrome, const QStringList &texts = {})
 {
-    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + chrome;
+    int needed = 0;
+    for (const QString &text : texts.isEmpty() ? QStringList { button->text() } : texts)
+        needed = qMax(needed, button->fontMetrics().horizontalAdvance(text) + chrome);
     button->setMinimumWidth(qMax(button->minimumWidth(), needed));
 }
 
@@ -125,7 +130,8 @@ void MainWindow::styleStatisticsButtons()
         { ui->pushButton_avg, "im_pjz.png", QColor(0x27, 0xae, 0x60) },
         { ui->pushButton_dev, "im_dev.png", QColor(0x8e, 0x5c, 0xd9) },
     };
-    QFont font(QStringLiteral("Consolas"), 16);
+    QFont font = QApplication::font();
+    font.setPointSize(16);
     font.setWeight(70);
     for (int i = 0; i < int(std::size(tiles)); ++i) {
         NavButton *button = tiles[i].button;
@@ -215,13 +221,13 @@ void MainWindow::styleSettingsButtons()
         button->setIconAlign(NavButton::IconPosition_Right);
         button->setIconSpace(24);
         button->setTextAlign(NavButton::TextAlign_Left);
-        // A long name (some materials in English) takes two lines of a
-        // slightly smaller font rather than being cut off.
+        // Wide enough for every name its menus offer, in a slightly smaller
+        // font, so none is cut off (some materials are long in English).
         QFont font = button->font();
         font.setPointSize(11);
         button->setFont(font);
         button->setPadding(8, 28, 0, 0);
-        fitWidthToText(button, 8 + 28 + 8);
+        fitWidthToText(button, 8 + 28 + 8, settingsPanel->textsShownOn(button));
     }
     applyLook(ui->pushButton_read_setting,
         { kAccentPale, QColor(0xff, 0xe2, 0xcc), kAccentPale, kAccent, kAccent, kAccent });

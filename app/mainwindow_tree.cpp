@@ -26,10 +26,12 @@ void embedForm(QDialog *dialog, QWidget *form)
     layout->addWidget(form);
 }
 
+// A name too long for the tree shows whole in its tool tip.
 QTreeWidgetItem *newTreeItem(const QString &text)
 {
     auto *item = new QTreeWidgetItem(QStringList(text));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setToolTip(0, text);
     return item;
 }
 

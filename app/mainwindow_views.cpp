@@ -2,12 +2,14 @@
 // settings panel and the pictures. Their components do the work; the window
 // hands them the current measurement on every call.
 #include "charts.h"
+#include "codetables.h"
 #include "datatable.h"
 #include "mainwindow.h"
 #include "picturepanel.h"
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
 
+#include <QSignalBlocker>
 #include <iterator>
 
 void MainWindow::refreshMeasurementView()
@@ -21,6 +23,33 @@ void MainWindow::drawCharts(const Measurement_T &measurement)
 {
     drawHistogram(measurement, chartViews.histogramView, false);
     drawLineChart(measurement, chartViews.lineChartView, false);
+}
+
+// The selected measurement holds readings of another unit: a mixed series
+// would average HV with HL. The reading starts a measurement of its own in
+// the same archive instead, which becomes current, and the status line says so.
+void MainWindow::startLiveMeasurement(const MeasureData_T &reading)
+{
+    const int archiveIndex = currentArchiveIndex;
+    QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
+    measurements.append(Measurement_T::forLiveReading(reading));
+    const QString name = measurements.last().name;
+    const int measurementIndex = measurements.size() - 1;
+    fillTree();
+    // Selected without the selection's usual refresh of the settings panel,
+    // which may hold edits not yet written to the instrument.
+    {
+        const QSignalBlocker quiet(ui->treeWidget);
+        selectTreeItem(archiveIndex, measurementIndex);
+    }
+    setCurrentPosition(archiveIndex, measurementIndex);
+    const QString unit = CodeTables().unitName(static_cast<quint8>(reading.unit));
+    showStatusMessage(tr("实时读数的单位（%1）与所选测量不同，已记入新测量“%2”").arg(unit, name));
+}
+
+void MainWindow::showStatusMessage(const QString &text)
+{
+    ui->label->setText(text);
 }
 
 void MainWindow::selectView(int view)

@@ -26,6 +26,15 @@ namespace {
 
 const char placeholderResource[] = ":/resource/RQ518C/im_sjqs.png";
 
+// The measurement's unit; a measurement without one (a new one) is in the
+// unit of its readings.
+quint8 shownUnit(const Measurement_T &measurement)
+{
+    if (measurement.unit != 0 || measurement.readings.isEmpty())
+        return measurement.unit;
+    return static_cast<quint8>(measurement.readings.first().unit);
+}
+
 } // namespace
 
 PicturePanel::PicturePanel(const Widgets &widgets, DataTable *table, QWidget *dialogParent, QObject *parent)
@@ -60,6 +69,8 @@ void PicturePanel::refreshMeasurementView(Measurement_T *measurement)
     table->updateStatisticsButtons(measurement);
     if (!measurement) {
         w.count->setText("-/-");
+        w.average->setText("---");
+        w.unit->setText("--");
         w.picture->setPixmap(placeholder);
         w.hint->setText(hintText);
         return;
@@ -68,11 +79,11 @@ void PicturePanel::refreshMeasurementView(Measurement_T *measurement)
     w.hint->setText(blankHint());
     measurement->updateStatistics();
     w.count->setText(QString("-/%1").arg(measurement->readings.size()));
-    // An average of "0.0" (no valid reading) keeps the figure shown before.
-    const QString average = QString::number(measurement->avgValue, 'f', 1);
-    if (average != "0.0")
-        w.average->setText(average);
-    w.unit->setText(CodeTables().unitName(measurement->unit));
+    // No reading with a number: no average, rather than one from before.
+    w.average->setText(
+        measurement->numberCount > 0 ? QString::number(measurement->avgValue, 'f', 1) : QString("---"));
+    const QString unit = CodeTables().unitName(shownUnit(*measurement));
+    w.unit->setText(unit.isEmpty() ? QString("--") : unit);
 }
 
 void PicturePanel::showPicture(const Measurement_T &measurement)

@@ -85,10 +85,10 @@ void SettingsPanel::buildMenuLists()
 
 void SettingsPanel::buildMenus(QWidget *menuParent)
 {
-    const QList<NavButton *> anchors = { w.scaleKind, w.material, w.material, w.unit, w.unit, w.unit, w.unit,
-        w.unit, w.impactDevice, w.direction };
+    menuButtons = { w.scaleKind, w.material, w.material, w.unit, w.unit, w.unit, w.unit, w.unit,
+        w.impactDevice, w.direction };
     for (int m = 0; m < MenuCount; ++m) {
-        auto *menu = new PopupMenu(anchors.at(m), menuParent);
+        auto *menu = new PopupMenu(menuButtons.at(m), menuParent);
         const QStringList &entries = menuLists.at(m);
         for (int i = 0; i < entries.size(); ++i) {
             QAction *action = menu->addAction(entries.at(i));
@@ -96,6 +96,16 @@ void SettingsPanel::buildMenus(QWidget *menuParent)
         }
         menus.append(menu);
     }
+}
+
+QStringList SettingsPanel::textsShownOn(const NavButton *button) const
+{
+    QStringList texts { placeholder };
+    for (int m = 0; m < menuButtons.size(); ++m) {
+        if (menuButtons.at(m) == button)
+            texts += menuLists.value(m);
+    }
+    return texts;
 }
 
 PopupMenu *SettingsPanel::menu(int index) const
@@ -206,8 +216,19 @@ void SettingsPanel::refreshSettingsPanel(const Measurement_T *current, const Mea
     setButtonText(w.unit, codes.unitName(source.unit));
     setButtonText(w.impactDevice, codes.impactDeviceName(source.impactDevice));
     setButtonText(w.direction, codes.directionName(source.impactDirection));
-    applyUnitLimits();
+    if (w.unit->text() == placeholder)
+        allowAnyLimits();
+    else
+        applyUnitLimits();
     showLimits(source.upperLimit, source.lowerLimit);
+}
+
+// Without a unit no unit's range applies: the limits shown are the source's
+// own, not the ones the range of the unit shown before would force on them.
+void SettingsPanel::allowAnyLimits()
+{
+    for (QDoubleSpinBox *box : { w.upper, w.lower })
+        box->setRange(0, thresholdMaximum);
 }
 
 void SettingsPanel::showLimits(double upper, double lower)

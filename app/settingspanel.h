@@ -68,11 +68,15 @@ public:
     // tr("请选择"): the text of a button with no value.
     QString placeholderText() const { return placeholder; }
     PopupMenu *menu(int index) const;
+    // Every text a drop-down button can show: its menus' entries and the
+    // placeholder; the window makes the button wide enough for the longest.
+    QStringList textsShownOn(const NavButton *button) const;
     const QStringList &menuEntries(int index) const;
 
     // A menu entry was chosen (the window's handleSettingsMenu delegates here).
     void handleSettingsMenu(int menu, int entry);
-    // Shows the settings of `current`, or of `deviceSettings` when it is null.
+    // Shows the settings of `current`, or of `deviceSettings` when it is null;
+    // without a unit, the limits as they are, in the full range 0 to 10000.
     void refreshSettingsPanel(const Measurement_T *current, const Measurement_T &deviceSettings);
     // Threshold ranges and values for the unit on the unit button.
     void applyUnitLimits();
@@ -96,6 +100,7 @@ private:
     void chooseScaleKind(int entry);
     void chooseHardnessMaterial(int entry);
     void chooseStrengthMaterial(int entry);
+    void allowAnyLimits();
     void showLimits(double upper, double lower);
     static quint8 codeOf(const QStringList &table, const QString &text);
 
@@ -103,4 +108,5 @@ private:
     QString placeholder;
     QList<QStringList> menuLists;
     QList<PopupMenu *> menus;
+    QList<NavButton *> menuButtons; // the button each menu belongs to, by menu index
 };

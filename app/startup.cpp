@@ -39,9 +39,15 @@ CommandLine parseCommandLine(const QStringList &arguments)
     return result;
 }
 
-void setApplicationFont()
+void setApplicationFont(int language)
 {
-    QApplication::setFont(QFont(QStringLiteral("Consolas"), 12));
+    if (language != SettingsLanguage::English) {
+        QApplication::setFont(QFont(QStringLiteral("Consolas"), 12));
+        return;
+    }
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"), 12);
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
 }
 
 AppSettings readStartupSettings(const QString &configPath, const QLocale &systemLocale)

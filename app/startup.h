@@ -22,8 +22,11 @@ struct CommandLine
 
 CommandLine parseCommandLine(const QStringList &arguments);
 
-// "Consolas" 12 pt; Qt substitutes a monospace font where it is missing.
-void setApplicationFont();
+// 12 pt. In Chinese "Consolas", for which Qt substitutes a monospace font
+// (Latin) and WenQuanYi Micro Hei (Chinese); in English WenQuanYi Micro Hei
+// itself, whose Latin letters are proportional: English set in a monospace
+// font reads like a terminal.
+void setApplicationFont(int language);
 
 // Start-up defaults overlaid with the settings file, if it holds any. A file
 // that is there but gives no settings is logged as "file load fail".

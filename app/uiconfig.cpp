@@ -5,6 +5,7 @@
 #include "prompt.h"
 #include "ui_uiconfig.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,6 +14,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QLayout>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
@@ -24,6 +26,8 @@ constexpr int kLogoIconHeight = 50;
 // plenty, whatever its shape.
 constexpr int kLogoSide = 1024;
 constexpr PictureLimits kLogoLimits { qint64(1) << 30, qint64(1) << 30 };
+constexpr int kLogoRowHeight = 30; // the form's height of every row
+constexpr int kLogoMargin = 8; // above and below the logo together
 
 bool isWithin(const QString &dir, const QString &folder)
 {
@@ -69,7 +73,10 @@ UI_Config::UI_Config(QWidget *parent)
     ui->setupUi(this);
     setWindowTitle(tr("设置"));
     loadStyleSheet();
-    setFont(QFont(QStringLiteral("Consolas"), 12));
+    // The program's typeface (which follows its language) at 12 points.
+    QFont font = QApplication::font();
+    font.setPointSize(12);
+    setFont(font);
     ui->stackedWidget->setCurrentIndex(0);
     styleButtons();
     hideEmptyRows();
@@ -78,10 +85,12 @@ UI_Config::UI_Config(QWidget *parent)
     showSettingsLocation();
     showLogo();
     ui->comboBox_chart->setCurrentIndex(settings.pdfChart);
-    // The language takes effect only at the next start and is chosen with
-    // the stored settings; loadSettings shows it.
-    ui->comboBox_lange->setEnabled(false);
+    // The language is chosen here; it is stored on "确认" and takes effect
+    // at the next start (the main window says so). loadSettings shows the
+    // stored one.
     ui->comboBox_lange->setCurrentIndex(SettingsLanguage::English);
+    auto *cancel = new QShortcut(QKeySequence::Cancel, this);
+    connect(cancel, &QShortcut::activated, this, &QWidget::close);
 }
 
 UI_Config::~UI_Config()
@@ -117,6 +126,7 @@ void UI_Config::styleButtons()
         button->setCheckTextColor(accent);
     }
     styleConfirmButton();
+    styleCancelButton();
 }
 
 // The form keeps three rows of the system page without text or function; shown, they
@@ -168,6 +178,17 @@ void UI_Config::styleConfirmButton()
     button->setCheckTextColor(Qt::white);
 }
 
+void UI_Config::styleCancelButton()
+{
+    NavButton *button = ui->pushButton_cancel;
+    button->setNormalBgColor(QColor(0xf0, 0xf0, 0xf0));
+    button->setHoverBgColor(QColor(0xff, 0xf0, 0xe6));
+    button->setCheckBgColor(QColor(0xff, 0xf0, 0xe6));
+    button->setNormalTextColor(QColor(0x33, 0x33, 0x33));
+    button->setHoverTextColor(QColor(0xff, 0x6a, 0x14));
+    button->setCheckTextColor(QColor(0xff, 0x6a, 0x14));
+}
+
 void UI_Config::loadSettings(const QByteArray &setting)
 {
     if (!decodeSettingsBlob(setting, &settings))
@@ -202,16 +223,19 @@ void UI_Config::showSettingsLocation()
     rows->insertWidget(rows->indexOf(ui->widget_4) + 1, label);
 }
 
-// A tall logo is shown 50 pixels high (at least 50 wide), a small one as it is.
+// A tall logo is shown 50 pixels high (at least 50 wide), a small one as it
+// is; the button grows to the picture's height so none of it is cut off.
 void UI_Config::showLogo()
 {
     QPixmap icon = settings.pdfLogo;
     if (icon.height() > kLogoIconHeight)
         icon = icon.scaled(
             kLogoIconHeight, kLogoIconHeight, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    ui->PB_pdf_logo_2->setIconSize(icon.size());
-    ui->PB_pdf_logo_2->setIconNormal(icon);
-    ui->PB_pdf_logo_2->setIconHover(icon);
+    NavButton *button = ui->PB_pdf_logo_2;
+    button->setIconSize(icon.size());
+    button->setIconNormal(icon);
+    button->setIconHover(icon);
+    button->setMinimumHeight(qMax(kLogoRowHeight, icon.height() + kLogoMargin));
 }
 
 void UI_Config::on_PB_sys_set_clicked()
@@ -282,6 +306,12 @@ void UI_Config::on_PB_pdf_logo_2_clicked()
     settings.pdfLogo = QPixmap::fromImage(
         tooLarge ? scaledPicture(logo.image, QSize(kLogoSide, kLogoSide), Qt::KeepAspectRatio) : logo.image);
     showLogo();
+}
+
+// Nothing is sent or written: the window and the file keep their settings.
+void UI_Config::on_pushButton_cancel_clicked()
+{
+    close();
 }
 
 // The main window takes the settings even when the file cannot be written;

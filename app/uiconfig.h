@@ -14,7 +14,7 @@ class ui_config;
 // The settings window: a system page (language, data directory) and a PDF
 // page (picture record, logo, tester, company, charts). It edits a copy of
 // the settings; "确认" sends them back as a blob and saves "config.cfg".
-// Closing the window any other way discards the edits.
+// "取消", Esc or closing the window discards the edits.
 class UI_Config : public QWidget
 {
     Q_OBJECT
@@ -31,6 +31,7 @@ signals:
 
 private slots:
     void on_pushButton_confirm_clicked();
+    void on_pushButton_cancel_clicked();
     void on_PB_sys_set_clicked();
     void on_PB_pdf_set_clicked();
     void on_PB_path2_clicked();
@@ -45,6 +46,7 @@ private:
     void loadStyleSheet();
     void styleButtons();
     void styleConfirmButton();
+    void styleCancelButton();
     void hideEmptyRows();
     void fitTranslatedTexts();
     void showDataDir();

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
+#include <cmath>
 
 // One reading of the instrument.
 struct MeasureData_T
@@ -12,6 +13,14 @@ struct MeasureData_T
     // Leaves `time` null: for decoders, which overwrite every stored field and
     // cannot afford a local-time conversion per reading.
     explicit MeasureData_T(Qt::Initialization);
+
+    // A number that counts: valid and finite. A .dat file can hold inf or NaN
+    // marked valid; such a reading is treated like one the instrument could not
+    // read, in the statistics, the charts, the reports and the workbook.
+    bool hasNumber() const { return valid && std::isfinite(value); }
+    // The value as the table and the report show it: the number (format 'g',
+    // 6 digits), else the raw text, else "---" (nothing readable at all).
+    QString valueText() const;
 
     // Members are ordered for size (24 bytes), not as they are stored.
     float value = 0.0f; // meaningful only when `valid`

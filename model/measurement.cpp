@@ -19,7 +19,7 @@ void Measurement_T::updateStatistics()
     float sum = 0.0f;
     int validCount = 0;
     for (const MeasureData_T &reading : qAsConst(readings)) {
-        if (!reading.valid)
+        if (!reading.hasNumber())
             continue;
         if (validCount == 0)
             maxValue = minValue = reading.value;
@@ -28,10 +28,35 @@ void Measurement_T::updateStatistics()
         sum += reading.value;
         ++validCount;
     }
+    numberCount = validCount;
     if (validCount > 0) {
         avgValue = sum / float(validCount);
         spread = maxValue - minValue;
     }
+}
+
+bool Measurement_T::acceptsReadingUnit(quint8 readingUnit) const
+{
+    if (unit != 0 && unit != readingUnit)
+        return false;
+    for (const MeasureData_T &reading : readings) {
+        if (static_cast<quint8>(reading.unit) != readingUnit)
+            return false;
+    }
+    return true;
+}
+
+Measurement_T Measurement_T::forLiveReading(const MeasureData_T &reading)
+{
+    Measurement_T measurement;
+    measurement.time = reading.time.isValid() ? reading.time : QDateTime::currentDateTime();
+    measurement.name = tr("实时测量") + QLatin1Char(' ')
+        + QLocale::c().toString(measurement.time, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    measurement.unit = static_cast<quint8>(reading.unit);
+    if (measurement.unit != 0)
+        measurement.scaleKind = measurement.unit == CodeTables::StrengthUnit ? CodeTables::StrengthScale
+                                                                             : CodeTables::HardnessScale;
+    return measurement;
 }
 
 static QString summaryLine(const QString &label, const QString &value)

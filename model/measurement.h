@@ -19,11 +19,21 @@ public:
     // Empty name, null time: for decoders, which overwrite every stored field.
     explicit Measurement_T(Qt::Initialization);
 
-    // Recomputes maxValue, minValue, avgValue, spread and readingCount from
-    // the valid readings, in 32-bit float arithmetic.
+    // Recomputes maxValue, minValue, avgValue, spread, readingCount and
+    // numberCount from the readings that have a number, in 32-bit float arithmetic.
     void updateStatistics();
     // Ten "label\tvalue" lines for the properties message.
     QString summaryText() const;
+
+    // Whether a live reading of unit code `readingUnit` may join this
+    // measurement: only when the measurement has no unit of its own that
+    // differs and all its readings (none, maybe) are of that unit, so that no
+    // statistics ever mix units.
+    bool acceptsReadingUnit(quint8 readingUnit) const;
+    // A new measurement for a live reading that no selected measurement could
+    // take: named tr("实时测量") and the reading's time, in the reading's unit
+    // (strength scale for σb, else hardness), timed like the reading.
+    static Measurement_T forLiveReading(const MeasureData_T &reading);
 
     QList<MeasureData_T> readings;
     QString name;
@@ -44,8 +54,9 @@ public:
     float maxValue = 0.0f;
     float minValue = 0.0f;
     float avgValue = 0.0f;
-    float spread = 0.0f; // maxValue - minValue, labelled "S.Dev" in the window
+    float spread = 0.0f; // maxValue - minValue, the range; the English label says "Range"
     int readingCount = 0; // all readings, valid or not
+    int numberCount = 0; // readings that entered the statistics (hasNumber); 0: there are none
 };
 
 Q_DECLARE_METATYPE(Measurement_T)

@@ -1,5 +1,7 @@
 #include "prompt.h"
 
+#include <QPushButton>
+
 namespace {
 
 class DialogPrompt : public Prompt
@@ -19,6 +21,15 @@ public:
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) override
     {
         return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+    }
+    bool informationWithAction(
+        QWidget *parent, const QString &title, const QString &text, const QString &actionText) override
+    {
+        QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+        QPushButton *action = box.addButton(actionText, QMessageBox::ActionRole);
+        box.setDefaultButton(action);
+        box.exec();
+        return box.clickedButton() == action;
     }
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
         const QString &filter, QString *selectedFilter, QFileDialog::Options options) override

@@ -29,6 +29,18 @@ public:
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
         = 0;
 
+    // An information box with a second button, of the caller's text, that
+    // does something; true when the user chose it. By default the question
+    // goes through information() with QMessageBox::Open standing for that
+    // button, so a Prompt that answers boxes answers this one too.
+    virtual bool informationWithAction(
+        QWidget *parent, const QString &title, const QString &text, const QString &actionText)
+    {
+        Q_UNUSED(actionText)
+        return information(parent, title, text, QMessageBox::Ok | QMessageBox::Open, QMessageBox::Ok)
+            == QMessageBox::Open;
+    }
+
     virtual QString getSaveFileName(QWidget *parent = nullptr, const QString &caption = QString(),
         const QString &dir = QString(), const QString &filter = QString(), QString *selectedFilter = nullptr,
         QFileDialog::Options options = QFileDialog::Options())

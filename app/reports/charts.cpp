@@ -7,9 +7,11 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QImage>
 #include <QLayout>
 #include <QLineSeries>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QPen>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
@@ -107,12 +109,16 @@ void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forR
     auto *high = new QBarSet(QStringLiteral("hi"));
     auto *low = new QBarSet(QStringLiteral("low"));
     float max = 0.0f;
+    // One slot per reading, so bar k is reading k; a reading without a number
+    // leaves its slot empty rather than handing its number to the next one.
     for (const MeasureData_T &reading : measurement.readings) {
-        if (!reading.valid)
-            continue;
-        const float v = reading.value;
-        // The lower limit wins: a reading on both limits counts as low.
-        if (measurement.lowerLimit >= v) {
+        const float v = reading.hasNumber() ? reading.value : 0.0f;
+        if (!reading.hasNumber()) {
+            *normal << 0;
+            *high << 0;
+            *low << 0;
+        } else if (measurement.lowerLimit >= v) {
+            // The lower limit wins: a reading on both limits counts as low.
             *normal << 0;
             *high << 0;
             *low << v;
@@ -125,7 +131,8 @@ void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forR
             *high << 0;
             *low << 0;
         }
-        trackMax(v, &max);
+        if (reading.hasNumber())
+            trackMax(v, &max);
     }
     normal->setColor(QColor(QStringLiteral("#ff6a14")));
     high->setColor(QColor(QStringLiteral("#fc4715")));
@@ -153,14 +160,15 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
     QChart *chart = view->chart();
     chart->removeAllSeries();
 
-    // Invalid readings leave no gap: positions count valid readings only.
+    // Each point stands at its reading's number; the line goes straight past
+    // a reading without a number, as the bar chart leaves its slot empty.
     QList<QPointF> points;
     float max = 0.0f;
-    int n = 1;
-    for (const MeasureData_T &reading : measurement.readings) {
-        if (!reading.valid)
+    for (int i = 0; i < measurement.readings.size(); ++i) {
+        const MeasureData_T &reading = measurement.readings.at(i);
+        if (!reading.hasNumber())
             continue;
-        points.append(QPointF(n++, reading.value));
+        points.append(QPointF(i + 1, reading.value));
         trackMax(reading.value, &max);
     }
 
@@ -200,8 +208,13 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
     if (QAbstractAxis *axis = firstAxis(chart, Qt::Horizontal)) {
         axis->setVisible(true);
         if (auto *valueAxis = qobject_cast<QValueAxis *>(axis)) {
+            const int readings = measurement.readings.size();
+            // From the first to the last reading, like the bars, whichever of
+            // them have a number.
+            if (readings > 1 && !points.isEmpty())
+                valueAxis->setRange(1, readings);
             valueAxis->setLabelFormat(QStringLiteral("%d"));
-            placeTicksOnReadingNumbers(valueAxis, points.size());
+            placeTicksOnReadingNumbers(valueAxis, readings);
         }
     }
     if (forReport)
@@ -230,6 +243,17 @@ QChartView *newReportView(QWidget *window)
 }
 
 } // namespace
+
+QPixmap reportChartPicture(QChartView *view)
+{
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1);
+    image.fill(Qt::white);
+    // QWidget's render, the one grab uses: QGraphicsView::render, which the
+    // name alone would pick, draws the scene another way and left it blank.
+    view->QWidget::render(&image);
+    return QPixmap::fromImage(image);
+}
 
 ChartViews createChartViews(QWidget *window, QLayout *histogramTabLayout, QLayout *lineChartTabLayout)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 class QLayout;
+class QPixmap;
 class QWidget;
 struct Measurement_T;
 
@@ -8,22 +9,30 @@ namespace QtCharts {
 class QChartView;
 }
 
-// The bar chart ("直方图", one bar per valid reading coloured by the limits)
+// The bar chart ("直方图", one bar per reading coloured by the limits)
 // and the line chart ("折线图") of a measurement's readings. The window shows
 // both in its tabs; larger hidden copies are rendered into the PDF report.
 
 // Redraws the bar chart of `view`: series "nomal", "hi" and "low" stacked, so
-// each valid reading is one bar in the colour of its range. `forReport`
-// switches the axes to the report's large label font. A null view is ignored.
+// each reading is one bar in the colour of its range, numbered as the table
+// numbers it; a reading without a number (MeasureData_T::hasNumber) leaves an
+// empty slot. `forReport` switches the axes to the report's large label font.
+// A null view is ignored.
 void drawHistogram(const Measurement_T &measurement, QtCharts::QChartView *view, bool forReport);
 
-// Redraws the line chart of `view`: the valid readings at positions 1, 2, 3 …
-// as a line over a gradient area, with a marker on each point.
+// Redraws the line chart of `view`: the readings with a number at their own
+// reading numbers as a line over a gradient area, with a marker on each point.
 void drawLineChart(const Measurement_T &measurement, QtCharts::QChartView *view, bool forReport);
 
 // Size at which the report copies of the charts are rendered.
 constexpr int kReportChartWidth = 1365;
 constexpr int kReportChartHeight = 1024;
+
+// The report view's picture at exactly its size in pixels, whatever the
+// screen's scale. QWidget::grab gives a pixmap of twice the pixels with a
+// device pixel ratio of 2 on a desktop scaled by 2, which the report then
+// draws at half its size.
+QPixmap reportChartPicture(QtCharts::QChartView *view);
 
 struct ChartViews
 {

@@ -48,7 +48,8 @@ struct SheetJob
 
 // Adds one named worksheet per archive, with its widths, print layout and
 // pictures, on the calling thread.
-lxw_error addSheets(lxw_workbook *workbook, const QList<Archive_T> &archives, std::vector<SheetJob> *jobs)
+lxw_error addSheets(lxw_workbook *workbook, const QList<Archive_T> &archives, const ExcelTexts &texts,
+    std::vector<SheetJob> *jobs)
 {
     SheetNamer namer;
     for (const Archive_T &archive : archives) {
@@ -58,7 +59,7 @@ lxw_error addSheets(lxw_workbook *workbook, const QList<Archive_T> &archives, st
         // memory can be missing.
         if (!sheet)
             return LXW_ERROR_CREATING_TMPFILE;
-        const lxw_error prepared = prepareArchiveSheet(sheet, archive);
+        const lxw_error prepared = prepareArchiveSheet(sheet, archive, texts);
         if (prepared != LXW_NO_ERROR)
             return prepared;
         jobs->push_back({ sheet, &archive });
@@ -78,10 +79,9 @@ lxw_error firstFailure(const std::vector<lxw_error> &results)
 // The cells are most of the work. In constant-memory mode every sheet is an
 // independent stream, so the sheets are shared out to one thread per core,
 // each sheet written whole by one of them.
-lxw_error writeCells(
-    const std::vector<SheetJob> &jobs, const ExcelFormats &formats, bool sheetsAreIndependent)
+lxw_error writeCells(const std::vector<SheetJob> &jobs, const ExcelFormats &formats, const ExcelTexts &texts,
+    bool sheetsAreIndependent)
 {
-    const ExcelTexts texts;
     std::vector<lxw_error> results(jobs.size(), LXW_NO_ERROR);
     std::atomic<size_t> nextJob { 0 };
     std::atomic<bool> failed { false };
@@ -215,10 +215,11 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
     }
 
     const ExcelFormats formats = addExcelFormats(workbook);
+    const ExcelTexts texts;
     std::vector<SheetJob> jobs;
-    lxw_error failure = addSheets(workbook, archives, &jobs);
+    lxw_error failure = addSheets(workbook, archives, texts, &jobs);
     if (failure == LXW_NO_ERROR)
-        failure = writeCells(jobs, formats, options.constant_memory);
+        failure = writeCells(jobs, formats, texts, options.constant_memory);
     const lxw_error closed = workbook_close(workbook);
     if (failure == LXW_NO_ERROR)
         failure = closed;
@@ -231,7 +232,8 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
     return false;
 }
 
-QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const AppSettings &settings)
+QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const AppSettings &settings,
+    const std::function<void(const QString &path)> &noViewer)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString &dir = settings.dataDir;
@@ -246,6 +248,9 @@ QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const App
         prompt().information(parent, QString(), ExcelExport::tr("无法创建文件，请使用管理员权限运行程序。"));
         return QString();
     }
-    openInViewer(path);
+    openInViewer(path, [noViewer, path] {
+        if (noViewer)
+            noViewer(path);
+    });
     return path;
 }

@@ -37,6 +37,55 @@ enum Column : lxw_col_t {
     BlockColumns, // A to L carry the block and its border
 };
 
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// "_xHHHH_" at `at`: what a spreadsheet reads as an escaped character.
+bool startsEscape(const QString &text, int at)
+{
+    constexpr int kEscapeLength = 7;
+    if (at + kEscapeLength > text.size() || text.at(at) != QLatin1Char('_')
+        || text.at(at + 1) != QLatin1Char('x') || text.at(at + 6) != QLatin1Char('_'))
+        return false;
+    for (int i = at + 2; i < at + 6; ++i) {
+        if (!isHexDigit(text.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// A text cell's bytes. The library takes C strings, so U+0000 would end the
+// text there: it goes in as the spreadsheet's escape "_x0000_" (the library
+// escapes U+0001 to U+001F itself). A "_xHHHH_" the text holds itself keeps
+// its meaning through an escaped "_" ("_x005F_"). The result stays within a
+// cell's 32767 characters, never ending inside a character or an escape.
+QByteArray cellText(const QString &text)
+{
+    QString out;
+    int length = 0; // characters handed to the library
+    for (int i = 0; i < text.size();) {
+        const bool pair
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const int units = pair ? 2 : 1;
+        QString piece = text.mid(i, units);
+        if (text.at(i).isNull())
+            piece = QStringLiteral("_x0000_");
+        else if (startsEscape(text, i))
+            piece = QStringLiteral("_x005F_");
+        const int pieceLength = piece.size() - (pair ? 1 : 0);
+        if (length + pieceLength > kMaxCellTextLength)
+            break;
+        out += piece;
+        length += pieceLength;
+        i += units;
+    }
+    return out.toUtf8();
+}
+
 // A block is its header row, one row per reading (the first one shares the
 // settings row), and one empty row after the readings; with a picture it
 // spans at least 13 rows.
@@ -126,7 +175,7 @@ public:
 private:
     void writeHeaderRow(lxw_row_t row, const QString &measurementName)
     {
-        text(row, NameColumn, measurementName.left(kMaxCellTextLength).toUtf8());
+        text(row, NameColumn, cellText(measurementName));
         for (lxw_col_t column = NumberColumn; column < BlockColumns; ++column)
             text(row, column, texts.header.at(int(column) - NumberColumn));
     }
@@ -147,12 +196,12 @@ private:
     {
         number(row, NumberColumn, index + 1);
         dateTime(row, DateColumn, reading.time);
-        if (reading.valid && std::isfinite(reading.value))
+        // Infinity and NaN from a file are no numbers: like an unreadable
+        // impact, the reading's text (usually none) stands in the cell.
+        if (reading.hasNumber())
             number(row, ValueColumn, shortestDecimal(reading.value));
-        else if (reading.valid)
-            text(row, ValueColumn, QString::number(reading.value).toUtf8());
         else
-            text(row, ValueColumn, reading.text.left(kMaxCellTextLength).toUtf8());
+            text(row, ValueColumn, cellText(reading.text));
         const int unitIndex = int(quint8(reading.unit)) - 1;
         if (unitIndex >= 0 && unitIndex < texts.units.size())
             text(row, UnitColumn, texts.units.at(unitIndex));
@@ -213,11 +262,52 @@ private:
     lxw_error error = LXW_NO_ERROR;
 };
 
-lxw_error setColumnWidths(lxw_worksheet *sheet)
+// Characters that take two columns of text, as CJK ideographs, kana, hangul
+// and full-width forms do.
+bool isWide(uint c)
 {
-    for (const lxw_error result : { worksheet_set_column(sheet, DateColumn, DateColumn, 20, nullptr),
-             worksheet_set_column(sheet, CreatedColumn, CreatedColumn, 20, nullptr),
-             worksheet_set_column(sheet, ScaleColumn, LowerColumn, 15, nullptr) }) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
+        || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// The width a text needs, in the spreadsheet's unit (one digit of its
+// default font), with a little room on each side.
+double textWidth(const QString &text)
+{
+    double width = 1.0;
+    for (const uint c : text.toUcs4())
+        width += isWide(c) ? 2.0 : 1.0;
+    return width;
+}
+
+// Wide enough for the longest text of each column that holds names: the
+// measurement names (A), the header texts in the program's language and the
+// setting names (G to J). Dates keep 20, the settings at least 15; a column
+// whose texts fit the spreadsheet's default width keeps it.
+lxw_error setColumnWidths(lxw_worksheet *sheet, const Archive_T &archive, const ExcelTexts &texts)
+{
+    constexpr double kDefaultWidth = 8.43;
+    constexpr double kMostWidth = 255; // the spreadsheet's limit
+    double widths[BlockColumns] = { 0, 0, 20, 0, 0, 20, 15, 15, 15, 15, 15, 15 };
+    const auto fit = [&widths](int column, const QString &text) {
+        widths[column] = qMax(widths[column], textWidth(text));
+    };
+    for (int column = NumberColumn; column < BlockColumns; ++column)
+        fit(column, QString::fromUtf8(texts.header.at(column - NumberColumn)));
+    const CodeTables &codes = texts.codes;
+    for (const Measurement_T &m : archive.measurements) {
+        fit(NameColumn, m.name);
+        fit(ScaleColumn, codes.scaleKindName(m.scaleKind));
+        fit(MaterialColumn, codes.materialName(m.material, m.unit));
+        fit(DeviceColumn, codes.impactDeviceName(m.impactDevice));
+        fit(DirectionColumn, codes.directionName(m.impactDirection));
+    }
+    for (lxw_col_t column = 0; column < BlockColumns; ++column) {
+        if (widths[column] <= kDefaultWidth)
+            continue;
+        const lxw_error result
+            = worksheet_set_column(sheet, column, column, qMin(widths[column], kMostWidth), nullptr);
         if (result != LXW_NO_ERROR)
             return result;
     }
@@ -261,11 +351,11 @@ ExcelTexts::ExcelTexts()
         units.append(unit.toUtf8());
 }
 
-lxw_error prepareArchiveSheet(lxw_worksheet *sheet, const Archive_T &archive)
+lxw_error prepareArchiveSheet(lxw_worksheet *sheet, const Archive_T &archive, const ExcelTexts &texts)
 {
     if (archive.measurements.isEmpty())
         return LXW_NO_ERROR;
-    const lxw_error widthsSet = setColumnWidths(sheet);
+    const lxw_error widthsSet = setColumnWidths(sheet, archive, texts);
     if (widthsSet != LXW_NO_ERROR)
         return widthsSet;
     setPrintLayout(sheet);

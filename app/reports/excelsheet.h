@@ -30,10 +30,11 @@ struct ExcelTexts
     CodeTables codes;
 };
 
-// Column widths, print layout and the pictures beside the blocks: the parts
-// of a sheet that are not rows. Call on the thread that owns the archives'
-// pictures (QPixmap), before the sheet's cells.
-lxw_error prepareArchiveSheet(lxw_worksheet *sheet, const Archive_T &archive);
+// Column widths (wide enough for the names and header texts), print layout
+// and the pictures beside the blocks: the parts of a sheet that are not rows.
+// Call on the thread that owns the archives' pictures (QPixmap), before the
+// sheet's cells.
+lxw_error prepareArchiveSheet(lxw_worksheet *sheet, const Archive_T &archive, const ExcelTexts &texts);
 
 // The blocks' cells, written row after row from the top, every row whole, as
 // the library's constant-memory mode requires. In that mode strings are

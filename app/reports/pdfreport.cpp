@@ -52,7 +52,7 @@ QPixmap renderReportChart(DrawChart draw, const Measurement_T &measurement, QCha
     if (!view)
         return QPixmap();
     draw(measurement, view, true);
-    return view->grab(QRect(QPoint(0, 0), QSize(-1, -1)));
+    return reportChartPicture(view);
 }
 
 } // namespace
@@ -80,6 +80,7 @@ private:
     void drawPicture();
     void drawReadings();
     QString readingText(const MeasureData_T &reading) const;
+    QString statistic(float value, char format = 'g', int precision = 6) const;
 
     // Left-aligned text in the rectangle (x, y, W, h).
     void text(int x, int top, const QString &s);
@@ -191,11 +192,11 @@ void PdfReportPainter::drawSettingsBlock()
     y += g;
 
     measurement.updateStatistics();
-    pair(0, tr("最大值:"), number(measurement.maxValue));
-    pair(W2, tr("最小值:"), number(measurement.minValue));
+    pair(0, tr("最大值:"), statistic(measurement.maxValue));
+    pair(W2, tr("最小值:"), statistic(measurement.minValue));
     y += g;
-    pair(0, tr("平均值:"), number(measurement.avgValue, 'f', 1));
-    pair(W2, tr("S.Dev:"), number(measurement.spread));
+    pair(0, tr("平均值:"), statistic(measurement.avgValue, 'f', 1));
+    pair(W2, tr("S.Dev:"), statistic(measurement.spread));
     y += g;
     pair(0, tr("上限阈值:"), number(measurement.upperLimit));
     pair(W2, tr("下限阈值:"), number(measurement.lowerLimit));
@@ -254,9 +255,12 @@ void PdfReportPainter::drawBothCharts()
 }
 
 // One paragraph per line, wrapped to the page width; a paragraph moves to
-// the next page whole when it does not fit.
+// the next page whole when it does not fit. Without notes there is no
+// heading, which would otherwise stand over the readings table.
 void PdfReportPainter::drawNotes()
 {
+    if (content.notes.trimmed().isEmpty())
+        return;
     text(0, y, tr("Notes"));
     y += g;
     line(0, y, textWidth(tr("Notes")), y);
@@ -316,8 +320,14 @@ void PdfReportPainter::drawReadings()
 
 QString PdfReportPainter::readingText(const MeasureData_T &reading) const
 {
-    const QString value = reading.valid ? number(reading.value) : reading.text;
-    return value + codes.unitName(static_cast<quint8>(reading.unit));
+    return reading.valueText() + codes.unitName(static_cast<quint8>(reading.unit));
+}
+
+// With no reading that has a number there is no maximum, minimum, average
+// or range to print: "--", not a 0 a reader would take for a result.
+QString PdfReportPainter::statistic(float value, char format, int precision) const
+{
+    return measurement.numberCount > 0 ? number(value, format, precision) : QStringLiteral("--");
 }
 
 void PdfReportPainter::text(int x, int top, const QString &s)
@@ -382,7 +392,8 @@ bool writePdfReport(const QString &fileName, const PdfReportContent &content, QS
 }
 
 QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const AppSettings &settings,
-    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView)
+    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView,
+    const std::function<void(const QString &path)> &noViewer)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString dir = settings.dataDir;
@@ -410,6 +421,9 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
             parent, QString(), PdfReportPainter::tr("无法创建文件，请使用管理员权限运行程序。"));
         return QString();
     }
-    openInViewer(fileName);
+    openInViewer(fileName, [noViewer, fileName] {
+        if (noViewer)
+            noViewer(fileName);
+    });
     return fileName;
 }

@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <functional>
 
 struct AppSettings;
 class QWidget;
@@ -36,8 +37,9 @@ bool writePdfReport(const QString &fileName, const PdfReportContent &content, QS
 // The window's PDF export of a measurement: draws both charts into the hidden
 // report views, writes the report as "<dataDir>yyyy_MM_dd hh_mm_ss_zzz.pdf"
 // (creating the folder) and opens it in the desktop's viewer (see
-// fileviewer.h). Returns the file written, or an empty string after telling
-// the user in an information box that the file could not be created.
+// fileviewer.h); `noViewer` gets the path when no viewer opens it. Returns
+// the file written, or an empty string after telling the user in an
+// information box that the file could not be created.
 QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const AppSettings &settings,
     const QString &notes, QtCharts::QChartView *histogramReportView,
-    QtCharts::QChartView *lineChartReportView);
+    QtCharts::QChartView *lineChartReportView, const std::function<void(const QString &path)> &noViewer = {});

@@ -229,16 +229,16 @@
         <translation>Average</translation>
     </message>
     <message>
-        <source>S.Dev</source>
-        <translation>S.Dev</translation>
-    </message>
-    <message>
         <source>数据删除提示</source>
         <translation>Delete data</translation>
     </message>
     <message>
         <source>数据删除后无法恢复，是否继续删除？</source>
         <translation>Deleted data cannot be recovered. Delete anyway?</translation>
+    </message>
+    <message>
+        <source>S.Dev</source>
+        <translation>Range</translation>
     </message>
 </context>
 <context>
@@ -305,6 +305,22 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Excel 工作簿：全部档案，每个档案一张工作表。</source>
+        <translation>Excel workbook: all archives, one worksheet each.</translation>
+    </message>
+    <message>
+        <source>PDF 测试报告：当前测量“%1”。</source>
+        <translation>PDF test report: the current measurement &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>PDF 测试报告：当前测量。尚未选择测量，请先在左侧选择一个。</source>
+        <translation>PDF test report: the current measurement. No measurement is selected; select one on the left first.</translation>
+    </message>
+    <message>
+        <source>保存到 %1（文件名为导出时间）</source>
+        <translation>Saved in %1 (named by the time of the export)</translation>
     </message>
 </context>
 <context>
@@ -531,10 +547,6 @@
         <translation>Average</translation>
     </message>
     <message>
-        <source>S.Dev</source>
-        <translation>S.Dev</translation>
-    </message>
-    <message>
         <source>读取全部数据</source>
         <translation>Read all data</translation>
     </message>
@@ -750,6 +762,36 @@
         <source>所选档案中没有以图片编号命名的测量。</source>
         <translation>The selected archive has no measurement named after a picture number.</translation>
     </message>
+    <message>
+        <source>S.Dev</source>
+        <translation>Range</translation>
+    </message>
+    <message>
+        <source>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</source>
+        <translation>The live reading&apos;s unit (%1) differs from the selected measurement&apos;s; it went into the new measurement &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>已保存到 %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+    <message>
+        <source>已打开 %1</source>
+        <translation>Opened %1</translation>
+    </message>
+    <message>
+        <source>已导出到 %1</source>
+        <translation>Exported to %1</translation>
+    </message>
+    <message>
+        <source>文件已导出，但没有找到能打开它的程序：
+%1</source>
+        <translation>The file was exported, but no program was found to open it:
+%1</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open its folder</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -796,6 +838,10 @@
     <message>
         <source>下限阈值   </source>
         <translation>Lower limit   </translation>
+    </message>
+    <message>
+        <source>实时测量</source>
+        <translation>Live measurement</translation>
     </message>
 </context>
 <context>
@@ -869,10 +915,6 @@
         <translation>Average:</translation>
     </message>
     <message>
-        <source>S.Dev:</source>
-        <translation>S.Dev:</translation>
-    </message>
-    <message>
         <source>上限阈值:</source>
         <translation>Upper limit:</translation>
     </message>
@@ -907,6 +949,10 @@
     <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
+    </message>
+    <message>
+        <source>S.Dev:</source>
+        <translation>Range:</translation>
     </message>
 </context>
 <context>
@@ -1305,6 +1351,10 @@ Do you want to replace it?</translation>
     <message>
         <source>确认</source>
         <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

@@ -229,16 +229,16 @@
         <translation>平均值</translation>
     </message>
     <message>
-        <source>S.Dev</source>
-        <translation>S.Dev</translation>
-    </message>
-    <message>
         <source>数据删除提示</source>
         <translation>数据删除提示</translation>
     </message>
     <message>
         <source>数据删除后无法恢复，是否继续删除？</source>
         <translation>数据删除后无法恢复，是否继续删除？</translation>
+    </message>
+    <message>
+        <source>S.Dev</source>
+        <translation>极差</translation>
     </message>
 </context>
 <context>
@@ -305,6 +305,22 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Excel 工作簿：全部档案，每个档案一张工作表。</source>
+        <translation>Excel 工作簿：全部档案，每个档案一张工作表。</translation>
+    </message>
+    <message>
+        <source>PDF 测试报告：当前测量“%1”。</source>
+        <translation>PDF 测试报告：当前测量“%1”。</translation>
+    </message>
+    <message>
+        <source>PDF 测试报告：当前测量。尚未选择测量，请先在左侧选择一个。</source>
+        <translation>PDF 测试报告：当前测量。尚未选择测量，请先在左侧选择一个。</translation>
+    </message>
+    <message>
+        <source>保存到 %1（文件名为导出时间）</source>
+        <translation>保存到 %1（文件名为导出时间）</translation>
     </message>
 </context>
 <context>
@@ -531,10 +547,6 @@
         <translation>平均值</translation>
     </message>
     <message>
-        <source>S.Dev</source>
-        <translation>S.Dev</translation>
-    </message>
-    <message>
         <source>读取全部数据</source>
         <translation>读取全部数据</translation>
     </message>
@@ -601,10 +613,6 @@
     <message>
         <source>无法启动固件升级程序：%1</source>
         <translation>无法启动固件升级程序：%1</translation>
-    </message>
-    <message>
-        <source>data Files</source>
-        <translation>data Files</translation>
     </message>
     <message>
         <source>保存数据到文件</source>
@@ -750,6 +758,40 @@
         <source>所选档案中没有以图片编号命名的测量。</source>
         <translation>所选档案中没有以图片编号命名的测量。</translation>
     </message>
+    <message>
+        <source>S.Dev</source>
+        <translation>极差</translation>
+    </message>
+    <message>
+        <source>data Files</source>
+        <translation>数据文件</translation>
+    </message>
+    <message>
+        <source>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</source>
+        <translation>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</translation>
+    </message>
+    <message>
+        <source>已保存到 %1</source>
+        <translation>已保存到 %1</translation>
+    </message>
+    <message>
+        <source>已打开 %1</source>
+        <translation>已打开 %1</translation>
+    </message>
+    <message>
+        <source>已导出到 %1</source>
+        <translation>已导出到 %1</translation>
+    </message>
+    <message>
+        <source>文件已导出，但没有找到能打开它的程序：
+%1</source>
+        <translation>文件已导出，但没有找到能打开它的程序：
+%1</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>打开所在文件夹</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -797,6 +839,10 @@
         <source>下限阈值   </source>
         <translation>下限阈值   </translation>
     </message>
+    <message>
+        <source>实时测量</source>
+        <translation>实时测量</translation>
+    </message>
 </context>
 <context>
     <name>NavButton</name>
@@ -808,28 +854,8 @@
 <context>
     <name>PdfReport</name>
     <message>
-        <source>Test Report</source>
-        <translation>Test Report</translation>
-    </message>
-    <message>
         <source>测量材料:</source>
         <translation>测量材料:</translation>
-    </message>
-    <message>
-        <source>project</source>
-        <translation>project</translation>
-    </message>
-    <message>
-        <source>Company name: </source>
-        <translation>Company name: </translation>
-    </message>
-    <message>
-        <source>Testing User: </source>
-        <translation>Testing User: </translation>
-    </message>
-    <message>
-        <source>First Reading date: </source>
-        <translation>First Reading date: </translation>
     </message>
     <message>
         <source>测量次数</source>
@@ -868,10 +894,6 @@
         <translation>平均值:</translation>
     </message>
     <message>
-        <source>S.Dev:</source>
-        <translation>S.Dev:</translation>
-    </message>
-    <message>
         <source>上限阈值:</source>
         <translation>上限阈值:</translation>
     </message>
@@ -886,10 +908,6 @@
     <message>
         <source>折线图</source>
         <translation>折线图</translation>
-    </message>
-    <message>
-        <source>Notes</source>
-        <translation>Notes</translation>
     </message>
     <message>
         <source>编号</source>
@@ -907,6 +925,34 @@
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>无法创建文件，请使用管理员权限运行程序。</translation>
     </message>
+    <message>
+        <source>Test Report</source>
+        <translation>测试报告</translation>
+    </message>
+    <message>
+        <source>project</source>
+        <translation>项目</translation>
+    </message>
+    <message>
+        <source>Company name: </source>
+        <translation>公司名称：</translation>
+    </message>
+    <message>
+        <source>Testing User: </source>
+        <translation>测试人员：</translation>
+    </message>
+    <message>
+        <source>First Reading date: </source>
+        <translation>首次测量日期：</translation>
+    </message>
+    <message>
+        <source>S.Dev:</source>
+        <translation>极差:</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>备注</translation>
+    </message>
 </context>
 <context>
     <name>PicturePanel</name>
@@ -923,16 +969,8 @@
         <translation>打开图像文件.</translation>
     </message>
     <message>
-        <source>Image Files</source>
-        <translation>Image Files</translation>
-    </message>
-    <message>
         <source>保存到图像文件</source>
         <translation>保存到图像文件</translation>
-    </message>
-    <message>
-        <source>Image File</source>
-        <translation>Image File</translation>
     </message>
     <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
@@ -957,6 +995,14 @@
     <message>
         <source>数据删除后无法恢复，是否继续删除？</source>
         <translation>数据删除后无法恢复，是否继续删除？</translation>
+    </message>
+    <message>
+        <source>Image Files</source>
+        <translation>图像文件</translation>
+    </message>
+    <message>
+        <source>Image File</source>
+        <translation>图像文件</translation>
     </message>
 </context>
 <context>
@@ -1069,10 +1115,6 @@
         <translation>打开图像文件.</translation>
     </message>
     <message>
-        <source>Image Files</source>
-        <translation>Image Files</translation>
-    </message>
-    <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>无法创建文件，请使用管理员权限运行程序。</translation>
     </message>
@@ -1091,6 +1133,10 @@
     <message>
         <source>设置文件保存在：%1</source>
         <translation>设置文件保存在：%1</translation>
+    </message>
+    <message>
+        <source>Image Files</source>
+        <translation>图像文件</translation>
     </message>
 </context>
 <context>
@@ -1304,6 +1350,10 @@
     <message>
         <source>确认</source>
         <translation>确认</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
     </message>
 </context>
 </TS>

@@ -3,7 +3,12 @@
 #include "appsettings.h"
 #include "mainwindow.h"
 #include "scriptedprompt.h"
+#include "startup.h"
+#include "uiconfig.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,6 +30,7 @@ private slots:
     void malformedUpdateIsIgnored();
     void languageWidensToolBar_data();
     void languageWidensToolBar();
+    void languageChosenInDialogAppliesAtNextStart();
 
 private:
     QTemporaryDir workDir;
@@ -195,6 +201,47 @@ void TestMainWindowSettings::languageWidensToolBar()
     QCOMPARE(window.settings().language, language);
     for (int i = 0; i < buttons.size(); ++i)
         QCOMPARE(buttons[i]->minimumWidth(), widths[i]);
+}
+
+// The user picks English in the settings dialog: the window says it applies
+// at the next start, config.cfg keeps it, and the next start (the entry
+// point's steps, with the built translation files) comes up in English.
+void TestMainWindowSettings::languageChosenInDialogAppliesAtNextStart()
+{
+    ScriptedPrompt prompt;
+    {
+        MainWindow window;
+        window.setLanguage(SettingsLanguage::Chinese);
+        window.findChild<QAbstractButton *>(QStringLiteral("pushButton_setting"))->click();
+        UI_Config *dialog = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            dialog = dialog ? dialog : qobject_cast<UI_Config *>(top);
+        QVERIFY(dialog && dialog->isVisible());
+        auto *languages = dialog->findChild<QComboBox *>(QStringLiteral("comboBox_lange"));
+        QVERIFY(languages->isEnabled());
+        QCOMPARE(languages->currentIndex(), SettingsLanguage::Chinese);
+        languages->setCurrentIndex(SettingsLanguage::English);
+        dialog->findChild<QAbstractButton *>(QStringLiteral("pushButton_confirm"))->click();
+
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].text, kEnglishNote);
+        QCOMPARE(window.settings().language, SettingsLanguage::English);
+        // The running window keeps its language.
+        QCOMPARE(window.findChild<QAbstractButton *>(QStringLiteral("pushButton_open"))->text().trimmed(),
+            QStringLiteral("打开"));
+    }
+
+    const AppSettings next
+        = readStartupSettings(QString::fromLatin1(kConfigFileName), QLocale(QLocale::Chinese));
+    QCOMPARE(next.language, SettingsLanguage::English);
+    Translators translators;
+    loadTranslators(&translators, QStringLiteral(HTZ_BIN_DIR));
+    installTranslators(&translators, next.language);
+    MainWindow restarted;
+    restarted.setLanguage(next.language);
+    QCOMPARE(restarted.findChild<QAbstractButton *>(QStringLiteral("pushButton_open"))->text().trimmed(),
+        QStringLiteral("Open"));
+    QCOMPARE(restarted.settings().language, SettingsLanguage::English);
 }
 
 QTEST_MAIN(TestMainWindowSettings)

@@ -32,6 +32,8 @@ private slots:
     void startupSettings();
     void translators_data();
     void translators();
+    void applicationFontFollowsLanguage_data();
+    void applicationFontFollowsLanguage();
 
 private:
     QTemporaryDir dir;
@@ -168,6 +170,31 @@ void TestStartup::translators()
     installTranslators(&translators, language);
     QCOMPARE(QCoreApplication::translate("Startup", kPortDescription), ownText);
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), qtText);
+}
+
+void TestStartup::applicationFontFollowsLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("monospace");
+    QTest::newRow("Chinese: Consolas, as laid out") << 0 << true;
+    QTest::newRow("English: proportional") << 1 << false;
+}
+
+// English text set in a monospace font looked like a terminal. In English the
+// interface takes the font that also draws the Chinese texts, whose Latin
+// letters are proportional.
+void TestStartup::applicationFontFollowsLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(bool, monospace);
+    const QFont before = QApplication::font();
+    setApplicationFont(language);
+    const QFontInfo shown(QApplication::font());
+    QApplication::setFont(before);
+    QCOMPARE(shown.pointSize(), 12);
+    QCOMPARE(shown.fixedPitch(), monospace);
+    if (!monospace)
+        QCOMPARE(shown.family(), QStringLiteral("WenQuanYi Micro Hei"));
 }
 
 QTEST_MAIN(TestStartup)

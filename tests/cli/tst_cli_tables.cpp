@@ -195,7 +195,8 @@ void TestCliTables::csvBytes()
 {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, expected);
-    const ProgramRun run = htzCli(QStringList { "export", datPath, "--csv", path("out.csv") } + options);
+    const ProgramRun run = htzCli(
+        QStringList { "export", datPath, "--csv", path("out.csv"), "--language", "zh" } + options);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(QString::fromUtf8(fileBytes(path("out.csv"))), QString::fromUtf8(expected));
@@ -250,7 +251,7 @@ void TestCliTables::jsonAnswersJqQueries()
 // Numbers as numbers, times as text, unset settings as empty texts.
 void TestCliTables::jsonObjectsCarryTypes()
 {
-    QCOMPARE(htzCli({ "export", datPath, "--json", path("out.json") }).exitCode, 0);
+    QCOMPARE(htzCli({ "export", datPath, "--json", path("out.json"), "--language", "zh" }).exitCode, 0);
     QJsonParseError error;
     const QJsonArray rows = QJsonDocument::fromJson(fileBytes(path("out.json")), &error).array();
     QCOMPARE(error.error, QJsonParseError::NoError);

@@ -363,10 +363,11 @@ void TestEndToEnd::checkReport(const QString &pdf, const ReferenceMeasurement &e
     QVERIFY2(text.exitCode == 0, text.err.constData());
     const QString report = QString::fromUtf8(text.out);
     const QStringList lines = report.split('\n');
-    QVERIFY2(report.contains("Test Report"), qPrintable(report));
-    QVERIFY2(report.contains(QRegularExpression("Company name:\\s+" + QRegularExpression::escape(kCompany))),
+    // The program runs in Chinese: so do the report's headings.
+    QVERIFY2(report.contains("测试报告"), qPrintable(report));
+    QVERIFY2(report.contains(QRegularExpression("公司名称：\\s+" + QRegularExpression::escape(kCompany))),
         qPrintable(report));
-    QVERIFY2(report.contains(QRegularExpression("Testing User:\\s+" + kTester)), qPrintable(report));
+    QVERIFY2(report.contains(QRegularExpression("测试人员：\\s+" + kTester)), qPrintable(report));
     const bool nameShown = std::any_of(
         lines.cbegin(), lines.cend(), [&](const QString &line) { return line.trimmed() == expected.name; });
     QVERIFY2(nameShown, qPrintable("no line with the measurement's name " + expected.name + ":\n" + report));

@@ -618,7 +618,9 @@ void TestMainWindowChanges::changesAnsweredInDialogsAreKept()
     window.handleReadFromDev(encodeArchive(archiveX()));
     driver::selectItem(window, 1, 0);
     window.recoveryFile()->writeNow();
-    window.handleUpdateLiveData(MeasureData_T()); // a write is due while the dialog is open
+    MeasureData_T live;
+    live.unit = 1; // the measurement's own unit, so the reading joins it
+    window.handleUpdateLiveData(live); // a write is due while the dialog is open
 
     action(window, *prompt);
     const Measurement_T &shown = window.archiveList().at(1).measurements.at(0);

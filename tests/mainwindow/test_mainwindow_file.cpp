@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,6 +101,7 @@ private slots:
     void unreadableFileChangesNothing();
     void fileNamedAtStart_data();
     void fileNamedAtStart();
+    void saveAndOpenSayWhichFile();
     void failedSaveKeepsPreviousFile();
     void saveIntoMissingFolderFails();
     void cancelledDialogsChangeNothing();
@@ -277,6 +279,37 @@ void TestMainWindowFile::fileNamedAtStart()
     QCOMPARE(prompt->shown.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(prompt->shown[0].text, message);
+}
+
+// A save ends in a visible result: the status line names the file and the
+// title shows it from then on; opening a file does the same. A failed save
+// changes neither.
+void TestMainWindowFile::saveAndOpenSayWhichFile()
+{
+    MainWindow window;
+    auto *status = driver::widget<QLabel>(window, "label");
+    auto *title = driver::widget<QLabel>(window, "label_title");
+    const QString titleBefore = title->text();
+    QCOMPARE(window.windowTitle(), QStringLiteral("HTZ-710 Leeb Hardness Tester"));
+
+    prompt->paths.enqueue(path("no such folder/x.dat"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot save")));
+    driver::click(window, "pushButton_save");
+    QCOMPARE(status->text(), QString());
+    QCOMPARE(title->text(), titleBefore);
+
+    prompt->paths.enqueue(path("lab 3.dat"));
+    driver::click(window, "pushButton_save");
+    QCOMPARE(status->text(), QStringLiteral("已保存到 %1").arg(path("lab 3.dat")));
+    QCOMPARE(window.windowTitle(), QStringLiteral("lab 3.dat - HTZ-710 Leeb Hardness Tester"));
+    QCOMPARE(title->text(), titleBefore + QStringLiteral(" - lab 3.dat"));
+
+    QVERIFY(writeDatFile(path("other.dat"), { sampleArchive() }));
+    prompt->paths.enqueue(path("other.dat"));
+    prompt->buttons.enqueue(QMessageBox::Yes);
+    driver::click(window, "pushButton_open");
+    QCOMPARE(status->text(), QStringLiteral("已打开 %1").arg(path("other.dat")));
+    QCOMPARE(window.windowTitle(), QStringLiteral("other.dat - HTZ-710 Leeb Hardness Tester"));
 }
 
 void TestMainWindowFile::failedSaveKeepsPreviousFile()

@@ -1,15 +1,20 @@
 // The window's own frame and tool bar: its widgets by name, maximising,
 // dragging, the style sheet, the export launcher and the upgrade program.
+#include "codetables.h"
 #include "mainwindowdriver.h"
 #include "navbutton.h"
+#include "recordcodec.h"
 #include "scriptedprompt.h"
+#include "startup.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 class TestMainWindowFrame : public QObject
@@ -22,6 +27,10 @@ private slots:
 
     void namedWidgets();
     void maximiseTwiceRestoresSize();
+    void maximiseFollowsTheWindowsRealState();
+    void fitsALaptopScreen_data();
+    void fitsALaptopScreen();
+    void treeNamesShowWholeAndTreeWidens();
     void dragging_data();
     void dragging();
     void styleSheetFile_data();
@@ -119,6 +128,122 @@ void TestMainWindowFrame::maximiseTwiceRestoresSize()
     QTRY_COMPARE(window.geometry(), normal);
 }
 
+// A window manager may refuse a maximise or undo one; the button and the
+// dragging follow the window's real state, not a flag of the window's own.
+void TestMainWindowFrame::maximiseFollowsTheWindowsRealState()
+{
+    MainWindow window;
+    window.move(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Maximised by the window manager (a double click on a panel, say): one
+    // click on the button restores it.
+    window.showMaximized();
+    QTRY_VERIFY(window.isMaximized());
+    driver::click(window, "pushButton_maxwindow");
+    QTRY_VERIFY(!window.isMaximized());
+
+    // Maximised by the button, then restored by the window manager: the
+    // window is normal, so it drags, and the next click maximises it.
+    driver::click(window, "pushButton_maxwindow");
+    QTRY_VERIFY(window.isMaximized());
+    window.showNormal();
+    QTRY_VERIFY(!window.isMaximized());
+    const QPoint start = window.pos();
+    auto *title = driver::widget<QLabel>(window, "label_title");
+    const QPoint grab = title->mapToGlobal(QPoint(5, 5));
+    sendMouse(title, QEvent::MouseButtonPress, Qt::LeftButton, grab);
+    sendMouse(title, QEvent::MouseMove, Qt::LeftButton, grab + QPoint(30, 20));
+    sendMouse(title, QEvent::MouseButtonRelease, Qt::LeftButton, grab + QPoint(30, 20));
+    QTRY_COMPARE(window.pos(), start + QPoint(30, 20));
+    driver::click(window, "pushButton_maxwindow");
+    QTRY_VERIFY(window.isMaximized());
+}
+
+void TestMainWindowFrame::fitsALaptopScreen_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Chinese") << int(SettingsLanguage::Chinese);
+    QTest::newRow("English") << int(SettingsLanguage::English);
+}
+
+// 1366 x 768 less a panel of 30 pixels: the window's minimum fits, and at
+// that size every name the settings' drop-down buttons can show fits them
+// whole (in English "Chromium-manganese-silicon steel" was cut).
+void TestMainWindowFrame::fitsALaptopScreen()
+{
+    QFETCH(int, language);
+    QVERIFY(QFile::copy(QStringLiteral(HTZ_BIN_DIR "/main.qss"), QStringLiteral("main.qss")));
+    Translators translators;
+    loadTranslators(&translators, QStringLiteral(HTZ_BIN_DIR));
+    installTranslators(&translators, language);
+    const QFont applicationFont = QApplication::font();
+    setApplicationFont(language);
+    {
+        MainWindow window;
+        window.setLanguage(language);
+        QVERIFY2(window.minimumSize().width() <= 1366 && window.minimumSize().height() <= 738,
+            qPrintable(QStringLiteral("%1 x %2")
+                           .arg(window.minimumSize().width())
+                           .arg(window.minimumSize().height())));
+        window.resize(1366, 738);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const CodeTables codes;
+        const struct
+        {
+            const char *button;
+            QStringList texts;
+        } dropDowns[] = {
+            { "pushButton_hardrank_type", codes.scaleKinds() },
+            { "pushButton_material_type", codes.hardnessMaterials() + codes.strengthMaterials() },
+            { "pushButton_hardrank_unit", codes.units() },
+            { "pushButton_impact_dev", codes.impactDevices() },
+            { "pushButton_impact_direction", codes.directions() },
+        };
+        for (const auto &dropDown : dropDowns) {
+            auto *button = driver::widget<NavButton>(window, dropDown.button);
+            const int room = button->width() - button->getPaddingLeft() - button->getPaddingRight();
+            for (const QString &text : dropDown.texts)
+                QVERIFY2(button->fontMetrics().horizontalAdvance(text) <= room,
+                    qPrintable(text + QStringLiteral(" on ") + QLatin1String(dropDown.button)));
+        }
+        auto *status = driver::widget<QWidget>(window, "label_COMinfo");
+        QVERIFY(window.rect().contains(QRect(status->mapTo(&window, QPoint(0, 0)), status->size())));
+    }
+    QApplication::setFont(applicationFont);
+    QFile::remove(QStringLiteral("main.qss"));
+}
+
+// A long archive name shows whole in its tool tip, and the tree can be
+// dragged wider than it starts.
+void TestMainWindowFrame::treeNamesShowWholeAndTreeWidens()
+{
+    MainWindow window;
+    Archive_T archive;
+    archive.name = QStringLiteral("从设备上传2024-03-04 北区 3 号机组 主轴承座");
+    archive.measurements.append(Measurement_T());
+    archive.measurements[0].name = QStringLiteral("Live measurement 2024-03-04 10:11:12");
+    window.handleReadFromDev(encodeArchive(archive));
+    window.resize(1366, 738);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTreeWidgetItem *item = driver::tree(window)->topLevelItem(1);
+    QCOMPARE(item->toolTip(0), archive.name);
+    QCOMPARE(item->child(0)->toolTip(0), archive.measurements[0].name);
+
+    auto *splitter = driver::widget<QSplitter>(window, "splitter_body");
+    auto *tree = driver::widget<QWidget>(window, "widget_tree");
+    QCOMPARE(splitter->indexOf(tree), 0);
+    const int before = tree->width();
+    const QList<int> sizes = splitter->sizes();
+    splitter->setSizes({ sizes[0] + 150, sizes[1] - 150 });
+    QTRY_COMPARE(tree->width(), before + 150);
+}
+
 void TestMainWindowFrame::dragging_data()
 {
     QTest::addColumn<int>("button");
@@ -196,8 +321,8 @@ void TestMainWindowFrame::exportLauncher_data()
     QTest::newRow("PDF without a measurement") << 1 << true << false;
 }
 
-// Neither a cancelled dialog nor a PDF without a measurement shows anything,
-// and the dialog does not outlive its use.
+// A cancelled dialog shows nothing; a PDF without a measurement says that
+// one must be selected first; the dialog does not outlive its use.
 void TestMainWindowFrame::exportLauncher()
 {
     QFETCH(int, item);
@@ -214,7 +339,9 @@ void TestMainWindowFrame::exportLauncher()
     });
     driver::click(window, "pushButton_export");
     QCOMPARE(title, QStringLiteral("导出数据"));
-    QCOMPARE(prompt->shown.size(), 0);
+    QCOMPARE(prompt->shown.size(), measurementSelected ? 0 : 1);
+    if (!measurementSelected)
+        QCOMPARE(prompt->shown.first().text, QStringLiteral("请选择需要导出的list数据"));
     QTRY_COMPARE(window.findChildren<QDialog *>().size(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The archive tree: what it shows, how selections make a measurement current,
 // and the operations on archives and measurements. After every change the
 // current measurement must be one of the model's measurements or null.
+#include "datfile.h"
 #include "mainwindowdriver.h"
 #include "recordcodec.h"
 #include "scriptedprompt.h"
@@ -43,6 +44,8 @@ private slots:
     void synchronisePicturesKeepsPictureOnBadData();
     void liveReading_data();
     void liveReading();
+    void liveReadingOfAnotherUnitStartsMeasurement();
+    void statisticsBelongToWhatIsSelected();
     void downloadsKeepCurrentMeasurement();
     void undecodableDownloadIsIgnored();
     void viewSwitch();
@@ -80,11 +83,13 @@ Archive_T makeArchive(const QString &name, const QStringList &measurementNames)
     return archive;
 }
 
-MeasureData_T reading(float value)
+// A live reading in HB, the unit of makeArchive's measurements (HL: unit 1).
+MeasureData_T reading(float value, qint8 unit = 5)
 {
     MeasureData_T data;
     data.value = value;
-    data.unit = 1;
+    data.unit = unit;
+    data.time = QDateTime(QDate(2024, 6, 7), QTime(8, 9, 10));
     return data;
 }
 
@@ -555,6 +560,107 @@ void TestMainWindowTree::liveReading()
         QCOMPARE(x[0].readings[0].value, 452.0f);
     if (readingsOfA)
         QCOMPARE(table(window)->rowCount(), 1 + 64);
+}
+
+// Record "1" holds HV readings; ten HL readings must not join it (its average
+// would mix both units): the first one starts a measurement of its own in the
+// same archive, which becomes current and takes the rest; the status line
+// says where they went.
+void TestMainWindowTree::liveReadingOfAnotherUnitStartsMeasurement()
+{
+    MainWindow window;
+    Archive_T record = makeArchive(QStringLiteral("从设备上传"), { QStringLiteral("1") });
+    record.measurements[0].unit = 4;
+    for (int i = 0; i < 6; ++i)
+        record.measurements[0].readings.append(reading(400 + i, 4));
+    window.handleReadFromDev(encodeArchive(record));
+    driver::selectItem(window, 1, 0);
+    // An edit in the settings panel, not yet written to the instrument.
+    auto *upper = driver::widget<QDoubleSpinBox>(window, "SpinBox_Hi");
+    upper->setValue(555);
+
+    window.handleUpdateLiveData(reading(404, 4)); // HV joins
+    for (int i = 0; i < 10; ++i)
+        window.handleUpdateLiveData(reading(500 + i, 1));
+
+    const QList<Measurement_T> &measurements = window.archiveList()[1].measurements;
+    QCOMPARE(measurements.size(), 2);
+    QCOMPARE(measurements[0].readings.size(), 7);
+    for (const MeasureData_T &r : measurements[0].readings)
+        QCOMPARE(int(r.unit), 4);
+    QCOMPARE(measurements[1].name, QStringLiteral("实时测量 2024-06-07 08:09:10"));
+    QCOMPARE(int(measurements[1].unit), 1);
+    QCOMPARE(measurements[1].readings.size(), 10);
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("1/1"));
+    QCOMPARE(driver::selectedPosition(window), QStringLiteral("1/1"));
+    QCOMPARE(driver::treeText(window),
+        QStringLiteral("新建档案[新建测量]|从设备上传[1,实时测量 2024-06-07 08:09:10]"));
+    QCOMPARE(driver::widget<QLabel>(window, "label_value")->text(), QStringLiteral("504.5"));
+    QCOMPARE(driver::widget<QLabel>(window, "label_value2")->text(), QStringLiteral("HL"));
+    const QString status = driver::widget<QLabel>(window, "label")->text();
+    QVERIFY2(
+        status.contains(QStringLiteral("HL")) && status.contains(measurements[1].name), qPrintable(status));
+
+    // Back on the HV record, an HV reading joins it again.
+    driver::selectItem(window, 1, 0);
+    window.handleUpdateLiveData(reading(410, 4));
+    QCOMPARE(window.archiveList()[1].measurements.size(), 2);
+    QCOMPARE(window.archiveList()[1].measurements[0].readings.size(), 8);
+}
+
+// The four tiles and the value, unit and count labels show the selected
+// measurement, whatever was shown before: an archive, an empty measurement,
+// one with only unreadable impacts, one whose readings were all deleted, and
+// the first measurement of a file just opened.
+void TestMainWindowTree::statisticsBelongToWhatIsSelected()
+{
+    MainWindow window;
+    Archive_T archive = makeArchive(QStringLiteral("X"), { "full", "empty", "unreadable" });
+    for (float value : { 400.0f, 420.0f, 410.0f })
+        archive.measurements[0].readings.append(reading(value));
+    MeasureData_T unreadable = reading(0);
+    unreadable.valid = false;
+    unreadable.text = QStringLiteral(" -----");
+    archive.measurements[2].readings = { unreadable, unreadable };
+    window.handleReadFromDev(encodeArchive(archive));
+
+    const auto shown = [&window] {
+        QStringList texts;
+        for (const char *name : { "pushButton_max", "pushButton_min", "pushButton_avg", "pushButton_dev" })
+            texts << driver::widget<QAbstractButton>(window, name)->text().section(QLatin1Char('\n'), 0, 0);
+        for (const char *name : { "label_value", "label_value2", "label_test_time" })
+            texts << driver::widget<QLabel>(window, name)->text();
+        return texts.join(QLatin1Char(' '));
+    };
+    const QString full = QStringLiteral("420 400 410.0 20 410.0 HB -/3");
+    driver::selectItem(window, 1, 0);
+    QCOMPARE(shown(), full);
+    driver::selectItem(window, 1);
+    QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- -- -/-"));
+    driver::selectItem(window, 1, 0);
+    driver::selectItem(window, 1, 1);
+    QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- HB -/0"));
+    driver::selectItem(window, 1, 0);
+    driver::selectItem(window, 1, 2);
+    QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- HB -/2"));
+
+    driver::selectItem(window, 1, 0);
+    table(window)->selectAll();
+    prompt->buttons.enqueue(QMessageBox::Yes); // the delete question
+    window.handleTableMenu(1); // delete
+    QCOMPARE(window.archiveList()[1].measurements[0].readings.size(), 0);
+    QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- HB -/0"));
+
+    Archive_T stored = makeArchive(QStringLiteral("Y"), { "from file" });
+    stored.measurements[0].unit = 1;
+    stored.measurements[0].readings = { reading(500, 1), reading(510, 1) };
+    QVERIFY(writeDatFile(workDir.filePath(QStringLiteral("y.dat")), { stored }));
+    driver::selectItem(window, 1, 2);
+    prompt->paths.enqueue(workDir.filePath(QStringLiteral("y.dat")));
+    prompt->buttons.enqueue(QMessageBox::Yes);
+    driver::click(window, "pushButton_open");
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
+    QCOMPARE(shown(), QStringLiteral("510 500 505.0 10 505.0 HL -/2"));
 }
 
 // Archives arriving one after another grow the list; the current measurement

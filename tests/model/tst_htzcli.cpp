@@ -33,6 +33,8 @@ private slots:
     void showJsonOtherTimeFormsAndNames();
     void showJsonGivesPictureSize();
     void showSummary();
+    void showEscapesWhatATerminalWouldObey_data();
+    void showEscapesWhatATerminalWouldObey();
     void mergeConcatenatesArchives();
     void mergeIntoOneOfItsInputs();
     void badFilesFailWithOneLine_data();
@@ -153,6 +155,56 @@ void TestHtzCli::showSummary()
     QVERIFY(
         QString::fromUtf8(other.out).contains("Archive 2: 档案  2024-01-02 03:04:05.006  1 measurement(s)"));
     QVERIFY(QString::fromUtf8(other.out).contains("unit σb"));
+}
+
+// Names come from the file: an escape sequence in one must not reach the
+// terminal (clear the screen, recolour, retitle), a "%5" must not catch a
+// later figure; the JSON output keeps them exactly.
+void TestHtzCli::showEscapesWhatATerminalWouldObey_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("clear screen") << QStringLiteral("A\x1b[2J\x1b]0;owned\x07"
+                                                    "B")
+                                  << "A\\x1b[2J\\x1b]0;owned\\x07B";
+    QTest::newRow("line breaks and tabs") << QStringLiteral("one\ntwo\r\tthree") << "one\\ntwo\\x0d\\tthree";
+    QTest::newRow("C1 CSI and DEL") << QString::fromUtf16(u"x\u009b31my\u007f") << "x\\u009b31my\\x7f";
+    QTest::newRow("right-to-left override") << QString::fromUtf16(u"abc\u202Etxt.exe") << "abc\\u202etxt.exe";
+    QTest::newRow("backslash stays unambiguous") << QStringLiteral("C:\\x1b") << "C:\\\\x1b";
+    QTest::newRow("placeholders") << QStringLiteral("%5 %6") << "%5 %6";
+    QTest::newRow("Chinese untouched") << QStringLiteral("钢板 №1") << "钢板 №1";
+}
+
+void TestHtzCli::showEscapesWhatATerminalWouldObey()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    Measurement_T measurement;
+    measurement.name = name;
+    measurement.time = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5));
+    MeasureData_T reading;
+    reading.value = 500;
+    measurement.readings = { reading };
+    Archive_T archive;
+    archive.name = name;
+    archive.time = measurement.time;
+    archive.measurements = { measurement };
+    const QString path = m_dir.filePath("names.dat");
+    QVERIFY(writeDatFile(path, { archive }));
+
+    const ProgramRun run = htzCli({ "show", path });
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(run.out).split('\n');
+    QVERIFY(lines.size() >= 3);
+    QCOMPARE(
+        lines.at(1), QStringLiteral("Archive 1: %1  2024-01-02 03:04:05.000  1 measurement(s)").arg(shown));
+    QCOMPARE(lines.at(2),
+        QStringLiteral("  Measurement 1: ") + shown
+            + QStringLiteral("  2024-01-02 03:04:05.000  unit -  1 readings (1 valid)  max 500  min 500  avg "
+                             "500  spread 0"));
+
+    const QJsonObject json = QJsonDocument::fromJson(htzCli({ "show", path, "--json" }).out).object();
+    QCOMPARE(json.value("archives").toArray().at(0).toObject().value("name").toString(), name);
 }
 
 void TestHtzCli::mergeConcatenatesArchives()

@@ -1,6 +1,7 @@
 #include "archive.h"
 
 #include <QtTest>
+#include <limits>
 
 class TestMeasurement : public QObject
 {
@@ -11,6 +12,11 @@ private slots:
     void statistics_data();
     void statistics();
     void statisticsAreFloatArithmetic();
+    void valueText_data();
+    void valueText();
+    void acceptsReadingUnit_data();
+    void acceptsReadingUnit();
+    void measurementForLiveReading();
     void measurementSummary();
     void summaryOfUnsetCodesAndStrengthUnit();
     void archiveSummary();
@@ -61,6 +67,7 @@ struct Expected
 {
     float maxValue, minValue, avgValue, spread;
     int count;
+    int numbers; // readings that entered the statistics
 };
 Q_DECLARE_METATYPE(Expected)
 
@@ -69,19 +76,27 @@ void TestMeasurement::statistics_data()
     QTest::addColumn<QList<MeasureData_T>>("readings");
     QTest::addColumn<Expected>("expected");
 
-    QTest::newRow("no readings") << QList<MeasureData_T> {} << Expected { 0, 0, 0, 0, 0 };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("no readings") << QList<MeasureData_T> {} << Expected { 0, 0, 0, 0, 0, 0 };
     QTest::newRow("only invalid") << QList<MeasureData_T> { reading(50, false), reading(-3, false) }
-                                  << Expected { 0, 0, 0, 0, 2 };
+                                  << Expected { 0, 0, 0, 0, 2, 0 };
     QTest::newRow("one valid") << QList<MeasureData_T> { reading(42.5f) }
-                               << Expected { 42.5f, 42.5f, 42.5f, 0, 1 };
+                               << Expected { 42.5f, 42.5f, 42.5f, 0, 1, 1 };
     QTest::newRow("invalid ignored") << QList<MeasureData_T> { reading(1000, false), reading(10), reading(20),
         reading(-1000, false), reading(30) }
-                                     << Expected { 30, 10, 20, 20, 5 };
+                                     << Expected { 30, 10, 20, 20, 5, 3 };
     // Starting from the first valid value, not from 0: all-negative and all-positive series.
     QTest::newRow("all negative") << QList<MeasureData_T> { reading(-5), reading(-2), reading(-8) }
-                                  << Expected { -2, -8, -5, 6, 3 };
+                                  << Expected { -2, -8, -5, 6, 3, 3 };
     QTest::newRow("first invalid then large") << QList<MeasureData_T> { reading(1, false), reading(700),
-        reading(750) } << Expected { 750, 700, 725, 50, 3 };
+        reading(750) } << Expected { 750, 700, 725, 50, 3, 2 };
+    // A .dat file can hold infinities and NaN marked valid: they count as unreadable.
+    QTest::newRow("non-finite ignored") << QList<MeasureData_T> { reading(inf), reading(400), reading(nan),
+        reading(-inf), reading(500), reading(-nan) }
+                                        << Expected { 500, 400, 450, 100, 6, 2 };
+    QTest::newRow("only non-finite") << QList<MeasureData_T> { reading(nan), reading(inf) }
+                                     << Expected { 0, 0, 0, 0, 2, 0 };
 }
 
 void TestMeasurement::statistics()
@@ -98,6 +113,7 @@ void TestMeasurement::statistics()
     QCOMPARE(measurement.avgValue, expected.avgValue);
     QCOMPARE(measurement.spread, expected.spread);
     QCOMPARE(measurement.readingCount, expected.count);
+    QCOMPARE(measurement.numberCount, expected.numbers);
 }
 
 void TestMeasurement::statisticsAreFloatArithmetic()
@@ -111,6 +127,92 @@ void TestMeasurement::statisticsAreFloatArithmetic()
     measurement.updateStatistics();
     QCOMPARE(measurement.avgValue, 16777216.0f / 10.0f);
     QVERIFY(double(measurement.avgValue) != (16777216.0 + 9.0) / 10.0);
+}
+
+void TestMeasurement::valueText_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("number, 6 digits") << 512.34567f << true << QString() << "512.346";
+    QTest::newRow("whole number") << 600.0f << true << QString() << "600";
+    QTest::newRow("unreadable impact") << 0.0f << false << " -----"
+                                       << " -----";
+    QTest::newRow("invalid without text") << 0.0f << false << QString() << "---";
+    QTest::newRow("infinity") << inf << true << QString() << "---";
+    QTest::newRow("minus infinity") << -inf << true << QString() << "---";
+    QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << true << QString() << "---";
+    QTest::newRow("NaN with text") << std::numeric_limits<float>::quiet_NaN() << true << "E1"
+                                   << "E1";
+}
+
+void TestMeasurement::valueText()
+{
+    QFETCH(float, value);
+    QFETCH(bool, valid);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    MeasureData_T r = reading(value, valid);
+    r.text = text;
+    QCOMPARE(r.valueText(), shown);
+    QCOMPARE(r.hasNumber(), shown == QString::number(value, 'g', 6));
+}
+
+static Measurement_T withReadingUnits(quint8 measurementUnit, const QList<qint8> &units)
+{
+    Measurement_T m;
+    m.unit = measurementUnit;
+    for (qint8 unit : units) {
+        MeasureData_T r = reading(500);
+        r.unit = unit;
+        m.readings.append(r);
+    }
+    return m;
+}
+
+void TestMeasurement::acceptsReadingUnit_data()
+{
+    QTest::addColumn<Measurement_T>("measurement");
+    QTest::addColumn<int>("readingUnit");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("new measurement, empty") << withReadingUnits(0, {}) << 1 << true;
+    QTest::newRow("readings of the same unit") << withReadingUnits(0, { 1, 1, 1 }) << 1 << true;
+    QTest::newRow("HV record, HL reading") << withReadingUnits(4, { 4, 4, 4, 4, 4, 4 }) << 1 << false;
+    QTest::newRow("HV record, HV reading") << withReadingUnits(4, { 4, 4 }) << 4 << true;
+    QTest::newRow("new measurement holding HB") << withReadingUnits(0, { 5 }) << 1 << false;
+    QTest::newRow("empty HV record, HL reading") << withReadingUnits(4, {}) << 1 << false;
+    QTest::newRow("mixed already") << withReadingUnits(0, { 1, 4 }) << 1 << false;
+    QTest::newRow("strength") << withReadingUnits(7, { 7 }) << 7 << true;
+}
+
+void TestMeasurement::acceptsReadingUnit()
+{
+    QFETCH(Measurement_T, measurement);
+    QFETCH(int, readingUnit);
+    QFETCH(bool, accepted);
+    QCOMPARE(measurement.acceptsReadingUnit(quint8(readingUnit)), accepted);
+}
+
+void TestMeasurement::measurementForLiveReading()
+{
+    MeasureData_T live = reading(1250);
+    live.unit = 7;
+    live.time = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const Measurement_T strength = Measurement_T::forLiveReading(live);
+    QCOMPARE(strength.name, QString("实时测量 2024-05-06 07:08:09"));
+    QCOMPARE(strength.time, live.time);
+    QCOMPARE(int(strength.unit), 7);
+    QCOMPARE(int(strength.scaleKind), 2);
+    QVERIFY(strength.readings.isEmpty());
+
+    live.unit = 1;
+    const Measurement_T hardness = Measurement_T::forLiveReading(live);
+    QCOMPARE(int(hardness.unit), 1);
+    QCOMPARE(int(hardness.scaleKind), 1);
+    QCOMPARE(int(hardness.material), 0);
 }
 
 void TestMeasurement::measurementSummary()

@@ -392,8 +392,8 @@ void TestMainWindowDevice::connectAtStart()
     QVERIFY(prompt->shown.isEmpty());
 }
 
-// Readings pushed by the instrument go into the selected measurement; while
-// an archive is selected they are dropped.
+// Readings pushed by the instrument go into the selected measurement, one of
+// another unit into a new one; while an archive is selected they are dropped.
 void TestMainWindowDevice::liveReadings()
 {
     Pty pty;
@@ -412,14 +412,23 @@ void TestMainWindowDevice::liveReadings()
     pty.write(liveFrame("  99.0", 'A'));
     QTest::qWait(200);
     driver::selectItem(*window, 0, 0);
-    pty.write(liveFrame(" -----", 'B'));
+    pty.write(liveFrame(" -----", 'A'));
     QTRY_COMPARE(readings().size(), 2);
     QTest::qWait(50);
     QCOMPARE(readings().size(), 2);
     QVERIFY(!readings().at(1).valid);
     QVERIFY(readings().at(1).dashFlag);
-    QCOMPARE(readings().at(1).unit, 2);
     QCOMPARE(table->rowCount(), 2 + 64);
+
+    // A reading of another unit (HRC) starts a measurement of its own.
+    pty.write(liveFrame("  45.5", 'B'));
+    QTRY_COMPARE(window->archiveList().at(0).measurements.size(), 2);
+    const QList<MeasureData_T> other = window->archiveList().at(0).measurements.at(1).readings;
+    QCOMPARE(other.size(), 1);
+    QCOMPARE(other.at(0).unit, 2);
+    QCOMPARE(readings().size(), 2);
+    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/1"));
+    QCOMPARE(table->rowCount(), 1 + 64);
 }
 
 void TestMainWindowDevice::requests_data()

@@ -22,8 +22,11 @@ private slots:
     void cleanup();
 
     void workbookHasEveryArchive();
+    void workbookInTheChosenLanguage_data();
+    void workbookInTheChosenLanguage();
     void pdfReport_data();
     void pdfReport();
+    void chartsAtFullSizeOnScaledDesktop();
     void failuresWriteNothing_data();
     void failuresWriteNothing();
     void fullDiskKeepsOldFile_data();
@@ -52,6 +55,8 @@ void TestCliExport::initTestCase()
     settings.pdfChart = 1; // histogram only
     configPath = path("config.cfg");
     QVERIFY(writeConfigFile(configPath, encodeSettingsBlob(settings)));
+    settings.language = SettingsLanguage::English;
+    QVERIFY(writeConfigFile(path("english.cfg"), encodeSettingsBlob(settings)));
 }
 
 void TestCliExport::cleanup()
@@ -76,6 +81,35 @@ void TestCliExport::workbookHasEveryArchive()
     QCOMPARE(cellText(sheets, 1, "A1"), QStringLiteral("M3"));
 }
 
+// The workbook's header row in the language asked for, as the window writes it.
+void TestCliExport::workbookInTheChosenLanguage_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("upper");
+    QTest::newRow("settings file, Chinese") << QStringList { "--config", "CONFIG" } << "编号"
+                                            << "上限阈值";
+    QTest::newRow("settings file, English") << QStringList { "--config", "ENGLISH" } << "No."
+                                            << "Upper limit";
+    QTest::newRow("--language zh") << QStringList { "--language", "zh" } << "编号"
+                                   << "上限阈值";
+}
+
+void TestCliExport::workbookInTheChosenLanguage()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, number);
+    QFETCH(QString, upper);
+    options.replaceInStrings(QRegularExpression("^CONFIG$"), configPath);
+    options.replaceInStrings(QRegularExpression("^ENGLISH$"), path("english.cfg"));
+    const ProgramRun run = htzCli(QStringList { "export", datPath, "--xlsx", path("out.xlsx") } + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QJsonArray sheets = readWorkbook(path("out.xlsx"));
+    QCOMPARE(cellText(sheets, 0, "B1"), number);
+    QCOMPARE(cellText(sheets, 0, "K1"), upper);
+}
+
 void TestCliExport::pdfReport_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -84,7 +118,7 @@ void TestCliExport::pdfReport_data()
     QTest::addColumn<QStringList>("images");
 
     QTest::newRow("defaults: both charts")
-        << QStringList { "--archive", "1", "--measurement", "2" }
+        << QStringList { "--archive", "1", "--measurement", "2", "--language", "zh" }
         << QStringList { "测量二", "company", "tester", "直方图", "折线图", "480" }
         << QStringList { "测量一" } << QStringList { "1024x768", "1024x768" };
     // One chart keeps its shape: 1365 x 1024 into 1024 x 768 is 1023.75 x 768.
@@ -92,9 +126,23 @@ void TestCliExport::pdfReport_data()
         << QStringList { "--archive", "1", "--measurement", "1", "--config", "CONFIG" }
         << QStringList { "测量一", "Quorvex实验室", "张三", "直方图", "E01" }
         << QStringList { "折线图", "测量二" } << QStringList { "1023x768" };
-    QTest::newRow("no readings") << QStringList { "--archive", "2", "--measurement", "1" }
+    QTest::newRow("no readings") << QStringList { "--archive", "2", "--measurement", "1", "--language", "zh" }
                                  << QStringList { "M3", "测量次数0" } << QStringList {}
                                  << QStringList { "1024x768", "1024x768" };
+    // The labels the window writes in its language: the settings file's,
+    // unless --language says otherwise.
+    QTest::newRow("settings file in Chinese: Chinese headings")
+        << QStringList { "--archive", "1", "--measurement", "1", "--config", "CONFIG" }
+        << QStringList { "测试报告", "公司名称：Quorvex实验室", "极差:", "测量材料:" }
+        << QStringList { "TestReport", "Company", "S.Dev" } << QStringList { "1023x768" };
+    QTest::newRow("settings file in English")
+        << QStringList { "--archive", "1", "--measurement", "1", "--config", "ENGLISH" }
+        << QStringList { "TestReport", "Companyname:Quorvex实验室", "Tester:张三", "Range:", "Histogram" }
+        << QStringList { "测试报告", "极差", "直方图", "S.Dev" } << QStringList { "1023x768" };
+    QTest::newRow("--language over the settings file")
+        << QStringList { "--archive", "1", "--measurement", "1", "--config", "CONFIG", "--language", "en" }
+        << QStringList { "TestReport", "Range:", "Histogram" } << QStringList { "测试报告", "直方图" }
+        << QStringList { "1023x768" };
 }
 
 // The report of the chosen measurement, with the charts rendered offscreen
@@ -106,6 +154,7 @@ void TestCliExport::pdfReport()
     QFETCH(QStringList, absent);
     QFETCH(QStringList, images);
     options.replaceInStrings(QRegularExpression("^CONFIG$"), configPath);
+    options.replaceInStrings(QRegularExpression("^ENGLISH$"), path("english.cfg"));
 
     const QString pdf = path("out.pdf");
     const ProgramRun run = htzCli(QStringList { "export", datPath, "--pdf", pdf } + options);
@@ -117,6 +166,19 @@ void TestCliExport::pdfReport()
     for (const QString &unexpected : absent)
         QVERIFY2(!text.contains(unexpected), qPrintable(unexpected));
     QCOMPARE(pdfreader::imageSizes(pdf), images);
+}
+
+// With QT_SCALE_FACTOR=2 in the environment (a HiDPI desktop session) the
+// charts still land at 1024 x 768 pixels and 300 ppi, not at half size.
+void TestCliExport::chartsAtFullSizeOnScaledDesktop()
+{
+    qputenv("QT_SCALE_FACTOR", "2");
+    const ProgramRun run = htzCli({ "export", datPath, "--pdf", path("out.pdf"), "--archive", "1",
+        "--measurement", "1", "--language", "zh" });
+    qunsetenv("QT_SCALE_FACTOR");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(pdfreader::imageSizes(path("out.pdf")), QStringList({ "1024x768", "1024x768" }));
+    QCOMPARE(pdfreader::imageResolutions(path("out.pdf")), QStringList({ "300x300", "300x300" }));
 }
 
 void TestCliExport::failuresWriteNothing_data()
@@ -143,6 +205,7 @@ void TestCliExport::failuresWriteNothing_data()
         << pdf + QStringList { "--archive", "one", "--measurement", "1" } << 2;
     QTest::newRow("no measurement given") << pdf + QStringList { "--archive", "1" } << 2;
     QTest::newRow("nothing to write") << QStringList { "DAT" } << 2;
+    QTest::newRow("unknown language") << QStringList { "DAT", "--xlsx", "OUT.xlsx", "--language", "de" } << 2;
 }
 
 // A failure (1) is one line on stderr, usage errors give 2; neither leaves a

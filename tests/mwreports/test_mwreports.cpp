@@ -19,6 +19,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -100,6 +101,8 @@ private slots:
     void treeMenuExports();
     void exportOnFullDiskOpensNothing_data();
     void exportOnFullDiskOpensNothing();
+    void exportWithoutViewerOffersTheFolder_data();
+    void exportWithoutViewerOffersTheFolder();
     void settingsDialogRoundTrip();
     void dataDirButton_data();
     void dataDirButton();
@@ -190,9 +193,9 @@ void TestMwReports::chartsFollowTheCurrentMeasurement()
     QVERIFY(histogram != lineChart);
 
     // 500 at or below the lower limit, 650 at or above the upper, 540 between;
-    // the invalid reading has no bar and no point.
-    QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,540 hi:0,650,0 low:500,0,0"));
-    QCOMPARE(lineOf(lineChart), QStringLiteral("1:500 2:650 3:540"));
+    // the invalid reading 2 keeps its number: an empty slot, no point.
+    QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,0,540 hi:0,0,650,0 low:500,0,0,0"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:500 3:650 4:540"));
 
     driver::selectItem(window, 0, 1);
     QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0 hi:480,470 low:0,0"));
@@ -268,21 +271,33 @@ void TestMwReports::exportDialog_data()
     QTest::addColumn<int>("choice"); // combo box index, -1: cancelled
     QTest::addColumn<bool>("withMeasurement");
     QTest::addColumn<QString>("suffix"); // of the one file written, "" for none
+    QTest::addColumn<QString>("message"); // the box shown, "" for none
+    QTest::addColumn<QString>("target"); // what the dialog says the choice writes
 
-    QTest::newRow("PDF") << 1 << true << "pdf";
-    QTest::newRow("PDF, archive selected") << 1 << false << "";
-    QTest::newRow("Excel, archive selected") << 0 << false << "xlsx";
-    QTest::newRow("cancelled") << -1 << true << "";
+    const QString noMeasurement = QStringLiteral("请选择需要导出的list数据");
+    QTest::newRow("PDF") << 1 << true << "pdf" << QString()
+                         << QStringLiteral("PDF 测试报告：当前测量“测量一”。");
+    QTest::newRow("PDF, archive selected")
+        << 1 << false << "" << noMeasurement
+        << QStringLiteral("PDF 测试报告：当前测量。尚未选择测量，请先在左侧选择一个。");
+    QTest::newRow("Excel, archive selected")
+        << 0 << false << "xlsx" << QString()
+        << QStringLiteral("Excel 工作簿：全部档案，每个档案一张工作表。");
+    QTest::newRow("cancelled") << -1 << true << "" << QString()
+                               << QStringLiteral("Excel 工作簿：全部档案，每个档案一张工作表。");
 }
 
-// The export dialog's choice runs that export into the data folder and asks
-// the viewer once for the file; PDF without a current measurement, or a
-// cancelled dialog, does nothing and says nothing.
+// The export dialog says what each choice writes and where; the choice runs
+// that export into the data folder, asks the viewer once for the file and
+// says where it went. PDF without a current measurement says why nothing was
+// written; a cancelled dialog does nothing.
 void TestMwReports::exportDialog()
 {
     QFETCH(int, choice);
     QFETCH(bool, withMeasurement);
     QFETCH(QString, suffix);
+    QFETCH(QString, message);
+    QFETCH(QString, target);
 
     MainWindow window;
     openSamples(&window);
@@ -291,26 +306,35 @@ void TestMwReports::exportDialog()
         driver::selectItem(window, 1);
 
     bool answered = false;
+    QString described;
     driver::onNextDialog([&](QDialog *dialog) {
         answered = true;
         QCOMPARE(dialog->windowTitle(), QStringLiteral("导出数据"));
-        if (choice >= 0) {
+        if (choice >= 0)
             dialog->findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentIndex(choice);
-            driver::fillAndClick(dialog, QString(), "pushButton");
-        } else {
-            driver::fillAndClick(dialog, QString(), "pushButton_2");
-        }
+        described = dialog->findChild<QLabel *>(QStringLiteral("label_target"))->text();
+        driver::fillAndClick(dialog, QString(), choice >= 0 ? "pushButton" : "pushButton_2");
     });
+    const QString statusBefore = driver::widget<QLabel>(window, "label")->text();
     driver::click(window, "pushButton_export");
     QVERIFY(answered);
-    QVERIFY(prompt->shown.isEmpty());
+    QCOMPARE(described, target + QStringLiteral("\n保存到 %1（文件名为导出时间）").arg(dataDir));
+    if (message.isEmpty()) {
+        QVERIFY(prompt->shown.isEmpty());
+    } else {
+        QCOMPARE(prompt->shown.size(), 1);
+        QCOMPARE(prompt->shown.first().text, message);
+    }
 
     const QStringList files = exportedFiles();
     if (suffix.isEmpty()) {
         QVERIFY(files.isEmpty());
         QVERIFY(viewed.isEmpty());
+        QCOMPARE(driver::widget<QLabel>(window, "label")->text(), statusBefore);
         return;
     }
+    QCOMPARE(driver::widget<QLabel>(window, "label")->text(),
+        QStringLiteral("已导出到 %1").arg(dataDir + files.first()));
     QCOMPARE(files.size(), 1);
     QVERIFY2(QRegularExpression(
                  QStringLiteral("^\\d{4}_\\d\\d_\\d\\d \\d\\d_\\d\\d_\\d\\d_\\d{3}\\.") + suffix + "$")
@@ -396,6 +420,45 @@ void TestMwReports::exportOnFullDiskOpensNothing()
     QCOMPARE(prompt->shown[0].text, QStringLiteral("无法创建文件，请使用管理员权限运行程序。"));
     QVERIFY(viewed.isEmpty());
     QCOMPARE(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestMwReports::exportWithoutViewerOffersTheFolder_data()
+{
+    QTest::addColumn<bool>("openFolder");
+    QTest::newRow("open the folder") << true;
+    QTest::newRow("just OK") << false;
+}
+
+// No program opens the exported file (no PDF viewer installed): the export
+// still says where the file is, in a box that can open its folder.
+void TestMwReports::exportWithoutViewerOffersTheFolder()
+{
+    QFETCH(bool, openFolder);
+    setViewerOpener([this](const QUrl &url) {
+        viewed << url;
+        return false;
+    });
+    MainWindow window;
+    openSamples(&window);
+    prompt->shown.clear();
+    prompt->buttons.enqueue(openFolder ? QMessageBox::Open : QMessageBox::Ok);
+    driver::onNextDialog([](QDialog *dialog) {
+        dialog->findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentIndex(1);
+        driver::fillAndClick(dialog, QString(), "pushButton");
+    });
+    driver::click(window, "pushButton_export");
+
+    const QStringList files = exportedFiles();
+    QCOMPARE(files.size(), 1);
+    const QString path = dataDir + files.first();
+    QCOMPARE(viewed, QList<QUrl> { QUrl::fromLocalFile(path) });
+    QTRY_COMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown.first().kind, ScriptedPrompt::Information);
+    QCOMPARE(
+        prompt->shown.first().text, QStringLiteral("文件已导出，但没有找到能打开它的程序：\n%1").arg(path));
+    QCOMPARE(browsed,
+        openFolder ? QList<QUrl> { QUrl::fromLocalFile(workDir->filePath("data")) } : QList<QUrl> {});
+    QCOMPARE(driver::widget<QLabel>(window, "label")->text(), QStringLiteral("已导出到 %1").arg(path));
 }
 
 // The dialog opens as its own application-modal window with the window's

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -116,13 +117,14 @@ private slots:
     void negativeRowChangesNothing();
     void statistics_data();
     void statistics();
-    void statisticsKeptWithoutReadings();
+    void statisticsBlankWithoutReadings();
+    void fillScrollsToTopForAnotherMeasurement();
 
     void menuShowsOfferedActionsInOrder();
     void menuActionEmitsItsIndex();
     void copyPutsSelectedReadingsOnClipboard();
     void copyTakesRangesInSelectionOrder();
-    void copyOfNonNumericReadingIsZero();
+    void copyOfNonNumericReadingIsItsText();
     void deleteSelection_data();
     void deleteSelection();
     void marking();
@@ -295,8 +297,14 @@ void TestDataTable::statistics_data()
                                     << QStringList { "4\n最大值", "1\n最小值", "2.3\n平均值", "3\nS.Dev" };
     QTest::newRow("invalid readings left out") << QList<MeasureData_T> { reading(450), invalidReading("E-1"),
         reading(500.4f) } << QStringList { "500.4\n最大值", "450\n最小值", "475.2\n平均值", "50.4\nS.Dev" };
+    // Nothing to count: no figure at all rather than a maximum of 0.
     QTest::newRow("all invalid") << QList<MeasureData_T> { invalidReading("E-1"), invalidReading("---") }
-                                 << QStringList { "0\n最大值", "0\n最小值", "0.0\n平均值", "0\nS.Dev" };
+                                 << QStringList { "--\n最大值", "--\n最小值", "--\n平均值", "--\nS.Dev" };
+    QTest::newRow("infinity and NaN left out") << QList<MeasureData_T> {
+        reading(qInf()), reading(450), reading(qQNaN()), reading(-qInf()), reading(470)
+    } << QStringList { "470\n最大值", "450\n最小值", "460.0\n平均值", "20\nS.Dev" };
+    QTest::newRow("only infinity") << QList<MeasureData_T> { reading(qInf()) }
+                                   << QStringList { "--\n最大值", "--\n最小值", "--\n平均值", "--\nS.Dev" };
 }
 
 void TestDataTable::statistics()
@@ -310,18 +318,45 @@ void TestDataTable::statistics()
     QCOMPARE((QStringList { f.max->text(), f.min->text(), f.avg->text(), f.dev->text() }), texts);
 }
 
-void TestDataTable::statisticsKeptWithoutReadings()
+// The figures of one measurement never stay on the tiles for the next one.
+void TestDataTable::statisticsBlankWithoutReadings()
 {
     TableFixture f;
     Measurement_T m = numbered(2);
     f.dataTable->updateStatisticsButtons(&m);
     QCOMPARE(f.max->text(), QString("102\n最大值"));
 
+    const QStringList blank { "--\n最大值", "--\n最小值", "--\n平均值", "--\nS.Dev" };
     Measurement_T empty;
     f.dataTable->updateStatisticsButtons(&empty);
+    QCOMPARE((QStringList { f.max->text(), f.min->text(), f.avg->text(), f.dev->text() }), blank);
+    f.dataTable->updateStatisticsButtons(&m);
     f.dataTable->updateStatisticsButtons(nullptr);
-    QCOMPARE(f.max->text(), QString("102\n最大值"));
-    QCOMPARE(f.avg->text(), QString("101.5\n平均值"));
+    QCOMPARE((QStringList { f.max->text(), f.min->text(), f.avg->text(), f.dev->text() }), blank);
+}
+
+// A long measurement scrolled to its end, then a short one: the short one is
+// shown from its first row. New readings of the same measurement keep the place.
+void TestDataTable::fillScrollsToTopForAnotherMeasurement()
+{
+    TableFixture f;
+    Measurement_T longOne = numbered(300);
+    Measurement_T shortOne = numbered(3);
+    f.dataTable->fillTable(&longOne);
+    f.table->scrollToBottom();
+    QVERIFY(f.table->verticalScrollBar()->value() > 0);
+    longOne.readings.append(reading(7));
+    f.dataTable->fillTable(&longOne);
+    QVERIFY(f.table->verticalScrollBar()->value() > 0);
+
+    f.dataTable->fillTable(&shortOne);
+    QCOMPARE(f.table->verticalScrollBar()->value(), 0);
+    QCOMPARE(f.table->rowAt(0), 0);
+
+    f.table->scrollToBottom();
+    f.dataTable->fillTable(nullptr);
+    f.dataTable->fillTable(&shortOne);
+    QCOMPARE(f.table->verticalScrollBar()->value(), 0);
 }
 
 void TestDataTable::menuShowsOfferedActionsInOrder()
@@ -381,16 +416,21 @@ void TestDataTable::copyTakesRangesInSelectionOrder()
                 "2\t2024-03-05 14:07:10\t102HL\n"));
 }
 
-void TestDataTable::copyOfNonNumericReadingIsZero()
+// Copied as the table shows it: an unreadable impact pasted elsewhere must
+// not turn into a reading of 0, nor an infinity from a file into "inf".
+void TestDataTable::copyOfNonNumericReadingIsItsText()
 {
     TableFixture f;
     Measurement_T m;
-    m.readings = { invalidReading("E-1") };
+    m.readings = { invalidReading("E-1"), reading(qInf()) };
     f.dataTable->fillTable(&m);
     QCOMPARE(f.cell(0, 2), QString("E-1HL"));
-    f.select(0, 0);
+    QCOMPARE(f.cell(1, 2), QString("---HL"));
+    f.select(0, 1);
     f.dataTable->handleTableMenu(&m, DataTable::CopyRows);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString("1\t2024-03-05 14:07:09\t0HL\n"));
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+        QString("1\t2024-03-05 14:07:09\tE-1HL\n"
+                "2\t2024-03-05 14:07:09\t---HL\n"));
 }
 
 void TestDataTable::deleteSelection_data()

@@ -100,7 +100,8 @@ private slots:
     void measurementWithoutPictureShowsScaledPlaceholder();
     void measurementPictureScaledToLabel();
     void refreshFillsTableStatisticsAndLabels();
-    void zeroAverageKeepsPreviousText();
+    void labelsBlankWithoutNumbers();
+    void unitOfReadingsWhenMeasurementHasNone();
     void chartsRedrawnOnlyForMeasurement();
 
     void importPicture();
@@ -193,7 +194,10 @@ void TestPicturePanel::refreshFillsTableStatisticsAndLabels()
     QCOMPARE(m.readingCount, 3);
 }
 
-void TestPicturePanel::zeroAverageKeepsPreviousText()
+// Value, unit and count belong to what is selected now: a measurement whose
+// readings are all unreadable, an empty one and none at all each show blanks,
+// never the figures of the measurement shown before.
+void TestPicturePanel::labelsBlankWithoutNumbers()
 {
     PanelFixture f;
     Measurement_T first;
@@ -202,13 +206,44 @@ void TestPicturePanel::zeroAverageKeepsPreviousText()
     Measurement_T invalidOnly;
     invalidOnly.unit = 4;
     invalidOnly.readings = { reading(0, false), reading(0, false) };
+    Measurement_T empty;
 
     f.panel->refreshMeasurementView(&first);
     QCOMPARE(f.average->text(), QString("612.3"));
+    QCOMPARE(f.avg->text(), QString("612.3\n平均值"));
+
     f.panel->refreshMeasurementView(&invalidOnly);
-    QCOMPARE(f.average->text(), QString("612.3"));
+    QCOMPARE(f.average->text(), QString("---"));
     QCOMPARE(f.unit->text(), QString("HV"));
     QCOMPARE(f.count->text(), QString("-/2"));
+    QCOMPARE(f.avg->text(), QString("--\n平均值"));
+
+    f.panel->refreshMeasurementView(&first);
+    f.panel->refreshMeasurementView(&empty);
+    QCOMPARE(f.average->text(), QString("---"));
+    QCOMPARE(f.unit->text(), QString("--"));
+    QCOMPARE(f.count->text(), QString("-/0"));
+    QCOMPARE(f.max->text(), QString("--\n最大值"));
+
+    f.panel->refreshMeasurementView(&first);
+    f.panel->refreshMeasurementView(nullptr);
+    QCOMPARE(f.average->text(), QString("---"));
+    QCOMPARE(f.unit->text(), QString("--"));
+    QCOMPARE(f.count->text(), QString("-/-"));
+    QCOMPARE(f.dev->text(), QString("--\nS.Dev"));
+}
+
+// A new measurement has no unit of its own; its readings say which one it is.
+void TestPicturePanel::unitOfReadingsWhenMeasurementHasNone()
+{
+    PanelFixture f;
+    Measurement_T fresh;
+    MeasureData_T hb = reading(350);
+    hb.unit = 5;
+    fresh.readings = { hb };
+    f.panel->refreshMeasurementView(&fresh);
+    QCOMPARE(f.unit->text(), QString("HB"));
+    QCOMPARE(f.average->text(), QString("350.0"));
 }
 
 void TestPicturePanel::chartsRedrawnOnlyForMeasurement()

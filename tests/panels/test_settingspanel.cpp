@@ -356,12 +356,14 @@ void TestSettingsPanel::refreshWithAllCodesZero()
     f.panel->refreshSettingsPanel(&unset, Measurement_T());
     for (NavButton *button : { f.scaleKind, f.material, f.unit, f.impactDevice, f.direction })
         QCOMPARE(button->text(), kPlaceholder);
-    QCOMPARE(f.upper->minimum(), 140.0);
-    QCOMPARE(f.upper->maximum(), 651.0);
-    QCOMPARE(f.lower->minimum(), 140.0);
-    QCOMPARE(f.lower->maximum(), 651.0);
-    QCOMPARE(f.upper->value(), 651.0);
-    QCOMPARE(f.lower->value(), 140.0);
+    // The HB range chosen before does not apply to a measurement without a
+    // unit: its own limits show, not 651 and 140.
+    for (QDoubleSpinBox *box : { f.upper, f.lower }) {
+        QCOMPARE(box->minimum(), 0.0);
+        QCOMPARE(box->maximum(), 10000.0);
+    }
+    QCOMPARE(f.upper->value(), 5000.0);
+    QCOMPARE(f.lower->value(), 20.0);
 
     // Codes past the end of their tables show the placeholder too.
     f.direction->setText("下");
@@ -369,7 +371,8 @@ void TestSettingsPanel::refreshWithAllCodesZero()
     f.panel->refreshSettingsPanel(&beyond, Measurement_T());
     for (NavButton *button : { f.scaleKind, f.material, f.unit, f.impactDevice, f.direction })
         QCOMPARE(button->text(), kPlaceholder);
-    QCOMPARE(f.upper->maximum(), 651.0);
+    QCOMPARE(f.upper->maximum(), 10000.0);
+    QCOMPARE(f.upper->value(), 0.0);
 }
 
 void TestSettingsPanel::refreshClampsUpperLimitToUnitMinimum()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -44,18 +47,55 @@ inline int pageCount(const QString &pdf)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// Width x height of every embedded image (soft masks left out), in page order.
-inline QStringList imageSizes(const QString &pdf)
+// The columns pdfimages -list gives for every embedded image (soft masks
+// left out), in page order: page, num, type, width, height, color, comp,
+// bpc, enc, interp, object, ID, x-ppi, y-ppi, size, ratio.
+inline QList<QStringList> imageRows(const QString &pdf)
 {
-    QStringList sizes;
+    QList<QStringList> rows;
     const QStringList lines = outputOf(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf })
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QStringList fields = line.simplified().split(QLatin1Char(' '));
-        if (fields.size() > 4 && fields.at(2) == QLatin1String("image"))
-            sizes.append(fields.at(3) + QLatin1Char('x') + fields.at(4));
+        if (fields.size() > 13 && fields.at(2) == QLatin1String("image"))
+            rows.append(fields);
     }
+    return rows;
+}
+
+// Width x height of every embedded image, in page order.
+inline QStringList imageSizes(const QString &pdf)
+{
+    QStringList sizes;
+    for (const QStringList &fields : imageRows(pdf))
+        sizes.append(fields.at(3) + QLatin1Char('x') + fields.at(4));
     return sizes;
+}
+
+// The resolution each image is drawn at on the page ("x-ppi x y-ppi").
+inline QStringList imageResolutions(const QString &pdf)
+{
+    QStringList resolutions;
+    for (const QStringList &fields : imageRows(pdf))
+        resolutions.append(fields.at(12) + QLatin1Char('x') + fields.at(13));
+    return resolutions;
+}
+
+// Fraction of the image's pixels near `colour` (the chart images may be
+// stored with lossy compression).
+inline double shareOf(const QImage &image, const QColor &colour)
+{
+    int near = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green())
+                    + qAbs(c.blue() - colour.blue())
+                < 40)
+                ++near;
+        }
+    }
+    return double(near) / (image.width() * image.height());
 }
 
 inline QString withoutSpace(QString s)

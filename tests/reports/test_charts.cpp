@@ -35,6 +35,15 @@ Measurement_T measurementOf(const QList<float> &values, double lower = 0.0, doub
 
 const float Invalid = qQNaN();
 
+// A reading marked valid whose value is no number (as a .dat file can hold).
+Measurement_T withNonFinite(Measurement_T m, int at, float value)
+{
+    m.readings[at].valid = true;
+    m.readings[at].value = value;
+    m.readings[at].text.clear();
+    return m;
+}
+
 QList<qreal> valuesOf(const QBarSet *set)
 {
     QList<qreal> values;
@@ -69,7 +78,7 @@ private slots:
     void histogramNumbersBarsBelow();
     void verticalRange_data();
     void verticalRange();
-    void lineChartPointsSkipInvalidReadings();
+    void lineChartPointsAtReadingNumbers();
     void lineChartSeriesAndAxes();
     void lineChartTicksOnReadingNumbers_data();
     void lineChartTicksOnReadingNumbers();
@@ -101,9 +110,16 @@ void TestCharts::histogramBarsByLimits_data()
                                                << QList<qreal> { 0, 0, 0, 0 } //
                                                << QList<qreal> { 5, 0, 0, 0.5 } //
                                                << QList<qreal> { 0, 0, -3, 0 };
-    QTest::newRow("invalid readings give no bar")
+    // Bar k stays reading k: a reading without a number leaves its slot empty.
+    QTest::newRow("invalid readings leave an empty slot")
         << measurementOf({ Invalid, 450, Invalid, Invalid, 620 }, 300, 600) //
-        << QList<qreal> { 450, 0 } << QList<qreal> { 0, 620 } << QList<qreal> { 0, 0 };
+        << QList<qreal> { 0, 450, 0, 0, 0 } << QList<qreal> { 0, 0, 0, 0, 620 }
+        << QList<qreal> { 0, 0, 0, 0, 0 };
+    const Measurement_T nonFinite
+        = withNonFinite(withNonFinite(measurementOf({ 450, 0, 0, 500 }, 300, 600), 1, qInf()), 2, qQNaN());
+    QTest::newRow("infinite and NaN readings leave an empty slot")
+        << nonFinite << QList<qreal> { 450, 0, 0, 500 } << QList<qreal> { 0, 0, 0, 0 }
+        << QList<qreal> { 0, 0, 0, 0 };
 }
 
 void TestCharts::histogramBarsByLimits()
@@ -151,6 +167,8 @@ void TestCharts::verticalRange_data()
     QTest::newRow("only invalid readings") << measurementOf({ Invalid, Invalid }) << qreal(30);
     QTest::newRow("all negative") << measurementOf({ -12, -0.5f, -40 }, -100, -1) << qreal(30);
     QTest::newRow("largest valid counts") << measurementOf({ 420, 512.5f, Invalid, 100 }) << qreal(542.5);
+    QTest::newRow("infinity does not count")
+        << withNonFinite(measurementOf({ 420, 0 }), 1, qInf()) << qreal(450);
     QTest::newRow("largest is the last") << measurementOf({ 1, 2, 3 }) << qreal(33);
 }
 
@@ -171,12 +189,15 @@ void TestCharts::verticalRange()
     }
 }
 
-void TestCharts::lineChartPointsSkipInvalidReadings()
+// A 7-reading measurement with readings 2, 3 and 6 unreadable: the points
+// stand at 1, 4, 5 and 7, and the axis runs over all seven numbers.
+void TestCharts::lineChartPointsAtReadingNumbers()
 {
     QChartView view(new QChart());
-    drawLineChart(measurementOf({ 500, Invalid, Invalid, 520.5f, -7, Invalid, 610 }), &view, false);
+    Measurement_T m = measurementOf({ 500, Invalid, Invalid, 520.5f, -7, 0, 610 });
+    drawLineChart(withNonFinite(m, 5, -qInf()), &view, false);
 
-    const QList<QPointF> expected { { 1, 500 }, { 2, 520.5 }, { 3, -7 }, { 4, 610 } };
+    const QList<QPointF> expected { { 1, 500 }, { 4, 520.5 }, { 5, -7 }, { 7, 610 } };
     const QList<QAbstractSeries *> series = view.chart()->series();
     QCOMPARE(series.size(), 3);
     auto *line = qobject_cast<QLineSeries *>(series.at(1));
@@ -184,6 +205,10 @@ void TestCharts::lineChartPointsSkipInvalidReadings()
     QVERIFY(line && scatter);
     QCOMPARE(line->points(), expected);
     QCOMPARE(scatter->points(), expected);
+    QValueAxis *horizontal = valueAxis(view.chart(), Qt::Horizontal);
+    QVERIFY(horizontal);
+    QCOMPARE(horizontal->min(), 1.0);
+    QCOMPARE(horizontal->max(), 7.0);
 }
 
 void TestCharts::lineChartSeriesAndAxes()
@@ -265,17 +290,18 @@ void TestCharts::histogramNumbersBarsBelow_data()
     QTest::addColumn<QList<float>>("values");
     QTest::addColumn<int>("bars");
     QTest::addColumn<int>("step");
-    QTest::newRow("no valid reading: no numbers") << QList<float> { Invalid } << 0 << 1;
+    QTest::newRow("no readings: no numbers") << QList<float> {} << 0 << 1;
+    QTest::newRow("one unreadable reading keeps its number") << QList<float> { Invalid } << 1 << 1;
     QTest::newRow("one") << QList<float> { 310 } << 1 << 1;
-    QTest::newRow("invalid readings are not counted")
-        << QList<float> { 310, Invalid, 320, Invalid, 330 } << 3 << 1;
+    QTest::newRow("invalid readings keep their numbers")
+        << QList<float> { 310, Invalid, 320, Invalid, 330 } << 5 << 1;
     QList<float> many;
     for (int i = 0; i < 25; ++i)
         many << float(300 + i);
     QTest::newRow("twenty-five") << many << 25 << 5;
     many.insert(3, Invalid);
     many << 400 << 410 << 420 << 430 << 440 << 450;
-    QTest::newRow("thirty-one of thirty-two") << many << 31 << 5;
+    QTest::newRow("thirty-two, one unreadable") << many << 32 << 5;
 }
 
 // One category per bar cuts each category label to the width of its bar: in

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -86,23 +87,6 @@ QString rowPattern(int number, const QString &time, const QString &value)
         .arg(QRegularExpression::escape(time), QRegularExpression::escape(value));
 }
 
-// Fraction of the image's pixels near `colour` (the chart images may be
-// stored with lossy compression).
-double shareOf(const QImage &image, const QColor &colour)
-{
-    int near = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green())
-                    + qAbs(c.blue() - colour.blue())
-                < 40)
-                ++near;
-        }
-    }
-    return double(near) / (image.width() * image.height());
-}
-
 // Records the files the code asks the desktop to open, instead of opening them.
 struct ViewerCalls
 {
@@ -130,7 +114,12 @@ private slots:
     void init();
 
     void reportShowsHeaderSettingsNotesPictureAndReadings();
-    void allInvalidReadingsGiveZeroStatistics();
+    void readingsWithoutNumbersGiveNoStatistics();
+    void nonFiniteReadingsLeftOutOfStatistics();
+    void notesHeadingOnlyWithNotes_data();
+    void notesHeadingOnlyWithNotes();
+    void headingsInTheProgramsLanguage_data();
+    void headingsInTheProgramsLanguage();
     void chartChoice_data();
     void chartChoice();
     void pagesGrowWithReadings();
@@ -226,21 +215,109 @@ void TestPdfReport::reportShowsHeaderSettingsNotesPictureAndReadings()
     QVERIFY(matches(info, QStringLiteral("^Page size:\\s+[\\d.]+ x [\\d.]+ pts \\(A4\\)$")));
 }
 
-void TestPdfReport::allInvalidReadingsGiveZeroStatistics()
+// No reading with a number: no figure, not a maximum of 0. Infinity and NaN
+// (a .dat file can hold them marked valid) count as unreadable too.
+void TestPdfReport::readingsWithoutNumbersGiveNoStatistics()
 {
     PdfReportContent content;
-    content.measurement
-        = measurement({ invalidReading("E-1", 1), invalidReading("--", 2), invalidReading("E-3", 3) });
+    MeasureData_T infinite = reading(qInf(), 4);
+    MeasureData_T notANumber = reading(qQNaN(), 5);
+    content.measurement = measurement({ invalidReading("E-1", 1), invalidReading("--", 2),
+        invalidReading("E-3", 3), infinite, notANumber });
     content.measurement.maxValue = 999; // stale figures are recomputed
     content.measurement.avgValue = 999;
     const QString text = pdfreader::text(write(content));
 
-    QVERIFY(matches(text, QStringLiteral("^测量次数\\s+3\\s+")));
-    QVERIFY(matches(text, QStringLiteral("^最大值:\\s+0\\s+最小值:\\s+0\\s*$")));
-    QVERIFY(matches(text, QStringLiteral("^平均值:\\s+0\\.0\\s+S\\.Dev:\\s+0\\s*$")));
+    QVERIFY(matches(text, QStringLiteral("^测量次数\\s+5\\s+")));
+    QVERIFY(matches(text, QStringLiteral("^最大值:\\s+--\\s+最小值:\\s+--\\s*$")));
+    QVERIFY(matches(text, QStringLiteral("^平均值:\\s+--\\s+S\\.Dev:\\s+--\\s*$")));
     QVERIFY(matches(text, rowPattern(1, "2024-03-05 14:07:01", "E-1HL")));
     QVERIFY(matches(text, rowPattern(2, "2024-03-05 14:07:02", "--HL")));
     QVERIFY(matches(text, rowPattern(3, "2024-03-05 14:07:03", "E-3HL")));
+    QVERIFY(matches(text, rowPattern(4, "2024-03-05 14:07:04", "---HL")));
+    QVERIFY(matches(text, rowPattern(5, "2024-03-05 14:07:05", "---HL")));
+    QVERIFY2(
+        !text.contains(QStringLiteral("inf")) && !text.contains(QStringLiteral("nan")), qPrintable(text));
+}
+
+// Finite readings among infinite ones: the statistics are those of the finite.
+void TestPdfReport::nonFiniteReadingsLeftOutOfStatistics()
+{
+    PdfReportContent content;
+    content.measurement = measurement({ reading(500, 1), reading(-qInf(), 2), reading(520, 3) });
+    const QString text = pdfreader::text(write(content));
+    QVERIFY(matches(text, QStringLiteral("^最大值:\\s+520\\s+最小值:\\s+500\\s*$")));
+    QVERIFY(matches(text, QStringLiteral("^平均值:\\s+510\\.0\\s+S\\.Dev:\\s+20\\s*$")));
+    QVERIFY(matches(text, rowPattern(2, "2024-03-05 14:07:02", "---HL")));
+}
+
+// Empty or blank notes leave out the "Notes" heading, which would otherwise
+// stand alone over the readings table.
+void TestPdfReport::notesHeadingOnlyWithNotes_data()
+{
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<bool>("heading");
+    QTest::newRow("none") << QString() << false;
+    QTest::newRow("blank lines") << QStringLiteral(" \n\t\n") << false;
+    QTest::newRow("one word") << QStringLiteral("复检") << true;
+}
+
+void TestPdfReport::notesHeadingOnlyWithNotes()
+{
+    QFETCH(QString, notes);
+    QFETCH(bool, heading);
+    PdfReportContent content;
+    content.measurement = measurementOfCount(2);
+    content.notes = notes;
+    const QString text = pdfreader::text(write(content));
+    QVERIFY(matches(text, QStringLiteral("^编号\\s+时间\\s+数据\\s*$")));
+    QCOMPARE(matches(text, QStringLiteral("^Notes\\s*$")), heading);
+}
+
+// The report speaks the language the program runs in, through the same
+// translation files: no English heading on a Chinese report, and the spread is
+// labelled as the range it is ("极差", "Range"), never "S.Dev".
+void TestPdfReport::headingsInTheProgramsLanguage_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QStringList>("lines"); // each a pattern of a whole line
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("Chinese") << "ZH.qm"
+                             << QStringList { "^\\s*测试报告\\s*$", "^项目\\s*$", "^公司名称：\\s+ACME\\s*$",
+                                    "^测试人员：\\s+Li\\s*$", "^首次测量日期：\\s+2024-03-05 14:07\\s*$",
+                                    "^平均值:\\s+400\\.5\\s+极差:\\s+1\\s*$", "^备注\\s*$" }
+                             << QStringList { "Test Report", "project", "Company", "Testing User",
+                                    "First Reading", "Notes", "S.Dev" };
+    QTest::newRow("English") << "EN.qm"
+                             << QStringList { "^\\s*Test Report\\s*$", "^Project\\s*$",
+                                    "^Company name:\\s+ACME\\s*$", "^Tester:\\s+Li\\s*$",
+                                    "^First reading date:\\s+2024-03-05 14:07\\s*$",
+                                    "^Average:\\s+400\\.5\\s+Range:\\s+1\\s*$", "^Notes\\s*$" }
+                             << QStringList { "S.Dev", "测", "项目", "备注" };
+}
+
+void TestPdfReport::headingsInTheProgramsLanguage()
+{
+    QFETCH(QString, translation);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, absent);
+    QTranslator translator;
+    QVERIFY2(translator.load(translation, QStringLiteral(HTZ_BIN_DIR)), qPrintable(translation));
+    QCoreApplication::installTranslator(&translator);
+    PdfReportContent content;
+    content.measurement = measurementOfCount(2);
+    content.measurement.name = QStringLiteral("Shaft");
+    content.company = QStringLiteral("ACME");
+    content.tester = QStringLiteral("Li");
+    content.notes = QStringLiteral("ok");
+    const QString text = pdfreader::text(write(content));
+    QCoreApplication::removeTranslator(&translator);
+
+    for (const QString &line : lines)
+        QVERIFY2(matches(text, line), qPrintable(line + QStringLiteral("\n") + text));
+    for (const QString &word : absent)
+        QVERIFY2(!text.contains(word), qPrintable(word + QStringLiteral("\n") + text));
 }
 
 // 1 histogram, 2 line chart, 3 both (each stretched to 1024 x 768), anything
@@ -276,7 +353,7 @@ void TestPdfReport::chartChoice()
     const QString pdf = write(content);
     const QString text = pdfreader::text(pdf);
 
-    QVERIFY(matches(text, QStringLiteral("^Notes\\s*$")));
+    QVERIFY(matches(text, QStringLiteral("^编号\\s+时间\\s+数据\\s*$")));
     QCOMPARE(text.contains(QStringLiteral("直方图")), histogramCaption);
     QCOMPARE(text.contains(QStringLiteral("折线图")), lineChartCaption);
     QCOMPARE(pdfreader::imageSizes(pdf), images);
@@ -372,7 +449,7 @@ void TestPdfReport::exportWritesIntoDataFolderAndOpensReport()
     const QImage histogram(dir->filePath(QStringLiteral("img-001.png")));
     QCOMPARE(histogram.size(), QSize(1024, 768));
     for (const QColor &bar : { QColor(0x14, 0x73, 0xe6), QColor(0xff, 0x6a, 0x14), QColor(0xfc, 0x47, 0x15) })
-        QVERIFY2(shareOf(histogram, bar) > 0.005, qPrintable(bar.name()));
+        QVERIFY2(pdfreader::shareOf(histogram, bar) > 0.005, qPrintable(bar.name()));
 }
 
 void TestPdfReport::unwritableReportIsReportedAndNotOpened()

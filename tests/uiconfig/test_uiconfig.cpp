@@ -3,6 +3,7 @@
 #include "scriptedprompt.h"
 #include "uiconfig.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -71,6 +72,12 @@ private slots:
     void logoIsShownAtMostFiftyPixelsHigh();
     void logoThatDoesNotLoadKeepsLogo();
     void largeLogoIsScaledAndReadsBack();
+    void logoPreviewShowsWhole_data();
+    void logoPreviewShowsWhole();
+    void chosenLanguageIsSentAndStored_data();
+    void chosenLanguageIsSentAndStored();
+    void cancelDiscardsTheEdits_data();
+    void cancelDiscardsTheEdits();
     void unwritableConfigIsReportedAndSettingsStillSent();
     void styleSheetComesFromTheCurrentDirectory();
     void everyTextShowsWhole_data();
@@ -107,7 +114,7 @@ void TestUiConfig::loadedSettingsAreShownAndConfirmedUnchanged()
     QCOMPARE(child<QComboBox>(window, "comboBox_com_name")->currentText(), sample.company);
     QCOMPARE(child<QComboBox>(window, "comboBox_log_pic")->currentIndex(), 1);
     QCOMPARE(child<QComboBox>(window, "comboBox_lange")->currentIndex(), 0);
-    QVERIFY(!child<QComboBox>(window, "comboBox_lange")->isEnabled());
+    QVERIFY(child<QComboBox>(window, "comboBox_lange")->isEnabled());
     QCOMPARE(child<NavButton>(window, "PB_path2")->text(), QStringLiteral("./data/"));
 
     QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
@@ -245,6 +252,43 @@ void TestUiConfig::logoIsShownAtMostFiftyPixelsHigh()
     QCOMPARE(emittedSettings(sent).pdfLogo.size(), logo);
 }
 
+void TestUiConfig::logoPreviewShowsWhole_data()
+{
+    QTest::addColumn<QSize>("logo");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("200 x 100 shown 100 x 50") << QSize(200, 100) << QSize(100, 50);
+    QTest::newRow("40 x 40 as it is") << QSize(40, 40) << QSize(40, 40);
+    QTest::newRow("20 x 10 as it is") << QSize(20, 10) << QSize(20, 10);
+}
+
+// The preview is drawn whole, not cut to the 30-pixel row: every row and
+// column of the shown logo has its colour on screen.
+void TestUiConfig::logoPreviewShowsWhole()
+{
+    QFETCH(QSize, logo);
+    QFETCH(QSize, shown);
+    QImage image(logo, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 10));
+    AppSettings settings;
+    settings.pdfLogo = QPixmap::fromImage(image);
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(settings));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    child<QStackedWidget>(window, "stackedWidget")->setCurrentIndex(1);
+    QApplication::processEvents();
+
+    const QImage face = child<NavButton>(window, "PB_pdf_logo_2")->grab().toImage();
+    QRect painted;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) {
+            const QColor c = face.pixelColor(x, y);
+            if (qAbs(c.red() - 200) + qAbs(c.green() - 40) + qAbs(c.blue() - 10) < 30)
+                painted |= QRect(x, y, 1, 1);
+        }
+    QCOMPARE(painted.size(), shown);
+}
+
 // A file that gives no picture leaves the logo there was, and says so.
 void TestUiConfig::logoThatDoesNotLoadKeepsLogo()
 {
@@ -302,6 +346,71 @@ void TestUiConfig::largeLogoIsScaledAndReadsBack()
 }
 
 // A directory where the file should be: it cannot be replaced.
+// The language is chosen here like any other setting: sent and stored on
+// "确认" (the main window then says it applies at the next start).
+void TestUiConfig::chosenLanguageIsSentAndStored_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("Chinese to English") << 0 << 1;
+    QTest::newRow("English to Chinese") << 1 << 0;
+}
+
+void TestUiConfig::chosenLanguageIsSentAndStored()
+{
+    QFETCH(int, stored);
+    QFETCH(int, chosen);
+    AppSettings settings = sampleSettings();
+    settings.language = stored;
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(settings));
+    window.show();
+    auto *languages = child<QComboBox>(window, "comboBox_lange");
+    QVERIFY(languages->isEnabled());
+    QCOMPARE(languages->currentIndex(), stored);
+    languages->setCurrentIndex(chosen);
+
+    QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
+    QTest::mouseClick(child<NavButton>(window, "pushButton_confirm"), Qt::LeftButton);
+    QCOMPARE(emittedSettings(sent).language, chosen);
+    AppSettings inFile;
+    QCOMPARE(loadConfigFile(workDir.filePath("config.cfg"), &inFile), ConfigFileResult::Applied);
+    QCOMPARE(inFile.language, chosen);
+    QCOMPARE(inFile.tester, settings.tester);
+}
+
+// "取消", Esc and the window's close button send nothing and write nothing.
+void TestUiConfig::cancelDiscardsTheEdits_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel button") << "button";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("close") << "close";
+}
+
+void TestUiConfig::cancelDiscardsTheEdits()
+{
+    QFETCH(QString, how);
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(sampleSettings()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(child<NavButton>(window, "pushButton_cancel")->text(), QStringLiteral("取消"));
+    child<QComboBox>(window, "comboBox_lange")->setCurrentIndex(1);
+    child<QComboBox>(window, "comboBox_tester")->setCurrentText(QStringLiteral("someone else"));
+
+    QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
+    if (how == "button")
+        QTest::mouseClick(child<NavButton>(window, "pushButton_cancel"), Qt::LeftButton);
+    else if (how == "escape")
+        QTest::keyClick(&window, Qt::Key_Escape);
+    else
+        window.close();
+    QVERIFY(!window.isVisible());
+    QCOMPARE(sent.size(), 0);
+    QVERIFY(!QFile::exists(workDir.filePath("config.cfg")));
+}
+
 void TestUiConfig::unwritableConfigIsReportedAndSettingsStillSent()
 {
     QVERIFY(QDir(workDir.path()).mkdir("config.cfg"));

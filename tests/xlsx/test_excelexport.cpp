@@ -245,6 +245,10 @@ private slots:
     void readingRows();
     void everyBlockCellHasAThinBorder();
     void columnWidths();
+    void textCellsKeepEveryCharacter_data();
+    void textCellsKeepEveryCharacter();
+    void columnsWideEnoughForLongNames();
+    void nonFiniteReadingsAreNoNumbers();
     void picturesAtHeaderRowInColumnN();
     void printsOnA4LandscapeOnePageWide();
     void archiveWithoutMeasurementsGivesAnEmptySheet();
@@ -482,6 +486,95 @@ void TestExcelExport::columnWidths()
         QCOMPARE(int(widths.value(column).toDouble()), 20);
     for (const char *column : { "G", "H", "I", "J", "K", "L" })
         QCOMPARE(int(widths.value(column).toDouble()), 15);
+}
+
+// The library takes C strings: U+0000 would end a name there. Every character
+// arrives, control characters as the spreadsheet's "_xHHHH_" escapes (as
+// openpyxl leaves them), and a "_xHHHH_" typed into a name stays that text.
+void TestExcelExport::textCellsKeepEveryCharacter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("read");
+    // '#' stands for the control character of the row.
+    const auto with = [](const char *text, ushort control) {
+        return QString::fromUtf8(text).replace(QLatin1Char('#'), QChar(control));
+    };
+    QTest::newRow("U+0000") << with("A#B 端", 0) << QStringLiteral("A_x0000_B 端");
+    QTest::newRow("U+0001") << with("A#B", 1) << QStringLiteral("A_x0001_B");
+    QTest::newRow("several U+0000") << with("##x#", 0) << QStringLiteral("_x0000__x0000_x_x0000_");
+    // "_x005F_" is the file format's escape of "_": LibreOffice reads the cell
+    // back as typed (and "_x0000_" as U+0000); openpyxl leaves escapes as they
+    // are in inline text.
+    QTest::newRow("typed escape stays text")
+        << QStringLiteral("No_x0041_1") << QStringLiteral("No_x005F_x0041_1");
+}
+
+void TestExcelExport::textCellsKeepEveryCharacter()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, read);
+    Archive_T archive = namedArchive(QStringLiteral("T"), 1);
+    archive.measurements[0].name = name;
+    archive.measurements[0].readings = { invalidReading(name, 1, QDateTime::currentDateTime()) };
+    const QString path = dir.filePath(QStringLiteral("text.xlsx"));
+    QString error;
+    QVERIFY2(writeExcelWorkbook(path, { archive }, &error), qPrintable(error));
+    QJsonArray sheets;
+    QVERIFY(readWorkbook(path, &sheets));
+    const QJsonObject cells = sheets.at(0).toObject().value("cells").toObject();
+    QCOMPARE(cells.value("A1").toObject().value("value").toString(), read);
+    QCOMPARE(cells.value("D2").toObject().value("value").toString(), read);
+}
+
+// Names longer than a column are not cut by the next column: the name column
+// and the setting columns grow to their longest text, in the program's language.
+void TestExcelExport::columnsWideEnoughForLongNames()
+{
+    Archive_T archive = namedArchive(QStringLiteral("W"), 2);
+    archive.measurements[0].name
+        = QStringLiteral("Crankshaft bearing journal 3, north side"); // 40 characters
+    archive.measurements[1].name = QStringLiteral("曲轴轴颈北侧第三测点"); // 10 wide characters
+    archive.measurements[1].unit = 7;
+    archive.measurements[1].material = 7; // 铬锰硅钢, 4 wide characters
+    const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+    QVERIFY(writeExcelWorkbook(path, { archive }));
+    QJsonArray sheets;
+    QVERIFY(readWorkbook(path, &sheets));
+    const QJsonObject widths = sheets.at(0).toObject().value("widths").toObject();
+    QVERIFY2(widths.value("A").toDouble() >= 40, qPrintable(QString::number(widths.value("A").toDouble())));
+    QVERIFY(widths.value("A").toDouble() < 60);
+    QCOMPARE(int(widths.value("H").toDouble()), 15);
+    QCOMPARE(int(widths.value("C").toDouble()), 20);
+
+    // A Chinese name takes two columns a character.
+    archive.measurements.removeFirst();
+    QVERIFY(writeExcelWorkbook(path, { archive }));
+    QVERIFY(readWorkbook(path, &sheets));
+    const double chinese = sheets.at(0).toObject().value("widths").toObject().value("A").toDouble();
+    QVERIFY2(chinese >= 20 && chinese < 30, qPrintable(QString::number(chinese)));
+}
+
+// Infinity and NaN marked valid (a .dat file can hold them) are written like
+// an unreadable impact: no "inf" or "nan" in a number or text cell.
+void TestExcelExport::nonFiniteReadingsAreNoNumbers()
+{
+    Archive_T archive = namedArchive(QStringLiteral("N"), 1);
+    const QDateTime time(QDate(2024, 3, 1), QTime(8, 30));
+    archive.measurements[0].readings = { reading(qInf(), 1, time), reading(qQNaN(), 1, time),
+        reading(-qInf(), 1, time), reading(512, 1, time) };
+    const QString path = dir.filePath(QStringLiteral("nonfinite.xlsx"));
+    QVERIFY(writeExcelWorkbook(path, { archive }));
+    QJsonArray sheets;
+    QVERIFY(readWorkbook(path, &sheets));
+    const QJsonObject cells = sheets.at(0).toObject().value("cells").toObject();
+    for (int row = 2; row <= 4; ++row) {
+        const QJsonObject value = cells.value(QStringLiteral("D%1").arg(row)).toObject();
+        QVERIFY2(value.value("value").isNull(), qPrintable(QString::number(row)));
+        QCOMPARE(value.value("border").toString(), QStringLiteral("thin"));
+        QCOMPARE(cells.value(QStringLiteral("E%1").arg(row)).toObject().value("value").toString(),
+            QStringLiteral("HL"));
+    }
+    QCOMPARE(cells.value("D5").toObject().value("value").toDouble(), 512.0);
 }
 
 void TestExcelExport::picturesAtHeaderRowInColumnN()

@@ -6,6 +6,11 @@ class QCommandLineParser;
 
 // Text goes out as UTF-8 whatever the locale, so archive names survive.
 void printOut(const QString &text);
+// Text from a file, fit for a terminal: control characters (C0, DEL, C1) and
+// the bidirectional overrides that would reorder a line are shown as escapes
+// ("\n", "\t", "\x1b", "\u202e"), and a backslash as "\\", so nothing in a
+// .dat file can move the cursor, recolour or rewrite what the user reads.
+QString printable(const QString &text);
 // "htz-cli: message" on one line of stderr; returns ExitFailure.
 int fail(const QString &message);
 // A usage error: the message, then how to get help; returns ExitUsage.

@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,15 +25,17 @@ using QtCharts::QChartView;
 namespace {
 
 const char HelpText[]
-    = "Usage: htz-cli export FILE.dat --xlsx OUT.xlsx\n"
-      "       htz-cli export FILE.dat --pdf OUT.pdf --archive I --measurement J [--config FILE]\n"
+    = "Usage: htz-cli export FILE.dat --xlsx OUT.xlsx [--config FILE] [--language zh|en]\n"
+      "       htz-cli export FILE.dat --pdf OUT.pdf --archive I --measurement J\n"
+      "                      [--config FILE] [--language zh|en]\n"
       "       htz-cli export FILE.dat --csv OUT.csv [--excel]\n"
       "       htz-cli export FILE.dat --json OUT.json\n"
       "\n"
       "Writes the reports HTZ-710 exports, without the window: all archives as an\n"
       "Excel workbook (one worksheet per archive), or one measurement as a PDF test\n"
-      "report with its charts. Or every reading of the file as one CSV row or JSON\n"
-      "object, with its archive, measurement and settings (columns: see the README).\n"
+      "report with its charts, with the labels HTZ-710 would write in its language.\n"
+      "Or every reading of the file as one CSV row or JSON object, with its archive,\n"
+      "measurement and settings (columns: see the README).\n"
       "Any of them may be written in one run.\n"
       "\n"
       "  --xlsx OUT.xlsx    the workbook to write\n"
@@ -43,9 +46,11 @@ const char HelpText[]
       "  --pdf OUT.pdf      the test report to write\n"
       "  --archive I        the report's archive, counted from 1 as 'show' lists them\n"
       "  --measurement J    the report's measurement in that archive, counted from 1\n"
-      "  --config FILE      HTZ-710's settings file (config.cfg): logo, company, tester\n"
-      "                     and charts of the report; without it no logo, \"company\",\n"
-      "                     \"tester\" and both charts\n"
+      "  --config FILE      HTZ-710's settings file (config.cfg): the language, and the\n"
+      "                     logo, company, tester and charts of the report; without it\n"
+      "                     the system's language, no logo, \"company\", \"tester\" and\n"
+      "                     both charts\n"
+      "  --language zh|en   the labels' language, whatever the settings file says\n"
       "  -h, --help         this help\n";
 
 const QString CommandName = QStringLiteral("export");
@@ -55,7 +60,6 @@ struct ReportChoice
     QString pdfPath;
     int archive = 0; // 1-based
     int measurement = 0; // 1-based
-    QString configPath;
 };
 
 // libxlsxwriter prints its own note of a failure on stderr; the command
@@ -132,10 +136,11 @@ QPixmap reportChart(DrawChart draw, const Measurement_T &measurement)
     view.setRenderHint(QPainter::Antialiasing);
     view.resize(kReportChartWidth, kReportChartHeight);
     draw(measurement, &view, true);
-    return view.grab();
+    return reportChartPicture(&view);
 }
 
-// The main window's settings before it reads its file, or the file's.
+// The main window's settings before it reads its file (the language from the
+// system's), or the file's.
 bool reportSettings(const QString &configPath, AppSettings *settings)
 {
     *settings = mainWindowDefaults(QCoreApplication::applicationDirPath(), QLocale::system());
@@ -145,6 +150,31 @@ bool reportSettings(const QString &configPath, AppSettings *settings)
         fail(QStringLiteral("%1: not a usable settings file").arg(configPath));
         return false;
     }
+    return true;
+}
+
+// "zh" or "en" as the settings' language code; -1 for anything else.
+int languageCode(const QString &name)
+{
+    if (name == QLatin1String("zh"))
+        return SettingsLanguage::Chinese;
+    if (name == QLatin1String("en"))
+        return SettingsLanguage::English;
+    return -1;
+}
+
+// The window's texts in `language`, from the translation files beside the
+// program. Without them the labels would come out half in the source
+// language, so a missing file ends the command.
+bool installLanguage(int language, QTranslator *translator)
+{
+    const QString file = QLatin1String(language == SettingsLanguage::English ? "EN.qm" : "ZH.qm");
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (!translator->load(file, dir)) {
+        fail(QStringLiteral("%1/%2: cannot load the texts of the report's language").arg(dir, file));
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
     return true;
 }
 
@@ -213,8 +243,9 @@ int runExport(const QStringList &arguments)
     const QCommandLineOption csvOption(QStringLiteral("csv"), QString(), QStringLiteral("OUT.csv"));
     const QCommandLineOption excelOption(QStringLiteral("excel"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QString(), QStringLiteral("OUT.json"));
+    const QCommandLineOption languageOption(QStringLiteral("language"), QString(), QStringLiteral("zh|en"));
     parser.addOptions({ xlsxOption, pdfOption, archiveOption, measurementOption, configOption, csvOption,
-        excelOption, jsonOption });
+        excelOption, jsonOption, languageOption });
     bool helped = false;
     if (!parseCommandLine(parser, CommandName, QString::fromUtf8(HelpText), arguments, &helped))
         return ExitUsage;
@@ -228,6 +259,12 @@ int runExport(const QStringList &arguments)
             QStringLiteral("needs --xlsx OUT.xlsx, --pdf OUT.pdf, --csv OUT.csv or --json OUT.json"));
     if (parser.isSet(excelOption) && !parser.isSet(csvOption))
         return usageError(CommandName, QStringLiteral("--excel goes with --csv"));
+    int language = -1; // the settings' (the file's or the system's)
+    if (parser.isSet(languageOption)) {
+        language = languageCode(parser.value(languageOption));
+        if (language < 0)
+            return usageError(CommandName, QStringLiteral("--language takes zh or en"));
+    }
 
     ReportChoice report;
     const bool wantsPdf = parser.isSet(pdfOption);
@@ -238,24 +275,25 @@ int runExport(const QStringList &arguments)
             || !parseIndex(parser.value(measurementOption), &report.measurement))
             return usageError(CommandName, QStringLiteral("--archive and --measurement take whole numbers"));
         report.pdfPath = parser.value(pdfOption);
-        report.configPath = parser.value(configOption);
-    } else if (parser.isSet(archiveOption) || parser.isSet(measurementOption) || parser.isSet(configOption)) {
-        return usageError(CommandName, QStringLiteral("--archive, --measurement and --config go with --pdf"));
+    } else if (parser.isSet(archiveOption) || parser.isSet(measurementOption)) {
+        return usageError(CommandName, QStringLiteral("--archive and --measurement go with --pdf"));
     }
 
     const QString datPath = parser.positionalArguments().first();
     QList<Archive_T> archives;
     if (!loadDatFile(datPath, &archives))
         return ExitFailure;
-    // Everything the report needs is checked before anything is written, so a
-    // wrong index or settings file leaves no half result.
+    // Everything the reports need is checked before anything is written, so a
+    // wrong index, settings file or language leaves no half result.
     const Measurement_T *measurement = nullptr;
+    if (wantsPdf && !(measurement = chosenMeasurement(datPath, archives, report)))
+        return ExitFailure;
     AppSettings settings;
-    if (wantsPdf) {
-        measurement = chosenMeasurement(datPath, archives, report);
-        if (!measurement || !reportSettings(report.configPath, &settings))
-            return ExitFailure;
-    }
+    if (!reportSettings(parser.value(configOption), &settings))
+        return ExitFailure;
+    QTranslator translator;
+    if (!installLanguage(language >= 0 ? language : settings.language, &translator))
+        return ExitFailure;
 
     if (!writeReadingTables(parser, csvOption, excelOption, jsonOption, archives))
         return ExitFailure;

@@ -31,15 +31,13 @@ QString measurementLine(int index, const Measurement_T &measurement, const CodeT
 {
     Measurement_T m = measurement;
     m.updateStatistics();
-    int valid = 0;
-    for (const MeasureData_T &reading : qAsConst(m.readings))
-        valid += reading.valid ? 1 : 0;
+    const int valid = m.numberCount;
     const QString unit = tables.unitName(m.unit);
+    // One arg() call: a name holding "%5" must not catch a later argument.
     QString line = QStringLiteral("  Measurement %1: %2  %3  unit %4  %5 readings (%6 valid)")
-                       .arg(index)
-                       .arg(m.name, timeText(m.time), unit.isEmpty() ? QStringLiteral("-") : unit)
-                       .arg(m.readingCount)
-                       .arg(valid);
+                       .arg(QString::number(index), printable(m.name), timeText(m.time),
+                           unit.isEmpty() ? QStringLiteral("-") : unit, QString::number(m.readingCount),
+                           QString::number(valid));
     if (valid > 0)
         line += QStringLiteral("  max %1  min %2  avg %3  spread %4")
                     .arg(shortestFloatText(m.maxValue), shortestFloatText(m.minValue),
@@ -50,13 +48,13 @@ QString measurementLine(int index, const Measurement_T &measurement, const CodeT
 QString summary(const QString &path, const QList<Archive_T> &archives)
 {
     const CodeTables tables;
-    QString text = QStringLiteral("%1: %2 archive(s)\n").arg(path).arg(archives.size());
+    QString text
+        = QStringLiteral("%1: %2 archive(s)\n").arg(printable(path), QString::number(archives.size()));
     for (int a = 0; a < archives.size(); ++a) {
         const Archive_T &archive = archives.at(a);
         text += QStringLiteral("Archive %1: %2  %3  %4 measurement(s)\n")
-                    .arg(a + 1)
-                    .arg(archive.name, timeText(archive.time))
-                    .arg(archive.measurements.size());
+                    .arg(QString::number(a + 1), printable(archive.name), timeText(archive.time),
+                        QString::number(archive.measurements.size()));
         for (int m = 0; m < archive.measurements.size(); ++m)
             text += measurementLine(m + 1, archive.measurements.at(m), tables);
     }

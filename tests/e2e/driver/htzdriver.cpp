@@ -177,6 +177,7 @@ void HtzDriver::start()
     input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(input, &QSocketNotifier::activated, this, &HtzDriver::readInput);
     QDesktopServices::setUrlHandler(QLatin1String(kFileScheme), this, "noteOpenedUrl");
+    interceptDesktopOpener();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &HtzDriver::stop);
     reply(QStringLiteral("ready"));
 }
@@ -188,6 +189,31 @@ void HtzDriver::stop()
     QDesktopServices::unsetUrlHandler(QLatin1String(kFileScheme));
     delete input;
     input = nullptr;
+}
+
+// The program may start xdg-open itself (to learn whether a viewer took the
+// file): an "xdg-open" early in PATH notes its argument and succeeds, as
+// the URL handler does for QDesktopServices.
+void HtzDriver::interceptDesktopOpener()
+{
+    desktopOpener = std::make_unique<QTemporaryDir>();
+    if (!desktopOpener->isValid())
+        return;
+    QFile script(desktopOpener->filePath(QStringLiteral("xdg-open")));
+    if (!script.open(QIODevice::WriteOnly))
+        return;
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened.log\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", QFile::encodeName(desktopOpener->path()) + ':' + qgetenv("PATH"));
+}
+
+QStringList HtzDriver::filesGivenToDesktopOpener() const
+{
+    QFile log(desktopOpener ? desktopOpener->filePath(QStringLiteral("opened.log")) : QString());
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void HtzDriver::noteOpenedUrl(const QUrl &url)
@@ -665,7 +691,7 @@ void HtzDriver::dialogChoose(const QStringList &words)
 // The files the program asked the desktop to open, tabs between them.
 void HtzDriver::opened(const QStringList &)
 {
-    reply(QStringLiteral("value ") + openedFiles.join(QLatin1Char('\t')));
+    reply(QStringLiteral("value ") + (openedFiles + filesGivenToDesktopOpener()).join(QLatin1Char('\t')));
 }
 
 void HtzDriver::quit(const QStringList &)

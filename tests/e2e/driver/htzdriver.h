@@ -13,8 +13,10 @@
 #include <QObject>
 #include <QPoint>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,7 @@ public:
 public slots:
     // Registered for "file" URLs: what the program asks the desktop to open
     // (a report for the viewer) is noted here instead of starting a viewer.
+    // A program that runs xdg-open itself finds the driver's own first.
     void noteOpenedUrl(const QUrl &url);
 
 private:
@@ -50,6 +53,8 @@ private:
 
     void start();
     void stop();
+    void interceptDesktopOpener();
+    QStringList filesGivenToDesktopOpener() const;
     void readInput();
     void runQueuedCommands();
     void run(const QStringList &words);
@@ -81,4 +86,7 @@ private:
     int unsettledActions = 0; // posted, running, or ended less than one loop pass ago
     std::vector<int> actionLoopLevels; // event loop level at the start of each running action
     QStringList openedFiles;
+    // Holds an "xdg-open" found before the desktop's, which notes what it is
+    // asked to open in opened.log there.
+    std::unique_ptr<QTemporaryDir> desktopOpener;
 };
