@@ -2,8 +2,10 @@
 // device commands: connecting, reading records, settings and pictures, and
 // handing the port to the firmware upgrade tool.
 #include "codetables.h"
+#include "devicefeedback.h"
 #include "formreaddevdata.h"
 #include "mainwindow.h"
+#include "noticequeue.h"
 #include "picturepanel.h"
 #include "popupmenu.h"
 #include "portdiscovery.h"
@@ -27,7 +29,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -37,6 +38,9 @@ constexpr int kRangeRequestWindowMs = 100;
 constexpr int kPicturePage = 3;
 // The worker closes the port on its next pass, normally within milliseconds.
 constexpr int kPortCloseWaitMs = 1000;
+// Live readings redraw the views at most this often (one screen frame at 60 Hz), and never
+// more often than the last redraw took, so a flood leaves the window time to answer.
+constexpr int kScreenFrameMs = 16;
 
 // The firmware upgrade program lies next to this one.
 QString flashtoolPath()
@@ -93,8 +97,7 @@ void MainWindow::connectDevice()
     connect(serial, &SerialHandle::readFromDev, this, &MainWindow::handleReadFromDev);
     connect(serial, &SerialHandle::printMsg, this, &MainWindow::handlePrintMsg);
     connect(serial, &SerialHandle::updateStartEndNumber, this, &MainWindow::handleUpdateStartEndNumber);
-    connect(serial, &SerialHandle::infoMessage, this,
-        [this](const QString &text) { prompt().information(this, QString(), text); });
+    connectTransferFeedback();
 
     rangeRequestTimer = new QTimer(this);
     rangeRequestTimer->setSingleShot(true);
@@ -132,6 +135,36 @@ void MainWindow::buildDeviceMenus()
     }
 }
 
+void MainWindow::connectTransferFeedback()
+{
+    deviceNotices = new NoticeQueue(this);
+    liveRefreshTimer = new QTimer(this);
+    liveRefreshTimer->setSingleShot(true);
+    connect(liveRefreshTimer, &QTimer::timeout, this, &MainWindow::refreshAfterLiveReadings);
+
+    connect(serial, &SerialHandle::transferStarted, this, &MainWindow::handleTransferStarted);
+    connect(serial, &SerialHandle::transferFinished, this, &MainWindow::handleTransferFinished);
+    connect(serial, &SerialHandle::screenshotFailed, this, [this](int problem) {
+        showDeviceStatus(DeviceFeedback::screenshotProblem(ScreenshotReceiver::Problem(problem)));
+    });
+    // The read-back's own outcome follows and ends the write.
+    connect(serial, &SerialHandle::settingsWriteChecked, this, [this](const QList<SettingField> &notTaken) {
+        if (notTaken.isEmpty()) {
+            showDeviceStatus(tr("设置已写入仪器"));
+            return;
+        }
+        const QString text = DeviceFeedback::settingsNotTaken(notTaken);
+        showDeviceStatus(text);
+        deviceNotices->warn(text);
+    });
+    connect(serial, &SerialHandle::connectionLost, this, [this] { showDeviceStatus(tr("仪器已断开连接")); });
+    connect(serial, &SerialHandle::noPicturesStored, this, [this] {
+        rangeRequestPending = false;
+        rangeRequestTimer->stop();
+        deviceNotices->inform(tr("设备上没有图片！"));
+    });
+}
+
 void MainWindow::setDetachedLauncher(DetachedLauncher launcher)
 {
     detachedLauncher = std::move(launcher);
@@ -157,20 +190,13 @@ void MainWindow::on_pushButton_connect_clicked()
         serial->disconnectDevice();
         return;
     }
-    switch (serial->connectDevice(vid, pid)) {
-    case SerialHandle::ConnectResult::Connected:
-        break;
-    case SerialHandle::ConnectResult::NoDevice:
-        prompt().information(this, QString(), tr("未找到可连接的设备，请检查是否连接设备，或驱动是否正常。"));
-        break;
-    case SerialHandle::ConnectResult::OpenFailed: {
-        QString text = tr("请先连接设备");
-        if (serial->lastOpenError() == EACCES)
-            text += QLatin1Char('\n') + tr("没有访问串口的权限，请按说明文件安装 udev 规则。");
-        prompt().information(this, QString(), text);
-        break;
-    }
-    }
+    const SerialHandle::ConnectResult result = serial->connectDevice(vid, pid);
+    if (result == SerialHandle::ConnectResult::Connected)
+        return;
+    const QString text
+        = DeviceFeedback::connectFailure(result, serial->lastPortName(), serial->lastOpenError(), vid, pid);
+    showDeviceStatus(text.section(QLatin1Char('\n'), 0, 0));
+    prompt().information(this, QString(), text);
 }
 
 void MainWindow::connectAtStart()
@@ -184,7 +210,21 @@ void MainWindow::handleUpdateLiveData(MeasureData_T data)
     if (!currentMeasurement)
         return;
     currentMeasurement->readings.append(data);
+    scheduleMeasurementRefresh();
+}
+
+void MainWindow::scheduleMeasurementRefresh()
+{
+    if (!liveRefreshTimer->isActive())
+        liveRefreshTimer->start(qMax(kScreenFrameMs, liveRefreshTimer->interval()));
+}
+
+void MainWindow::refreshAfterLiveReadings()
+{
+    QElapsedTimer took;
+    took.start();
     refreshMeasurementView();
+    liveRefreshTimer->setInterval(int(qMin<qint64>(took.elapsed(), 1000)));
 }
 
 // The downloaded archive goes after the others; the selection stays where it was.
@@ -202,6 +242,82 @@ void MainWindow::handleReadFromDev(QByteArray s)
     // hold edits not yet written) still show what they showed.
     const QSignalBlocker quiet(ui->treeWidget);
     selectTreeItem(currentArchiveIndex, currentMeasurementIndex);
+}
+
+// At the end of the user's download its archive is selected; the settings panel keeps
+// what it shows (edits not yet written stay).
+void MainWindow::selectDownloadedArchive()
+{
+    {
+        const QSignalBlocker quiet(ui->treeWidget);
+        selectTreeItem(archives.size() - 1, -1);
+    }
+    setCurrentPosition(archives.size() - 1, -1);
+    refreshMeasurementView();
+}
+
+// A download or picture transfer holds the instrument: no second one starts beside it.
+void MainWindow::handleTransferStarted()
+{
+    setDeviceCommandsEnabled(false);
+}
+
+void MainWindow::setDeviceCommandsEnabled(bool enabled)
+{
+    for (QWidget *button :
+        { static_cast<QWidget *>(ui->pushButton_read_data), static_cast<QWidget *>(ui->pushButton_read_pic),
+            static_cast<QWidget *>(ui->pushButton_read_setting),
+            static_cast<QWidget *>(ui->pushButton_write_setting) })
+        button->setEnabled(enabled);
+}
+
+void MainWindow::showDeviceStatus(const QString &text)
+{
+    ui->label->setText(text);
+}
+
+void MainWindow::handleTransferFinished(const TransferOutcome_T &outcome)
+{
+    if (!serial->isTransferRunning())
+        setDeviceCommandsEnabled(true);
+    switch (outcome.kind) {
+    case TransferKind::Records:
+        showRecordsOutcome(outcome);
+        break;
+    case TransferKind::Pictures:
+        showPicturesOutcome(outcome);
+        break;
+    case TransferKind::Settings:
+        showSettingsOutcome(outcome);
+        break;
+    }
+}
+
+// The archive of a download was added (and selected) before its outcome comes.
+void MainWindow::showRecordsOutcome(const TransferOutcome_T &outcome)
+{
+    if (outcome.received > 0)
+        selectDownloadedArchive();
+    showDeviceStatus(DeviceFeedback::recordsStatus(outcome));
+    const QString archiveName = outcome.received > 0 ? archives.constLast().name : QString();
+    const QString problem = DeviceFeedback::recordsProblem(outcome, archiveName);
+    if (!problem.isEmpty())
+        deviceNotices->warn(problem);
+}
+
+void MainWindow::showSettingsOutcome(const TransferOutcome_T &outcome)
+{
+    const bool afterWrite = verifyingSettingsWrite;
+    verifyingSettingsWrite = false;
+    if (outcome.isComplete()) {
+        if (!afterWrite)
+            showDeviceStatus(tr("已读取仪器设置"));
+        return;
+    }
+    if (outcome.cause == InterruptCause::Cancelled)
+        return;
+    showDeviceStatus(
+        afterWrite ? tr("设置已发送，但仪器没有回应，无法确认是否已写入") : tr("仪器没有回应读取设置的请求"));
 }
 
 void MainWindow::handlePrintMsg(QString s)
@@ -242,6 +358,8 @@ void MainWindow::handleClearStartEndNumber()
 {
     rangeStart = 0;
     rangeEnd = 0xFFFF;
+    if (rangeRequestPending)
+        showDeviceStatus(tr("仪器没有报告存储的编号范围"));
     rangeRequestPending = false;
 }
 
@@ -329,11 +447,19 @@ void MainWindow::showDeviceSettings(const DeviceSettings_T &settings)
     }
 }
 
+// Without a scale kind the limits would go out as 0 and wipe the instrument's thresholds.
 void MainWindow::on_pushButton_write_setting_clicked()
 {
     if (!requireConnection())
         return;
-    serial->sendSettings(panelForWriting(settingsPanel->values()));
+    const SettingsPanel_T panel = panelForWriting(settingsPanel->values());
+    if (panel.scaleKind != CodeTables::HardnessScale && panel.scaleKind != CodeTables::StrengthScale) {
+        prompt().information(this, QString(), tr("请先读取仪器设置或选择硬度/强度，再写入设备。"));
+        return;
+    }
+    verifyingSettingsWrite = true;
+    showDeviceStatus(tr("正在写入设置..."));
+    serial->sendSettings(panel);
 }
 
 void MainWindow::on_pushButton_read_pic_clicked()
@@ -389,7 +515,8 @@ void MainWindow::showPictureBuffer()
     }
 }
 
-// 1: the screenshot the instrument sent on its own; 2: the stored pictures.
+// 1: the screenshot the instrument sent on its own; 2: the stored pictures, whole ones
+// only (the transfer's outcome follows and asks what to do with them).
 void MainWindow::handdleUpdatePic(int arg, QString s)
 {
     Q_UNUSED(s)
@@ -403,26 +530,41 @@ void MainWindow::handdleUpdatePic(int arg, QString s)
     ui->listWidget->clear();
     for (int number : pictureNumbers)
         ui->listWidget->addItem(QString::number(number));
+}
 
-    const QMessageBox::StandardButton answer = prompt().question(this, QString(),
-        tr("读取图片完成，是否自动同步到“从设备上传”的数据表？") + QLatin1Char('\n')
-            + tr("或者自行通过右键同步"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    // Numbers and pictures pair up by position; lists of different lengths
-    // cannot say which picture has which number.
-    if (pictureBuffer.size() != pictureNumbers.size()) {
-        qDebug() << "数量对不上" << pictureNumbers.size() << pictureBuffer.size();
+// One box: what went wrong, if anything, and the question whether to attach the pictures
+// that arrived whole; then they are saved.
+void MainWindow::showPicturesOutcome(const TransferOutcome_T &outcome)
+{
+    showDeviceStatus(DeviceFeedback::picturesStatus(outcome));
+    const QString problem = DeviceFeedback::picturesProblem(outcome);
+    if (serial->holdsNoPictures()) {
+        deviceNotices->inform(tr("设备上没有图片！"));
         return;
     }
-    if (answer == QMessageBox::Yes)
-        attachDownloadedPictures();
-    savePictureFiles();
+    if (outcome.received == 0) {
+        if (!problem.isEmpty())
+            deviceNotices->warn(problem);
+        return;
+    }
+    if (outcome.result != TransferResult::Complete)
+        ui->progressBar->setValue(0);
+    QString question = tr("读取图片完成，是否自动同步到“从设备上传”的数据表？") + QLatin1Char('\n')
+        + tr("或者自行通过右键同步");
+    if (!problem.isEmpty())
+        question = problem + QStringLiteral("\n\n") + question;
+    deviceNotices->ask(question, QMessageBox::Yes, [this](QMessageBox::StandardButton answer) {
+        if (answer == QMessageBox::Yes)
+            attachDownloadedPictures();
+        savePictureFiles();
+    });
 }
 
 void MainWindow::showScreenshot()
 {
+    const QByteArray bmp = repairScreenshotColours(serial->screenshotBuffer());
     QPixmap picture;
-    picture.loadFromData(repairScreenshotColours(serial->screenshotBuffer()), "BMP");
+    picture.loadFromData(bmp, "BMP");
     ui->label_screen_print->setPixmap(picture);
 }
 
@@ -449,9 +591,11 @@ void MainWindow::attachDownloadedPictures()
 
 // "编号 <number>  <time>.bmp" in the data directory, the bytes as received.
 // Two pictures with the same number a millisecond apart keep their own files.
+// A folder that takes no files is reported once for the whole batch.
 void MainWindow::savePictureFiles()
 {
     QDir().mkpath(appSettings.dataDir);
+    int failed = 0;
     for (int i = 0; i < pictureBuffer.size(); ++i) {
         QDateTime time = QDateTime::currentDateTime();
         QString path;
@@ -464,15 +608,23 @@ void MainWindow::savePictureFiles()
         QSaveFile file(path);
         const bool written = file.open(QIODevice::WriteOnly)
             && file.write(pictureBuffer.at(i)) == pictureBuffer.at(i).size() && file.commit();
-        if (!written)
-            prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
+        failed += written ? 0 : 1;
     }
+    if (failed > 0)
+        deviceNotices->inform(tr("无法创建文件，请使用管理员权限运行程序。"));
 }
 
 // The upgrade program needs the instrument's port, so this one lets go of it
 // first; a port given on the command line goes on to it.
 void MainWindow::on_pushButton_download_clicked()
 {
+    if (serial->isTransferRunning()) {
+        const QMessageBox::StandardButton answer
+            = prompt().question(this, QString(), tr("正在从仪器读取数据，现在升级固件会中断读取。是否继续？"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
     closePortForUpgrade();
     const QString program = flashtoolPath();
     QStringList arguments;

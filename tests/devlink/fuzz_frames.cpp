@@ -4,7 +4,7 @@
 //        the held tail must stay below the longest frame and every frame given out
 //        must pass the checks on its own.
 //  odd:  the input describes frames that are built, concatenated and cut at places
-//        drawn from a seed byte (pieces of 5 bytes or more); every frame must come out
+//        drawn from a seed byte (pieces of any size); every frame must come out
 //        exactly once, whole and in order. 0xAA appears only in the headers: a header
 //        pair inside a frame cut at the wrong place can pass for a frame by design.
 #include "framecodec.h"
@@ -115,7 +115,7 @@ void framedStream(Input &input)
     int at = 0;
     while (at < stream.size()) {
         cutState = cutState * 1103515245u + 12345u;
-        const int piece = 5 + int((cutState >> 8) % 1100);
+        const int piece = 1 + int((cutState >> 8) % 1100);
         for (const QByteArray &slice : splitter.feed(stream.mid(at, piece)))
             if (FrameCodec::checkFrame(slice) == FrameCodec::FrameCheck::Ok)
                 delivered.append(slice);

@@ -103,7 +103,7 @@ private slots:
     void downloadsStoredPictures_data();
     void downloadsStoredPictures();
     void receivesScreenshot();
-    void hangUpDuringDownloadEmitsNoArchive();
+    void hangUpDuringDownloadKeepsWhatArrived();
     void busyPortIsNotOpened();
 };
 
@@ -227,22 +227,38 @@ void TestLinkSim::receivesScreenshot()
     QVERIFY(!QImage::fromData(repairScreenshotColours(handle.screenshotBuffer()), "BMP").isNull());
 }
 
-void TestLinkSim::hangUpDuringDownloadEmitsNoArchive()
+// The line goes dead after 60 frames: the settings answer of the connect, then 29 whole
+// records and the header of record 30. The 29 are kept, marked, and the rest named missing.
+void TestLinkSim::hangUpDuringDownloadKeepsWhatArrived()
 {
     Simulator hangingUp({ "--records", "100", "--seed", "5", "--hangup-after", "60" });
     SerialHandle handle(QStringLiteral("link"));
     QSignalSpy states(&handle, &SerialHandle::updateCOMInfo);
     QSignalSpy archives(&handle, &SerialHandle::readFromDev);
-    QSignalSpy progress(&handle, &SerialHandle::printMsg);
+    QSignalSpy outcomes(&handle, &SerialHandle::transferFinished);
+    QSignalSpy lost(&handle, &SerialHandle::connectionLost);
     QVERIFY(connectTo(handle, hangingUp));
     handle.clearReaddataList();
     QVERIFY(handle.send(QByteArray::fromHex("310101")));
     QTRY_VERIFY_WITH_TIMEOUT(!handle.isOpen(), kWaitMs);
     QTRY_VERIFY(states.last().at(0).toInt() == 0);
     QVERIFY(hangingUp.waitForExit(5000));
-    QTest::qWait(100);
-    QCOMPARE(archives.count(), 0);
-    QVERIFY(!progress.isEmpty()); // the download had begun
+    QTRY_COMPARE(outcomes.count(), 2); // the settings read, then the download
+    const auto outcome = outcomes.at(1).at(0).value<TransferOutcome_T>();
+    QCOMPARE(outcome.kind, TransferKind::Records);
+    QCOMPARE(outcome.result, TransferResult::Interrupted);
+    QCOMPARE(outcome.cause, InterruptCause::Disconnected);
+    QCOMPARE(outcome.received, 29);
+    QCOMPARE(outcome.expected, 100);
+    QCOMPARE(outcome.missing.first(), 30);
+    QCOMPARE(outcome.missing.size(), 71);
+    QCOMPARE(archives.count(), 1);
+    Archive_T kept(Qt::Uninitialized);
+    QVERIFY(decodeArchive(archives.first().first().toByteArray(), &kept));
+    QCOMPARE(names(kept), numberNames(1, 29));
+    QVERIFY(kept.name.endsWith(QStringLiteral("（不完整）")));
+    // The download tells of the lost line itself.
+    QCOMPARE(lost.count(), 0);
 
     Simulator simulator({ "--records", "100", "--seed", "5" });
     QVERIFY(connectTo(handle, simulator));
@@ -258,7 +274,7 @@ void TestLinkSim::busyPortIsNotOpened()
     QVERIFY(connectTo(holder, simulator));
     SerialHandle second(QStringLiteral("second"));
     second.setPortOverride(simulator.port());
-    QCOMPARE(second.connectDevice(kVid, kPid), SerialHandle::ConnectResult::OpenFailed);
+    QCOMPARE(second.connectDevice(kVid, kPid), SerialHandle::ConnectResult::Busy);
     QVERIFY(!second.isOpen());
     QVERIFY(holder.isOpen());
 }

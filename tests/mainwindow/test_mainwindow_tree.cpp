@@ -518,8 +518,9 @@ void TestMainWindowTree::liveReading()
     QCOMPARE(window.archiveList()[0].measurements[0].readings.size(), 0);
     if (readingsOfA)
         QCOMPARE(x[0].readings[0].value, 452.0f);
+    // The views follow on the next screen frame.
     if (readingsOfA)
-        QCOMPARE(table(window)->rowCount(), 1 + 64);
+        QTRY_COMPARE(table(window)->rowCount(), 1 + 64);
 }
 
 // Archives arriving one after another grow the list; the current measurement
