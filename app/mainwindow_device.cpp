@@ -538,7 +538,7 @@ void MainWindow::showPicturesOutcome(const TransferOutcome_T &outcome)
 {
     showDeviceStatus(DeviceFeedback::picturesStatus(outcome));
     const QString problem = DeviceFeedback::picturesProblem(outcome);
-    if (serial->holdsNoPictures()) {
+    if (outcome.isComplete() && outcome.received == 0 && outcome.refused.isEmpty()) {
         deviceNotices->inform(tr("设备上没有图片！"));
         return;
     }

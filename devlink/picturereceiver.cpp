@@ -129,10 +129,9 @@ PictureEvents_T PictureDownload::header(const QByteArray &data)
         qDebug() << "结束" << number;
         return endOfRequest(false);
     default:
-        if (m_askingInitial && m_slots.isEmpty()) {
-            m_holdsNone = true;
+        // No pictures on the instrument (or none in the range asked for).
+        if (m_askingInitial && m_slots.isEmpty())
             return finish(TransferResult::Complete);
-        }
         return endOfRequest(false);
     }
 }

@@ -63,8 +63,6 @@ public:
     // The whole pictures and their numbers, in the order the instrument announced them.
     QList<int> pictureNumbers() const;
     QList<QByteArray> pictures() const;
-    // The instrument answered that it holds no pictures.
-    bool holdsNone() const { return m_holdsNone; }
 
 private:
     enum class State { Receiving, Whole, Failed, Refused };
@@ -89,7 +87,6 @@ private:
     QList<int> neededNumbers() const;
 
     bool m_running = false;
-    bool m_holdsNone = false;
     QByteArray m_initialRequest;
     bool m_askingInitial = true;
     Run m_asked { 0, 0xFFFF };

@@ -88,7 +88,7 @@ bool RecordDownload::acceptHeader(const RecordHeader_T &header)
     }
     // The header before it never got its values frame.
     if (m_header)
-        noteDamage();
+        m_damaged = true;
     m_header = header;
     ++m_headersInRequest;
     return true;
@@ -113,10 +113,14 @@ RecordDownload::Values RecordDownload::acceptValues(const QByteArray &data)
     return Values::NewRecord;
 }
 
+// The damaged frame may have been the values frame of the header waiting: the next values
+// frame would then belong to a later record whose header was lost too.
 void RecordDownload::noteDamage()
 {
-    if (m_running)
-        m_damaged = true;
+    if (!m_running)
+        return;
+    m_damaged = true;
+    m_header.reset();
 }
 
 RecordDownload::Step RecordDownload::acceptEnd()

@@ -92,7 +92,6 @@ public:
     // The pictures of the last transfer that arrived whole, with their numbers.
     QList<int> pictureNumbers() const { return m_pictures.pictureNumbers(); }
     QList<QByteArray> pictures() const { return m_pictures.pictures(); }
-    bool holdsNoPictures() const { return m_pictures.holdsNone(); }
 
 signals:
     void updateCOMInfo(int arg);

@@ -306,7 +306,6 @@ void TestPictures::endsAsTheFramesSay()
     QCOMPARE(download.pictures().size(), whole.size());
     for (int i = 0; i < whole.size(); ++i)
         QCOMPARE(download.pictures().at(i), files.value(whole.at(i)));
-    QCOMPARE(download.holdsNone(), script == "N");
 }
 
 // An endless stream of chunks for one picture neither grows it nor makes it whole.

@@ -36,10 +36,12 @@ inline QProcessEnvironment commandLineEnvironment()
     return environment;
 }
 
-inline ProgramRun runProgram(const QString &program, const QStringList &arguments, int timeoutMs)
+inline ProgramRun runProgram(const QString &program, const QStringList &arguments, int timeoutMs,
+    const QString &workingDirectory = QString())
 {
     QProcess process;
     process.setProcessEnvironment(commandLineEnvironment());
+    process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
     ProgramRun run;
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
@@ -54,9 +56,10 @@ inline ProgramRun runProgram(const QString &program, const QStringList &argument
 }
 
 #ifdef HTZ_BIN_DIR
-inline ProgramRun htzCli(const QStringList &arguments, int timeoutMs = 60000)
+inline ProgramRun htzCli(
+    const QStringList &arguments, int timeoutMs = 60000, const QString &workingDirectory = QString())
 {
-    return runProgram(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), arguments, timeoutMs);
+    return runProgram(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), arguments, timeoutMs, workingDirectory);
 }
 #endif
 

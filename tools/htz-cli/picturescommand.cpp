@@ -182,7 +182,7 @@ int runPictures(const QStringList &arguments)
     // The transfer keeps its own deadline and ends in its outcome, a closed port included.
     if (!session.runUntilFinished() && !outcome)
         return fail(session.error());
-    if (handle.holdsNoPictures())
+    if (outcome->isComplete() && outcome->received == 0 && outcome->refused.isEmpty())
         return fail(request.range
                 ? QStringLiteral("the instrument has no pictures numbered %1").arg(rangeText(*request.range))
                 : QStringLiteral("the instrument holds no pictures"));

@@ -289,7 +289,11 @@ Instrument::Frames Instrument::recordsBetween(quint16 first, quint16 last)
             chosen.append(&record);
     }
     Frames out;
+    // Stuck: the first request gets one header, then values frames without end; later requests
+    // get nothing more.
     if (faults.endlessValues && !chosen.isEmpty()) {
+        if (streamingValues)
+            return {};
         note(QStringLiteral("one header, then values frames without end"));
         streamingValues = true;
         return { messages::recordHeader(*chosen.first(), chosen.first()->number, chosen.last()->number) };

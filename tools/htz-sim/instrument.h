@@ -20,7 +20,7 @@ struct InstrumentFaults
     bool repeatEnd = false; // every end frame of records and pictures goes out twice
     int floodUnasked = 0; // frames answering nothing, sent after the first settings answer
     int floodLive = 0; // live readings sent at once after the first settings answer
-    bool endlessValues = false; // a records request gets the first header, then values frames without end
+    bool endlessValues = false; // the first records request gets one header, then values frames without end
     bool hugeBmp = false; // pictures and screenshots claim 16000 x 16000 pixels in their BMP headers
 };
 

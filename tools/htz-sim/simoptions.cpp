@@ -166,8 +166,8 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
                                     "After the first settings answer send N live readings at once.", "N"),
         1, 1000000 };
     const QCommandLineOption endlessValues("endless-values",
-        "Answer a records request with the first record's header, then its values frame again and again "
-        "until the line closes.");
+        "Answer the first records request with the first record's header, then its values frame again and "
+        "again until the line closes; later requests get nothing more.");
     const QCommandLineOption hugeBmp("huge-bmp",
         "Stored pictures and screenshots claim 16000 x 16000 pixels in their BMP headers (the bytes sent "
         "stay as many).");
