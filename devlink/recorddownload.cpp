@@ -85,6 +85,7 @@ bool RecordDownload::acceptHeader(const RecordHeader_T &header)
     if (!m_rangeKnown) {
         m_range = { qMax(header.startNumber, m_asked.first), qMin(header.endNumber, m_asked.second) };
         m_rangeKnown = true;
+        countPresentInAsked();
     }
     // The header before it never got its values frame.
     if (m_header)
@@ -110,7 +111,37 @@ RecordDownload::Values RecordDownload::acceptValues(const QByteArray &data)
         return Values::Repeated;
     }
     m_records.insert(header.recordNumber, recordFrom(header, data));
+    const Run asked = askedWithinRange();
+    if (header.recordNumber >= asked.first && header.recordNumber <= asked.second)
+        ++m_presentInAsked;
     return Values::NewRecord;
+}
+
+RecordDownload::Run RecordDownload::askedWithinRange() const
+{
+    return { qMax(m_asked.first, m_range.first), qMin(m_asked.second, m_range.second) };
+}
+
+// Once per request (or once the range becomes known), so that each record only counts up.
+void RecordDownload::countPresentInAsked()
+{
+    m_presentInAsked = 0;
+    if (!m_rangeKnown)
+        return;
+    const Run asked = askedWithinRange();
+    for (auto record = m_records.lowerBound(asked.first);
+         record != m_records.end() && record.key() <= asked.second; ++record)
+        ++m_presentInAsked;
+}
+
+RecordDownload::Step RecordDownload::afterNewRecord()
+{
+    const Run asked = askedWithinRange();
+    if (!m_running || !m_rangeKnown || m_presentInAsked < asked.second - asked.first + 1)
+        return {};
+    Step step = endOfRequest(false);
+    step.endStillDue = true;
+    return step;
 }
 
 // The damaged frame may have been the values frame of the header waiting: the next values
@@ -202,6 +233,7 @@ RecordDownload::Step RecordDownload::nextRequest()
     m_damaged = false;
     m_headersInRequest = 0;
     m_header.reset();
+    countPresentInAsked();
     return step;
 }
 

@@ -35,6 +35,9 @@ public:
     {
         QByteArray request; // a payload to send, when not empty
         bool finished = false; // the outcome is decided
+        // The request in flight had every record it asked for before its end frame came: that
+        // end frame is still on its way and answers nothing any more.
+        bool endStillDue = false;
     };
 
     bool isRunning() const { return m_running; }
@@ -48,6 +51,9 @@ public:
     bool acceptHeader(const RecordHeader_T &header);
     enum class Values { NewRecord, Repeated, Orphan, Ignored };
     Values acceptValues(const QByteArray &data);
+    // After a new record: once the request in flight has every record it asked for, there is
+    // no need to wait for its end frame (which may be lost on the line too).
+    Step afterNewRecord();
     // The record number of the last values frame accepted.
     quint16 lastNumber() const { return m_lastNumber; }
     Step acceptEnd();
@@ -69,6 +75,8 @@ private:
     using Run = QPair<quint16, quint16>;
 
     bool isPlausible(const RecordHeader_T &header) const;
+    Run askedWithinRange() const;
+    void countPresentInAsked();
     Step endOfRequest(bool implied);
     Step nextRequest();
     Step finish(TransferResult result, InterruptCause cause = InterruptCause::None);
@@ -89,6 +97,7 @@ private:
     QList<Run> m_runsToAsk; // the rest of this round
     bool m_damaged = false; // something of the request in flight was lost
     int m_headersInRequest = 0;
+    int m_presentInAsked = 0; // records of the request in flight already here
     quint16 m_lastNumber = 0;
     TransferOutcome_T m_outcome;
 };

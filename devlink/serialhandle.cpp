@@ -78,11 +78,19 @@ SerialHandle::SerialHandle(const QString &name, QObject *parent)
     , m_name(name)
     , m_timer(new QTimer(this))
     , m_portLister(&systemSerialPorts)
-    , m_recordsWatch(createWatch(&SerialHandle::recordsStalled))
-    , m_picturesWatch(createWatch(&SerialHandle::picturesStalled))
-    , m_settingsWatch(createWatch(&SerialHandle::settingsStalled))
+    , m_recordsWatch(new TransferWatch(this))
+    , m_picturesWatch(new TransferWatch(this))
+    , m_settingsWatch(new TransferWatch(this))
 {
     qRegisterMetaType<TransferOutcome_T>();
+    connect(m_recordsWatch, &TransferWatch::stalled, this,
+        [this](bool heard) { applyRecordStep(m_records.stalled(heard)); });
+    connect(m_picturesWatch, &TransferWatch::stalled, this,
+        [this](bool heard) { applyPictureEvents(m_pictures.stalled(heard)); });
+    connect(m_settingsWatch, &TransferWatch::stalled, this, [this] {
+        if (m_readingSettings)
+            finishSettingsRead(TransferResult::Interrupted, InterruptCause::Stalled);
+    });
     connect(m_timer, &QTimer::timeout, this, &SerialHandle::handleTimeOut_RX);
     m_timer->start(kStatePollMs);
     connect(m_thread, &SerialThread::error, this, &SerialHandle::handleErrorinfo, Qt::QueuedConnection);
@@ -93,19 +101,6 @@ SerialHandle::~SerialHandle()
 {
     // Join the worker before the download state it reports into goes away.
     delete m_thread;
-}
-
-QTimer *SerialHandle::createWatch(void (SerialHandle::*stalled)())
-{
-    auto *watch = new QTimer(this);
-    watch->setSingleShot(true);
-    connect(watch, &QTimer::timeout, this, stalled);
-    return watch;
-}
-
-void SerialHandle::restartWatch(QTimer *watch)
-{
-    watch->start(m_stallMs);
 }
 
 bool SerialHandle::open(const QString &portName)
@@ -158,19 +153,17 @@ void SerialHandle::startTransferFor(const QByteArray &payload)
 {
     if (payload == kAllRecords || isRangeRequest(payload, 0x31)) {
         m_records.start(payload);
-        m_recordsHeard = false;
-        restartWatch(m_recordsWatch);
+        m_recordsWatch->start(m_stallMs);
         emit transferStarted(TransferKind::Records);
     } else if (payload == kAllPictures || isRangeRequest(payload, 0x33)) {
         m_pictures.start(payload);
-        m_picturesHeard = false;
-        restartWatch(m_picturesWatch);
+        m_picturesWatch->start(m_stallMs);
         emit transferStarted(TransferKind::Pictures);
     } else if (payload == kPictureNumbers) {
         m_pictureReportDue = true;
     } else if (payload == kReadSettings) {
         m_readingSettings = true;
-        restartWatch(m_settingsWatch);
+        m_settingsWatch->start(m_stallMs);
     }
 }
 
@@ -305,8 +298,8 @@ void SerialHandle::noteDamage()
 {
     m_records.noteDamage();
     m_pictures.noteDamage();
-    m_recordsHeard = m_recordsHeard || m_records.isRunning();
-    m_picturesHeard = m_picturesHeard || m_pictures.isRunning();
+    m_recordsWatch->heard();
+    m_picturesWatch->heard();
 }
 
 void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &frame)
@@ -350,12 +343,6 @@ void SerialHandle::handleSettingsBlock(const QByteArray &data)
     finishSettingsRead(TransferResult::Complete, InterruptCause::None);
 }
 
-void SerialHandle::settingsStalled()
-{
-    if (m_readingSettings)
-        finishSettingsRead(TransferResult::Interrupted, InterruptCause::Stalled);
-}
-
 void SerialHandle::finishSettingsRead(TransferResult result, InterruptCause cause)
 {
     m_readingSettings = false;
@@ -376,31 +363,47 @@ void SerialHandle::handleRecordFrame(const QByteArray &data)
         const RecordHeader_T header = parseRecordHeader(data);
         m_pictureReportDue = false;
         emit updateStartEndNumber(header.startNumber, header.endNumber);
-        m_recordsHeard = m_recordsHeard || m_records.isRunning();
+        m_recordsWatch->heard();
         if (!m_records.acceptHeader(header))
             qDebug() << "record header" << header.recordNumber << "answers no request: ignored";
     } else if (data.at(0) == kDownloadEnd) {
+        if (takeEndStillDue()) {
+            qDebug() << "end frame of a request answered in full before: ignored";
+            return;
+        }
         if (!m_records.isRunning()) {
             qDebug() << "end of a download that is not running: ignored";
             return;
         }
-        m_recordsHeard = true;
+        m_recordsWatch->heard();
         applyRecordStep(m_records.acceptEnd());
     }
+}
+
+// The end frame of a request whose records all came is still on its way; past the stall
+// time it is taken as lost on the line.
+bool SerialHandle::takeEndStillDue()
+{
+    if (m_recordEndsDue > 0 && m_recordEndsDueSince.elapsed() > m_stallMs)
+        m_recordEndsDue = 0;
+    if (m_recordEndsDue == 0)
+        return false;
+    --m_recordEndsDue;
+    return true;
 }
 
 void SerialHandle::handleValuesFrame(const QByteArray &data)
 {
     if (data.at(0) != kRecordMarker || data.size() < kRecordValuesSize)
         return;
-    m_recordsHeard = m_recordsHeard || m_records.isRunning();
+    m_recordsWatch->heard();
     switch (m_records.acceptValues(data)) {
     case RecordDownload::Values::NewRecord: {
-        restartWatch(m_recordsWatch);
-        m_recordsHeard = false;
+        m_recordsWatch->progress();
         const QString progress = m_records.progressText(m_records.lastNumber());
         if (!progress.isEmpty())
             emit printMsg(progress);
+        applyRecordStep(m_records.afterNewRecord());
         break;
     }
     case RecordDownload::Values::Repeated:
@@ -417,19 +420,17 @@ void SerialHandle::handleValuesFrame(const QByteArray &data)
 
 void SerialHandle::applyRecordStep(const RecordDownload::Step &step)
 {
+    if (step.endStillDue) {
+        ++m_recordEndsDue;
+        m_recordEndsDueSince.start();
+    }
     if (!step.request.isEmpty()) {
         qDebug() << "asking again:" << step.request.toHex();
         writeFrame(step.request);
-        m_recordsHeard = false;
-        restartWatch(m_recordsWatch);
+        m_recordsWatch->start(m_stallMs);
     }
     if (step.finished)
         finishRecords();
-}
-
-void SerialHandle::recordsStalled()
-{
-    applyRecordStep(m_records.stalled(m_recordsHeard));
 }
 
 void SerialHandle::finishRecords()
@@ -457,7 +458,7 @@ void SerialHandle::handlePictureFrame(const QByteArray &slice, const QByteArray 
         emit noPicturesStored();
         return;
     }
-    m_picturesHeard = m_picturesHeard || m_pictures.isRunning();
+    m_picturesWatch->heard();
     const PictureEvents_T events = m_pictures.accept(data);
     if (events.ignored)
         qDebug() << "picture frame answers nothing outstanding: ignored";
@@ -466,15 +467,12 @@ void SerialHandle::handlePictureFrame(const QByteArray &slice, const QByteArray 
 
 void SerialHandle::applyPictureEvents(const PictureEvents_T &events)
 {
-    if (events.progress) {
-        restartWatch(m_picturesWatch);
-        m_picturesHeard = false;
-    }
+    if (events.progress)
+        m_picturesWatch->progress();
     if (!events.request.isEmpty()) {
         qDebug() << "asking again:" << events.request.toHex();
         writeFrame(events.request);
-        m_picturesHeard = false;
-        restartWatch(m_picturesWatch);
+        m_picturesWatch->start(m_stallMs);
     }
     if (events.finished) {
         m_picturesWatch->stop();
@@ -487,11 +485,6 @@ void SerialHandle::applyPictureEvents(const PictureEvents_T &events)
         emit printMsg(events.message);
     if (events.finished)
         emit transferFinished(m_pictures.outcome());
-}
-
-void SerialHandle::picturesStalled()
-{
-    applyPictureEvents(m_pictures.stalled(m_picturesHeard));
 }
 
 void SerialHandle::handleScreenshotFrame(const QByteArray &data)

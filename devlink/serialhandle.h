@@ -7,9 +7,11 @@
 #include "recorddownload.h"
 #include "settingsmessages.h"
 #include "transferoutcome.h"
+#include "transferwatch.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -131,15 +133,11 @@ private:
     void handlePictureFrame(const QByteArray &slice, const QByteArray &data);
     void handleScreenshotFrame(const QByteArray &data);
     void applyRecordStep(const RecordDownload::Step &step);
+    bool takeEndStillDue();
     void finishRecords();
     void applyPictureEvents(const PictureEvents_T &events);
     void finishSettingsRead(TransferResult result, InterruptCause cause);
-    void recordsStalled();
-    void picturesStalled();
-    void settingsStalled();
     void portClosed();
-    QTimer *createWatch(void (SerialHandle::*stalled)());
-    void restartWatch(QTimer *watch);
 
     SerialThread *m_thread;
     QString m_name;
@@ -153,14 +151,14 @@ private:
     int m_stallMs = kStallMs;
 
     RecordDownload m_records;
-    QTimer *m_recordsWatch;
-    bool m_recordsHeard = false; // frames of the download came since its last progress
+    TransferWatch *m_recordsWatch;
+    int m_recordEndsDue = 0; // end frames of requests already answered in full, still on their way
+    QElapsedTimer m_recordEndsDueSince;
     PictureDownload m_pictures;
-    QTimer *m_picturesWatch;
-    bool m_picturesHeard = false;
+    TransferWatch *m_picturesWatch;
     ScreenshotReceiver m_screenshot;
     bool m_pictureReportDue = false; // 33 01 02 went out, its answer has not come
     bool m_readingSettings = false;
-    QTimer *m_settingsWatch;
+    TransferWatch *m_settingsWatch;
     std::optional<SettingsPanel_T> m_writtenSettings; // waiting for the read-back
 };

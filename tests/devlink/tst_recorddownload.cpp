@@ -48,14 +48,22 @@ QString hexOf(const QByteArray &bytes)
 
 // Runs a script: "H5" header of record 5, "V5" its values, "E" end frame, "D" a damaged
 // frame, "S" a stall while frames came, "s" a stall in silence, "X" the port closed,
-// "C" the program closed it. Returns the requests sent again, in order.
+// "C" the program closed it. As the connection does, an end frame still due for a request
+// answered in full is passed over. Returns the requests sent again, in order.
 QStringList play(RecordDownload &download, const QString &script, int start, int end, int *finishes)
 {
     QStringList requests;
+    int endsDue = 0;
     const auto take = [&](const RecordDownload::Step &step) {
         if (!step.request.isEmpty())
             requests << hexOf(step.request);
         *finishes += step.finished ? 1 : 0;
+        endsDue += step.endStillDue ? 1 : 0;
+    };
+    const auto interrupt = [&](InterruptCause cause) {
+        const bool running = download.isRunning();
+        download.interrupt(cause);
+        *finishes += running && !download.isRunning() ? 1 : 0;
     };
     for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int number = token.mid(1).toInt();
@@ -64,10 +72,14 @@ QStringList play(RecordDownload &download, const QString &script, int start, int
             download.acceptHeader(header(start, end, number));
             break;
         case 'V':
-            download.acceptValues(values(number));
+            if (download.acceptValues(values(number)) == RecordDownload::Values::NewRecord)
+                take(download.afterNewRecord());
             break;
         case 'E':
-            take(download.acceptEnd());
+            if (endsDue > 0)
+                --endsDue;
+            else
+                take(download.acceptEnd());
             break;
         case 'D':
             download.noteDamage();
@@ -79,12 +91,10 @@ QStringList play(RecordDownload &download, const QString &script, int start, int
             take(download.stalled(false));
             break;
         case 'X':
-            download.interrupt(InterruptCause::Disconnected);
-            *finishes += download.isRunning() ? 0 : 1;
+            interrupt(InterruptCause::Disconnected);
             break;
         case 'C':
-            download.interrupt(InterruptCause::Cancelled);
-            *finishes += download.isRunning() ? 0 : 1;
+            interrupt(InterruptCause::Cancelled);
             break;
         }
     }

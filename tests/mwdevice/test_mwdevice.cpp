@@ -230,6 +230,8 @@ private slots:
     void noPicturesOnDevice();
     void firmwareUpgrade_data();
     void firmwareUpgrade();
+    void firmwareUpgradeDuringADownload_data();
+    void firmwareUpgradeDuringADownload();
 
 private:
     std::unique_ptr<device::WorkDir> workDir;
@@ -1011,6 +1013,47 @@ void TestMainWindowDevice::firmwareUpgrade()
         QCOMPARE(prompt->shown.at(0).kind, ScriptedPrompt::Warning);
         QVERIFY(prompt->shown.at(0).text.startsWith(QStringLiteral("无法启动固件升级程序：")));
     }
+}
+
+void TestMainWindowDevice::firmwareUpgradeDuringADownload_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("go on") << int(QMessageBox::Yes);
+    QTest::newRow("keep reading") << int(QMessageBox::No);
+}
+
+// The upgrade takes the port: during a download it asks first; going on cancels the download
+// (what arrived is kept), keeping on reading starts nothing.
+void TestMainWindowDevice::firmwareUpgradeDuringADownload()
+{
+    QFETCH(int, answer);
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    connectTo(*window, pty);
+    int launches = 0;
+    window->setDetachedLauncher([&launches](const QString &, const QStringList &) { return ++launches > 0; });
+    driver::click(*window, "pushButton_read_data");
+    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
+    pty.write(recordFrames(1, 3, 1, { " 300.0" }));
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("正在读取第1/3条数据"));
+
+    prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
+    driver::click(*window, "pushButton_download");
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown.at(0).kind, ScriptedPrompt::Question);
+    QCOMPARE(
+        prompt->shown.at(0).text, QStringLiteral("正在从仪器读取数据，现在升级固件会中断读取。是否继续？"));
+    if (answer == QMessageBox::No) {
+        QCOMPARE(launches, 0);
+        QTest::qWait(100);
+        QCOMPARE(text(*window, "label_COMinfo"), QStringLiteral("已连接设备"));
+        QVERIFY(!driver::widget<QWidget>(*window, "pushButton_read_data")->isEnabled());
+        return;
+    }
+    QCOMPARE(launches, 1);
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("读取已取消，已读取 1/3 条记录"));
+    QCOMPARE(window->archiveList().size(), 2);
+    QTRY_COMPARE(text(*window, "label_COMinfo"), QStringLiteral("未连接设备"));
 }
 
 QTEST_MAIN(TestMainWindowDevice)
