@@ -104,10 +104,28 @@ PictureEvents_T PictureDownload::accept(const QByteArray &data)
     return byteAt(data, 0) == kHeader ? header(data) : chunk(data);
 }
 
+// A picture being received loses the chunk that frame was (its place stays a hole). Before
+// the picture's first chunk ever came its chunk size is unknown: that attempt is given up.
 void PictureDownload::noteDamage()
 {
-    if (m_running)
-        m_damaged = true;
+    if (!m_running)
+        return;
+    m_damaged = true;
+    if (m_current < 0)
+        return;
+    Slot &picture = m_slots[m_current];
+    if (picture.chunkSize == 0)
+        dropCurrentAttempt(State::Failed);
+    else
+        picture.receiving.skip(picture.chunkSize, picture.announced);
+}
+
+void PictureDownload::dropCurrentAttempt(State state)
+{
+    Slot &picture = m_slots[m_current];
+    picture.state = state;
+    picture.receiving = PictureBytes();
+    m_current = kDiscard;
 }
 
 PictureEvents_T PictureDownload::header(const QByteArray &data)
@@ -150,7 +168,10 @@ int PictureDownload::slotFor(int number)
         [number](const Slot &slot) { return slot.number == number && slot.state != State::Failed; });
     const bool wanted = m_askingInitial ? m_round == 0 || !alreadyWhole : m_lost.contains(number);
     if (wanted) {
-        m_slots.append(Slot { number, 0, QByteArray(), State::Failed });
+        Slot slot;
+        slot.number = number;
+        slot.state = State::Failed;
+        m_slots.append(slot);
         m_lost.remove(number);
         return m_slots.size() - 1;
     }
@@ -171,17 +192,21 @@ PictureEvents_T PictureDownload::follows(int number, qint64 size)
         return ignoredFrame();
     }
     Slot &picture = m_slots[slot];
+    // Another size than before: what earlier attempts gave belongs to another picture.
+    if (picture.announced != size) {
+        picture.kept = PictureBytes();
+        picture.chunkSize = 0;
+    }
     picture.announced = size;
-    picture.bytes.clear();
+    picture.receiving = PictureBytes();
+    m_current = slot;
     if (!fitsAnnouncement(size)) {
         qDebug() << "picture" << number << "announces" << size << "bytes: refused";
-        picture.state = State::Refused;
-        m_current = kDiscard;
+        dropCurrentAttempt(State::Refused);
         return ignoredFrame();
     }
     picture.state = State::Receiving;
-    picture.bytes.reserve(int(qMin(size, kReserveAtOnce)));
-    m_current = slot;
+    picture.receiving.bytes.reserve(int(qMin(size, kReserveAtOnce)));
     PictureEvents_T events
         = message(m_round == 0 ? tr("正在读取编号%1 的图片（第 %2 张）").arg(number).arg(slot + 1)
                                : tr("正在重新读取编号%1 的图片").arg(number));
@@ -204,41 +229,53 @@ PictureEvents_T PictureDownload::chunk(const QByteArray &data)
         return ignoredFrame();
     }
     Slot &picture = m_slots[m_current];
+    PictureBytes &received = picture.receiving;
     const int size = data.size() - 1;
     // The bytes past the announced size may be the next picture's, whose headers were lost:
     // which number they belong to cannot be told.
-    if (picture.bytes.size() + size > picture.announced) {
+    if (received.bytes.size() + size > picture.announced) {
         qDebug() << "picture" << picture.number << "runs past its" << picture.announced << "bytes";
-        picture.state = State::Failed;
-        picture.bytes.clear();
-        m_current = kDiscard;
+        dropCurrentAttempt(State::Failed);
         m_unplacedChunks = true;
-        noteDamage();
+        m_damaged = true;
         return {};
     }
-    picture.bytes.append(data.constData() + 1, size);
+    if (picture.chunkSize == 0)
+        picture.chunkSize = size;
+    received.bytes.append(data.constData() + 1, size);
     PictureEvents_T events;
-    events.percent = progressPercent(picture.bytes.size(), picture.announced);
+    events.percent = progressPercent(received.bytes.size(), picture.announced);
     events.progress = true;
     return events;
 }
 
+// An attempt that came to the announced size (holes included) joins what earlier attempts
+// gave; the picture is whole once no hole is left, and a picture only once its BMP header
+// fits its bytes.
 void PictureDownload::closeCurrent()
 {
-    if (m_current >= 0) {
-        Slot &picture = m_slots[m_current];
-        if (picture.bytes.size() != picture.announced) {
-            qDebug() << "picture" << picture.number << "short:" << picture.bytes.size() << "of"
-                     << picture.announced << "bytes";
-            picture.state = State::Failed;
-            picture.bytes.clear();
-        } else {
-            picture.state = checkBmp(picture.bytes).isOk() ? State::Whole : State::Refused;
-            if (picture.state == State::Refused)
-                picture.bytes.clear();
-        }
+    if (m_current < 0) {
+        m_current = -1;
+        return;
     }
+    Slot &picture = m_slots[m_current];
     m_current = -1;
+    if (picture.receiving.bytes.size() != picture.announced) {
+        qDebug() << "picture" << picture.number << "short:" << picture.receiving.bytes.size() << "of"
+                 << picture.announced << "bytes";
+        picture.state = State::Failed;
+        picture.receiving = PictureBytes();
+        return;
+    }
+    mergeAttempt(&picture.kept, picture.receiving);
+    picture.receiving = PictureBytes();
+    if (!picture.kept.holes.isEmpty()) {
+        picture.state = State::Failed;
+        return;
+    }
+    picture.state = checkBmp(picture.kept.bytes).isOk() ? State::Whole : State::Refused;
+    if (picture.state == State::Refused)
+        picture.kept = PictureBytes();
 }
 
 QList<int> PictureDownload::neededNumbers() const
@@ -353,7 +390,7 @@ QList<QByteArray> PictureDownload::pictures() const
     QList<QByteArray> pictures;
     for (const Slot &slot : m_slots) {
         if (slot.state == State::Whole)
-            pictures.append(slot.bytes);
+            pictures.append(slot.kept.bytes);
     }
     return pictures;
 }

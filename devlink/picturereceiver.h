@@ -7,6 +7,7 @@
 // buffers never grow past that size.
 
 #include "bmpcheck.h"
+#include "picturepieces.h"
 #include "transferoutcome.h"
 
 #include <QByteArray>
@@ -36,7 +37,9 @@ struct PictureEvents_T
 
 // One stored-picture transfer, from its request to its outcome: pictures that come short
 // or long are asked for again (33 02 with their number) for a bounded number of rounds,
-// then reported; only whole pictures are handed on.
+// then reported; only whole pictures are handed on. A chunk lost to a damaged frame leaves
+// a hole that a later attempt fills (PictureBytes), so a large picture on a poor line does
+// not have to come through in one piece.
 class PictureDownload
 {
     Q_DECLARE_TR_FUNCTIONS(PictureDownload)
@@ -70,7 +73,9 @@ private:
     {
         int number = 0;
         qint64 announced = 0;
-        QByteArray bytes;
+        PictureBytes kept; // what earlier attempts gave
+        PictureBytes receiving; // the attempt in progress
+        int chunkSize = 0; // from the first chunk of the first attempt
         State state = State::Receiving;
     };
     using Run = QPair<quint16, quint16>;
@@ -81,6 +86,7 @@ private:
     PictureEvents_T chunk(const QByteArray &data);
     int slotFor(int number);
     void closeCurrent();
+    void dropCurrentAttempt(State state);
     PictureEvents_T endOfRequest(bool implied);
     PictureEvents_T nextRequest();
     PictureEvents_T finish(TransferResult result, InterruptCause cause = InterruptCause::None);

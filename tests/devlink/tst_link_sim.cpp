@@ -168,6 +168,7 @@ private slots:
     void unaskedFloodChangesNothing();
     void endlessValuesEndWithBoundedMemory();
     void damagedPicturesAreAskedForAgain();
+    void picturesOverAPoorLineComeWhole();
     void busyPortIsNotOpened();
 };
 
@@ -488,6 +489,43 @@ void TestLinkSim::damagedPicturesAreAskedForAgain()
     QCOMPARE(handle.pictures().size(), 2);
     for (const QByteArray &picture : handle.pictures())
         QVERIFY(isWholeBmp(picture));
+}
+
+// Screen pictures of some 150 chunks each over a line that damages 3 % of the frames: hardly
+// an attempt comes through whole, but the holes of one attempt are filled from the next, so
+// the pictures arrive byte for byte as the instrument holds them.
+void TestLinkSim::picturesOverAPoorLineComeWhole()
+{
+    const auto picturesOf = [](const QStringList &instrument, TransferOutcome_T *outcome) {
+        Simulator simulator(instrument);
+        SerialHandle handle(QStringLiteral("link"));
+        QSignalSpy outcomes(&handle, &SerialHandle::transferFinished);
+        if (!connectTo(handle, simulator))
+            return QList<QByteArray>();
+        handle.clearPictureState();
+        handle.send(QByteArray::fromHex("330101"));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 4 * kWaitMs) {
+            for (const QVariantList &signal : outcomes) {
+                *outcome = signal.first().value<TransferOutcome_T>();
+                if (outcome->kind == TransferKind::Pictures)
+                    return handle.pictures();
+            }
+            outcomes.wait(200);
+        }
+        return QList<QByteArray>();
+    };
+    for (const char *seed : { "1", "2" }) {
+        const QStringList instrument { "--pictures", "3", "--seed", seed };
+        TransferOutcome_T outcome;
+        const QList<QByteArray> clean = picturesOf(instrument, &outcome);
+        QCOMPARE(clean.size(), 3);
+        const QList<QByteArray> received
+            = picturesOf(instrument + QStringList { "--corrupt", "0.03" }, &outcome);
+        QVERIFY2(outcome.isComplete(), qPrintable(numberRuns(outcome.missing)));
+        QCOMPARE(received, clean);
+    }
 }
 
 void TestLinkSim::busyPortIsNotOpened()

@@ -93,9 +93,9 @@ struct Played
 };
 
 // "P5" picture 5 whole, "P5-" picture 5 with its last chunk lost, "P5+" with one chunk too
-// many, "F5" picture 5 with its picture header lost (searched, then chunks), "U5" with both
-// headers lost, "E" end header, "N" no pictures, "D" a damaged frame, "S"/"s" a stall with
-// and without frames, "X" the port closed.
+// many, "P5d2" with its chunk 2 (from 0) damaged on the line, "F5" picture 5 with its picture
+// header lost (searched, then chunks), "U5" with both headers lost, "E" end header, "N" no
+// pictures, "D" a damaged frame, "S"/"s" a stall with and without frames, "X" the port closed.
 Played play(PictureDownload &download, const QString &script, const QMap<int, QByteArray> &files)
 {
     Played played;
@@ -105,14 +105,17 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
         played.finishes += events.finished ? 1 : 0;
     };
     for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int number = token.mid(1).remove(QRegularExpression("[-+]")).toInt();
+        const int number = token.mid(1).section(QRegularExpression("[-+d]"), 0, 0).toInt();
         QList<QByteArray> data = pictureData(number, files.value(number));
+        const QByteArray damaged; // stands for a frame that failed its checks
         switch (token.at(0).toLatin1()) {
         case 'P':
             if (token.endsWith('-'))
                 data.removeLast();
             if (token.endsWith('+'))
                 data.append(chunkData("xyz"));
+            if (token.contains('d'))
+                data[2 + token.section('d', 1).toInt()] = damaged;
             break;
         case 'F':
             data.removeAt(1);
@@ -137,8 +140,12 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
             take(download.interrupt(InterruptCause::Disconnected));
             continue;
         }
-        for (const QByteArray &frame : data)
-            take(download.accept(frame));
+        for (const QByteArray &frame : data) {
+            if (frame.isEmpty())
+                download.noteDamage();
+            else
+                take(download.accept(frame));
+        }
     }
     return played;
 }
@@ -176,6 +183,7 @@ private slots:
     void reportsAStoredPictureTransfer();
     void endsAsTheFramesSay_data();
     void endsAsTheFramesSay();
+    void attemptsThatDisagreeAreNotJoined();
     void keepsNoMoreThanAnnounced();
     void answersNothingOutstanding();
     void receivesScreenshotBesideStoredPictures();
@@ -257,6 +265,18 @@ void TestPictures::endsAsTheFramesSay_data()
     QTest::newRow("neighbours asked for together")
         << all << "P5- P6- P9 E P5 P6 E" << QStringList { "33 02 00 05 00 06" } << complete
         << QList<int> { 5, 6, 9 } << none << none;
+    // The second attempt loses another chunk: together the two make the picture whole.
+    QTest::newRow("chunks damaged in two attempts")
+        << all << "P5d1 P6 E P5d3 E" << QStringList { "33 02 00 05 00 05" } << complete << QList<int> { 5, 6 }
+        << none << none;
+    // The chunk size is known from the first attempt, so even the first chunk leaves its hole.
+    QTest::newRow("last chunk damaged, then the first")
+        << all << "P5d3 E P5d0 E" << QStringList { "33 02 00 05 00 05" } << complete << QList<int> { 5 }
+        << none << none;
+    QTest::newRow("the same chunk damaged every time")
+        << all << "P5d2 E P5d2 E P5d2 E P5d2 E"
+        << QStringList { "33 02 00 05 00 05", "33 02 00 05 00 05", "33 02 00 05 00 05" }
+        << TransferResult::Incomplete << none << QList<int> { 5 } << none;
     QTest::newRow("still short after three rounds")
         << all << "P5 P6- E P6- E P6- E P6- E"
         << QStringList { "33 02 00 06 00 06", "33 02 00 06 00 06", "33 02 00 06 00 06" }
@@ -306,6 +326,31 @@ void TestPictures::endsAsTheFramesSay()
     QCOMPARE(download.pictures().size(), whole.size());
     for (int i = 0; i < whole.size(); ++i)
         QCOMPARE(download.pictures().at(i), files.value(whole.at(i)));
+}
+
+// Asked again, the instrument sends other bytes under the number (the picture was replaced):
+// the two attempts are not joined, the later one counts.
+void TestPictures::attemptsThatDisagreeAreNotJoined()
+{
+    const QByteArray other = bmp(20, 10, 55);
+    QCOMPARE(other.size(), kFive.size());
+    PictureDownload download;
+    download.start(hex("33 01 01"));
+    const auto attempt = [&download](const QByteArray &file, int damagedChunk) {
+        QList<QByteArray> data = pictureData(5, file);
+        PictureEvents_T last;
+        for (int i = 0; i < data.size(); ++i) {
+            if (i == 2 + damagedChunk)
+                download.noteDamage();
+            else
+                last = download.accept(data.at(i));
+        }
+        return download.accept(kEnd);
+    };
+    QCOMPARE(attempt(kFive, 1).request, hex("33 02 00 05 00 05"));
+    QCOMPARE(attempt(other, 3).request, hex("33 02 00 05 00 05"));
+    QVERIFY(attempt(other, 99).finished);
+    QCOMPARE(download.pictures(), QList<QByteArray> { other });
 }
 
 // An endless stream of chunks for one picture neither grows it nor makes it whole.
