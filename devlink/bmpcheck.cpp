@@ -60,8 +60,9 @@ BmpCheck_T checkBmp(const QByteArray &bytes)
     check.height = std::abs(height);
     check.bitsPerPixel = bitsPerPixel;
 
+    // Both sides fit 31 bits, so their product fits 62; times 4 it might not.
     const qint64 pixels = qint64(check.width) * check.height;
-    if (pixels * 4 > kLargestDecodedPicture) {
+    if (pixels > kLargestDecodedPicture / 4) {
         check.problem = BmpProblem::TooLarge;
         return check;
     }

@@ -469,6 +469,8 @@ void TestPictures::checksBmpHeadersBeforeDecoding_data()
         << claiming(rgb, 16000, 16000) << BmpProblem::TooLarge << QSize(16000, 16000);
     QTest::newRow("just over 64 MB decoded")
         << claiming(rgb, 4097, 4096) << BmpProblem::TooLarge << QSize(4097, 4096);
+    QTest::newRow("both sides near 2^31")
+        << claiming(rgb, 0x7FFFFFFF, -0x7FFFFFFF) << BmpProblem::TooLarge << QSize(0x7FFFFFFF, 0x7FFFFFFF);
     QTest::newRow("no width") << claiming(rgb, 0, 10) << BmpProblem::NotBmp << QSize();
     QTest::newRow("not BM") << QByteArray("XM") + rgb.mid(2) << BmpProblem::NotBmp << QSize();
     QTest::newRow("headers cut") << rgb.left(53) << BmpProblem::NotBmp << QSize();
