@@ -32,9 +32,14 @@ void FrameSplitter::reset()
 QList<QByteArray> FrameSplitter::feed(const QByteArray &burst)
 {
     m_bytes.append(burst);
-    m_sums.reserve(m_sums.size() + size_t(burst.size()));
-    for (const char byte : burst)
-        m_sums.push_back(static_cast<quint16>(m_sums.back() + static_cast<quint8>(byte)));
+    const size_t from = m_sums.size();
+    m_sums.resize(from + size_t(burst.size()));
+    quint16 sum = m_sums[from - 1];
+    const auto *bytes = reinterpret_cast<const quint8 *>(burst.constData());
+    for (int i = 0; i < burst.size(); ++i) {
+        sum = static_cast<quint16>(sum + bytes[i]);
+        m_sums[from + size_t(i)] = sum;
+    }
 
     QList<QByteArray> slices;
     while (step(slices)) { }
