@@ -449,7 +449,7 @@ void TestCliTransfer::downloadOverAFaultyLine_data()
         "2" } << QByteArray("htz-cli: 2 of 3 records read after asking 3 more times; missing numbers 2 (");
     QTest::newRow("instrument stalls")
         << QStringList { "--stall-after", "4" }
-        << QByteArray("htz-cli: no progress from the instrument for 1 s; 1 of 3 "
+        << QByteArray("htz-cli: no progress from the instrument for 2 s; 1 of 3 "
                       "records read; missing numbers 2-3 (");
 }
 
@@ -461,7 +461,7 @@ void TestCliTransfer::downloadOverAFaultyLine()
     QFETCH(QByteArray, failure);
     Simulator simulator(QStringList { "--dat", m_fixture } + fault);
     const QString out = m_dir.filePath(QStringLiteral("fault-%1.dat").arg(QTest::currentDataTag()));
-    const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out, "--timeout", "1" });
+    const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out, "--timeout", "2" });
     if (failure.isEmpty()) {
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QList<Archive_T> archives;

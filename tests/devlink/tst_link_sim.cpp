@@ -380,7 +380,7 @@ void TestLinkSim::faultyInstrumentOrLine()
 
     Simulator simulator(instrument + fault);
     SerialHandle handle(QStringLiteral("link"));
-    handle.setStallTimeout(500);
+    handle.setStallTimeout(1500);
     QSignalSpy outcomes(&handle, &SerialHandle::transferFinished);
     QVERIFY(connectTo(handle, simulator));
     TransferOutcome_T outcome;

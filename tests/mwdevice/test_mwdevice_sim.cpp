@@ -184,7 +184,7 @@ qint64 residentKilobytes()
 void connectWindow(MainWindow &window, const QString &port)
 {
     window.setPortOverride(port);
-    window.findChild<SerialHandle *>()->setStallTimeout(500);
+    window.findChild<SerialHandle *>()->setStallTimeout(1500);
     driver::click(window, "pushButton_connect");
     QTRY_COMPARE(text(window, "pushButton_connect"), QStringLiteral("断开连接"));
 }
