@@ -244,8 +244,13 @@ void SerialHandle::clearPictureState()
 void SerialHandle::handleTimeOut_RX()
 {
     const bool open = isOpen();
-    if (m_wasOpen && !open)
-        portClosed();
+    if (m_wasOpen && !open) {
+        m_wasOpen = false;
+        // What the worker read before the port closed is still queued for this thread: it
+        // is handled first.
+        QMetaObject::invokeMethod(this, &SerialHandle::portClosed, Qt::QueuedConnection);
+        return;
+    }
     m_wasOpen = open;
     emit updateCOMInfo(open ? 1 : 0);
 }
@@ -254,6 +259,9 @@ void SerialHandle::handleTimeOut_RX()
 // transfer will come.
 void SerialHandle::portClosed()
 {
+    // A click on "连接" may have opened it again meanwhile: then nothing ended.
+    if (isOpen())
+        return;
     m_splitter.reset();
     const InterruptCause cause = m_closeRequested ? InterruptCause::Cancelled : InterruptCause::Disconnected;
     // A transfer cut off tells the user itself; otherwise the lost connection does.
@@ -268,6 +276,7 @@ void SerialHandle::portClosed()
         finishSettingsRead(TransferResult::Interrupted, cause);
     if (!m_closeRequested && !transferCutOff)
         emit connectionLost();
+    emit updateCOMInfo(0);
 }
 
 void SerialHandle::handleErrorinfo(QByteArray s)
