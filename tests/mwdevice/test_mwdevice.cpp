@@ -876,13 +876,16 @@ void TestMainWindowDevice::storedPictures()
     for (int i = 0; i < numbers.size(); ++i)
         frames += pictureFrames(numbers.at(i), bmpOf(colours.at(i)));
     prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
-    pty.write(frames + pictureHeader(3, 9, 0));
+    // The end header comes twice: the second answers nothing (no second question, no files twice).
+    pty.write(frames + pictureHeader(3, 9, 0) + pictureHeader(3, 9, 0));
 
     auto *list = driver::widget<QListWidget>(*window, "listWidget");
     QTRY_COMPARE(list->count(), 3);
     QCOMPARE(list->item(0)->text() + list->item(1)->text() + list->item(2)->text(), QStringLiteral("569"));
     QTRY_COMPARE(prompt->shown.size(), 2);
     QCOMPARE(text(*window, "label"), QStringLiteral("已读取 3 张图片"));
+    QTest::qWait(100);
+    QCOMPARE(prompt->shown.size(), 2);
     QCOMPARE(prompt->shown.at(1).kind, ScriptedPrompt::Question);
     QCOMPARE(prompt->shown.at(1).text,
         QStringLiteral("读取图片完成，是否自动同步到“从设备上传”的数据表？\n或者自行通过右键同步"));
