@@ -176,7 +176,6 @@ int runDownload(const QStringList &arguments)
     SerialHandle handle(QStringLiteral("htz-cli"));
     if (!connectInstrument(handle, session, request.device))
         return ExitFailure;
-    QObject::connect(&handle, &SerialHandle::updateStartEndNumber, &handle, [&] { session.heard(); });
 
     handle.clearReaddataList();
     StoredRange stored;

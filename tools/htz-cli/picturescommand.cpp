@@ -153,7 +153,6 @@ int runPictures(const QStringList &arguments)
         return ExitFailure;
     bool reportPending = false;
     QObject::connect(&handle, &SerialHandle::updateStartEndNumber, &handle, [&] {
-        session.heard();
         if (reportPending)
             session.finish();
     });
