@@ -200,12 +200,10 @@ void SerialHandle::setPortOverride(const QString &portName)
 SerialHandle::ConnectResult SerialHandle::connectDevice(int vendorId, int productId)
 {
     m_lastPort.clear();
-    const QList<SerialPortEntry_T> listed
-        = m_portOverride.isEmpty() ? m_portLister() : QList<SerialPortEntry_T>();
-    const QStringList ports = m_portOverride.isEmpty() ? matchingPortNames(listed, vendorId, productId)
-                                                       : QStringList { m_portOverride };
+    const QStringList ports = matchingPorts(vendorId, productId);
     if (ports.isEmpty()) {
-        const QStringList busy = busyPortNames(listed, vendorId, productId);
+        // Only ports another program holds, or none at all?
+        const QStringList busy = busyPortNames(m_portLister(), vendorId, productId);
         m_lastPort = busy.value(0);
         return busy.isEmpty() ? ConnectResult::NoDevice : ConnectResult::Busy;
     }
