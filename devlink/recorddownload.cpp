@@ -50,8 +50,7 @@ void RecordDownload::start(const QByteArray &request)
     m_running = true;
     m_askingInitial = true;
     m_initialRequest = request;
-    m_wholeRequest = !(request.size() >= kRangeRequestSize && request.at(1) == kRangeRequest);
-    if (!m_wholeRequest) {
+    if (request.size() >= kRangeRequestSize && request.at(1) == kRangeRequest) {
         const quint16 first = wordAt(request, 2);
         const quint16 last = wordAt(request, 4);
         m_asked = { qMin(first, last), qMax(first, last) };

@@ -83,7 +83,6 @@ private:
     QList<int> missingNumbers() const;
 
     bool m_running = false;
-    bool m_wholeRequest = true;
     QByteArray m_initialRequest;
     bool m_askingInitial = true; // the request in flight is the first one (or it again)
     Run m_asked { 0, 0xFFFF }; // the numbers the request in flight asked for
