@@ -17,7 +17,7 @@ sim_dir=""
 
 usage() {
   cat <<USAGE
-Usage: ./run.sh [--headless]
+Usage: ./run.sh [--headless] [--corrupt FRACTION]
        ./run.sh --install DIR
        ./run.sh --help
 
@@ -34,6 +34,11 @@ instrument simulator htz-sim (36 stored records, 3 pictures) on a pseudo-termina
   .bmp files, exports a PDF report and an Excel workbook (once htz-cli has its
   export command), all into the data directory build/bin/data/ (HTZ-710's
   default), and prints the paths.
+
+  --corrupt FRACTION
+                 the simulated line damages this share of the frames it carries
+                 (e.g. 0.01): records and pictures that arrive damaged are asked
+                 for again, and whatever stays missing is named.
 
   --install DIR  builds, then installs the programs as one portable folder DIR:
                  HTZ-710, flashtool, htz-cli, htz-sim, translations, style
@@ -127,11 +132,14 @@ run_headless() {
   touch "$sim_dir/started"
   cd "$bin"
 
+  # On a damaged line (--corrupt) whatever stays missing is named, and the demo goes on
+  # with what arrived.
   echo "Downloading the records ..."
-  ./htz-cli download --port "$sim_port" -o "$dat"
+  ./htz-cli download --port "$sim_port" -o "$dat" --keep-partial ||
+    [ -f "$dat" ] || die "no records downloaded"
   if has_command pictures; then
     echo "Downloading the stored pictures ..."
-    ./htz-cli pictures --port "$sim_port" --dir "$data_dir"
+    ./htz-cli pictures --port "$sim_port" --dir "$data_dir" || echo "(the pictures named above are missing)"
   else
     echo "The picture download is not available yet: htz-cli has no 'pictures' command."
   fi
@@ -161,6 +169,17 @@ install_folder() {
   echo "Installed into $dir. Start $dir/htz-710.desktop, or: cd '$dir' && ./HTZ-710"
 }
 
+# The demo: on the command line with --headless or without a display, else in the window.
+run_demo() {
+  prepare
+  if [ "$1" = headless ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
+    [ "$1" = headless ] || echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): running the demo on the command line."
+    run_headless
+  else
+    run_window
+  fi
+}
+
 case "${1:-}" in
   -h | --help)
     usage
@@ -169,23 +188,25 @@ case "${1:-}" in
   --install)
     [ $# -eq 2 ] || { usage >&2; exit 2; }
     install_folder "$2"
-    ;;
-  --headless)
-    [ $# -eq 1 ] || { usage >&2; exit 2; }
-    prepare
-    run_headless
-    ;;
-  "")
-    prepare
-    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-      echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): running the demo on the command line."
-      run_headless
-    else
-      run_window
-    fi
-    ;;
-  *)
-    usage >&2
-    exit 2
+    exit 0
     ;;
 esac
+mode=window
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --headless)
+      mode=headless
+      shift
+      ;;
+    --corrupt)
+      [[ $# -ge 2 && "$2" =~ ^(0(\.[0-9]+)?|1(\.0+)?)$ ]] || { usage >&2; exit 2; }
+      sim_options+=(--corrupt "$2")
+      shift 2
+      ;;
+    *)
+      usage >&2
+      exit 2
+      ;;
+  esac
+done
+run_demo "$mode"

@@ -17,6 +17,7 @@
 #include <functional>
 
 class DataTable;
+class NoticeQueue;
 class PicturePanel;
 class QCloseEvent;
 class RecoveryFile;
@@ -27,6 +28,7 @@ class SerialHandle;
 class SettingsPanel;
 class QTimer;
 struct DeviceSettings_T;
+struct TransferOutcome_T;
 class UI_Config;
 
 namespace Ui {
@@ -192,6 +194,18 @@ private:
     void attachDownloadedPictures();
     void savePictureFiles();
     void closePortForUpgrade();
+    void connectTransferFeedback();
+    void handleTransferStarted();
+    void handleTransferFinished(const TransferOutcome_T &outcome);
+    void showRecordsOutcome(const TransferOutcome_T &outcome);
+    void selectDownloadedArchive();
+    void showPicturesOutcome(const TransferOutcome_T &outcome);
+    void showSettingsOutcome(const TransferOutcome_T &outcome);
+    void setDeviceCommandsEnabled(bool enabled);
+    void showDeviceStatus(const QString &text);
+    // Live readings redraw the views at most once per screen frame.
+    void scheduleMeasurementRefresh();
+    void refreshAfterLiveReadings();
 
     void startLiveMeasurement(const MeasureData_T &reading);
     // The status line under the window: what the last action did.
@@ -264,6 +278,9 @@ private:
     QMenu *readDataMenu = nullptr;
     QMenu *readPictureMenu = nullptr;
     QTimer *rangeRequestTimer = nullptr;
+    NoticeQueue *deviceNotices = nullptr;
+    QTimer *liveRefreshTimer = nullptr;
+    bool verifyingSettingsWrite = false;
     bool rangeRequestPending = false;
     char rangeRequestMode = 0;
     int rangeStart = 0;

@@ -3,8 +3,10 @@
 // handing the port to the firmware upgrade tool.
 #include "atomicfile.h"
 #include "codetables.h"
+#include "devicefeedback.h"
 #include "formreaddevdata.h"
 #include "mainwindow.h"
+#include "noticequeue.h"
 #include "picturepanel.h"
 #include "popupmenu.h"
 #include "portdiscovery.h"
@@ -27,7 +29,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -93,8 +94,7 @@ void MainWindow::connectDevice()
     connect(serial, &SerialHandle::readFromDev, this, &MainWindow::handleReadFromDev);
     connect(serial, &SerialHandle::printMsg, this, &MainWindow::handlePrintMsg);
     connect(serial, &SerialHandle::updateStartEndNumber, this, &MainWindow::handleUpdateStartEndNumber);
-    connect(serial, &SerialHandle::infoMessage, this,
-        [this](const QString &text) { prompt().information(this, QString(), text); });
+    connectTransferFeedback();
 
     rangeRequestTimer = new QTimer(this);
     rangeRequestTimer->setSingleShot(true);
@@ -157,20 +157,13 @@ void MainWindow::on_pushButton_connect_clicked()
         serial->disconnectDevice();
         return;
     }
-    switch (serial->connectDevice(vid, pid)) {
-    case SerialHandle::ConnectResult::Connected:
-        break;
-    case SerialHandle::ConnectResult::NoDevice:
-        prompt().information(this, QString(), tr("未找到可连接的设备，请检查是否连接设备，或驱动是否正常。"));
-        break;
-    case SerialHandle::ConnectResult::OpenFailed: {
-        QString text = tr("请先连接设备");
-        if (serial->lastOpenError() == EACCES)
-            text += QLatin1Char('\n') + tr("没有访问串口的权限，请按说明文件安装 udev 规则。");
-        prompt().information(this, QString(), text);
-        break;
-    }
-    }
+    const SerialHandle::ConnectResult result = serial->connectDevice(vid, pid);
+    if (result == SerialHandle::ConnectResult::Connected)
+        return;
+    const QString text
+        = DeviceFeedback::connectFailure(result, serial->lastPortName(), serial->lastOpenError(), vid, pid);
+    showDeviceStatus(text.section(QLatin1Char('\n'), 0, 0));
+    prompt().information(this, QString(), text);
 }
 
 void MainWindow::connectAtStart()
@@ -187,7 +180,7 @@ void MainWindow::handleUpdateLiveData(MeasureData_T data)
         startLiveMeasurement(data);
     currentMeasurement->readings.append(data);
     markModified();
-    refreshMeasurementView();
+    scheduleMeasurementRefresh();
 }
 
 // The downloaded archive goes after the others; the selection stays where it was.
@@ -246,6 +239,8 @@ void MainWindow::handleClearStartEndNumber()
 {
     rangeStart = 0;
     rangeEnd = 0xFFFF;
+    if (rangeRequestPending)
+        showDeviceStatus(tr("仪器没有报告存储的编号范围"));
     rangeRequestPending = false;
 }
 
@@ -334,11 +329,19 @@ void MainWindow::showDeviceSettings(const DeviceSettings_T &settings)
     }
 }
 
+// Without a scale kind the limits would go out as 0 and wipe the instrument's thresholds.
 void MainWindow::on_pushButton_write_setting_clicked()
 {
     if (!requireConnection())
         return;
-    serial->sendSettings(panelForWriting(settingsPanel->values()));
+    const SettingsPanel_T panel = panelForWriting(settingsPanel->values());
+    if (panel.scaleKind != CodeTables::HardnessScale && panel.scaleKind != CodeTables::StrengthScale) {
+        prompt().information(this, QString(), tr("请先读取仪器设置或选择硬度/强度，再写入设备。"));
+        return;
+    }
+    verifyingSettingsWrite = true;
+    showDeviceStatus(tr("正在写入设置..."));
+    serial->sendSettings(panel);
 }
 
 void MainWindow::on_pushButton_read_pic_clicked()
@@ -394,7 +397,8 @@ void MainWindow::showPictureBuffer()
     }
 }
 
-// 1: the screenshot the instrument sent on its own; 2: the stored pictures.
+// 1: the screenshot the instrument sent on its own; 2: the stored pictures, whole ones
+// only (the transfer's outcome follows and asks what to do with them).
 void MainWindow::handdleUpdatePic(int arg, QString s)
 {
     Q_UNUSED(s)
@@ -408,26 +412,13 @@ void MainWindow::handdleUpdatePic(int arg, QString s)
     ui->listWidget->clear();
     for (int number : pictureNumbers)
         ui->listWidget->addItem(QString::number(number));
-
-    const QMessageBox::StandardButton answer = prompt().question(this, QString(),
-        tr("读取图片完成，是否自动同步到“从设备上传”的数据表？") + QLatin1Char('\n')
-            + tr("或者自行通过右键同步"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    // Numbers and pictures pair up by position; lists of different lengths
-    // cannot say which picture has which number.
-    if (pictureBuffer.size() != pictureNumbers.size()) {
-        qDebug() << "数量对不上" << pictureNumbers.size() << pictureBuffer.size();
-        return;
-    }
-    if (answer == QMessageBox::Yes)
-        attachDownloadedPictures();
-    savePictureFiles();
 }
 
 void MainWindow::showScreenshot()
 {
+    const QByteArray bmp = repairScreenshotColours(serial->screenshotBuffer());
     QPixmap picture;
-    picture.loadFromData(repairScreenshotColours(serial->screenshotBuffer()), "BMP");
+    picture.loadFromData(bmp, "BMP");
     ui->label_screen_print->setPixmap(picture);
 }
 
@@ -455,9 +446,11 @@ void MainWindow::attachDownloadedPictures()
 
 // "编号 <number>  <time>.bmp" in the data directory, the bytes as received.
 // Two pictures with the same number a millisecond apart keep their own files.
+// A folder that takes no files is reported once for the whole batch.
 void MainWindow::savePictureFiles()
 {
     QDir().mkpath(appSettings.dataDir);
+    int failed = 0;
     for (int i = 0; i < pictureBuffer.size(); ++i) {
         QDateTime time = QDateTime::currentDateTime();
         QString path;
@@ -467,15 +460,23 @@ void MainWindow::savePictureFiles()
                 + QStringLiteral(".bmp");
             time = time.addMSecs(1);
         } while (QFile::exists(path));
-        if (!writeFileAtomically(path, pictureBuffer.at(i)))
-            prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
+        failed += writeFileAtomically(path, pictureBuffer.at(i)) ? 0 : 1;
     }
+    if (failed > 0)
+        deviceNotices->inform(tr("无法创建文件，请使用管理员权限运行程序。"));
 }
 
 // The upgrade program needs the instrument's port, so this one lets go of it
 // first; a port given on the command line goes on to it.
 void MainWindow::on_pushButton_download_clicked()
 {
+    if (serial->isTransferRunning()) {
+        const QMessageBox::StandardButton answer
+            = prompt().question(this, QString(), tr("正在从仪器读取数据，现在升级固件会中断读取。是否继续？"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
     closePortForUpgrade();
     const QString program = flashtoolPath();
     QStringList arguments;

@@ -267,8 +267,12 @@ SettingsPanel::Values SettingsPanel::values() const
     Values values;
     values.scaleKind = codeOf(codes.scaleKinds(), w.scaleKind->text());
     values.unit = codeOf(codes.units(), w.unit->text());
+    // The material goes out under the kind shown (30 01 hardness, 30 02 strength), so it is
+    // looked up in that kind's table; the unit decides only when no kind is shown.
+    const bool kindShown
+        = values.scaleKind == CodeTables::HardnessScale || values.scaleKind == CodeTables::StrengthScale;
     const bool strength
-        = values.scaleKind == CodeTables::StrengthScale || values.unit == CodeTables::StrengthUnit;
+        = kindShown ? values.scaleKind == CodeTables::StrengthScale : values.unit == CodeTables::StrengthUnit;
     values.material
         = codeOf(strength ? codes.strengthMaterials() : codes.hardnessMaterials(), w.material->text());
     values.impactDevice = codeOf(codes.impactDevices(), w.impactDevice->text());

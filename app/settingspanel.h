@@ -52,7 +52,7 @@ public:
     struct Values
     {
         quint8 scaleKind = 0;
-        quint8 material = 0; // strength-material table when unit is 7
+        quint8 material = 0; // in the strength-material table for kind 2 (or, with no kind, unit 7)
         quint8 unit = 0;
         quint8 impactDevice = 0;
         quint8 impactDirection = 0;

@@ -24,10 +24,6 @@ struct FrameRules
 {
     bool acceptLongFrames = true;
     bool longLengthLowFirst = false;
-    // A header pair lying inside an earlier frame is frame data, not a new frame.
-    bool rejectInnerHeaders = true;
-    // A burst without a held tail that is shorter than this is ignored.
-    int minFreshBurst = 5;
     // A header pair counts as a frame start only with this many bytes from it to the
     // end of the buffer (the pair, the length field and at least one more byte).
     int minCandidateBytes = 5;

@@ -4,125 +4,208 @@
 
 using namespace FrameCodec;
 
+namespace {
+
+// Kept bytes before the first one still needed are dropped once they are over half the buffer.
+constexpr int kCompactAbove = 4096;
+
+} // namespace
+
 FrameSplitter::FrameSplitter(const FrameRules &rules)
     : m_rules(rules)
-{ }
+{
+    reset();
+}
 
 void FrameSplitter::reset()
 {
-    m_tail.clear();
-    m_tailNeeds = 0;
-}
-
-void FrameSplitter::hold(const QByteArray &tail, int needed)
-{
-    m_tail = tail;
-    m_tailNeeds = std::max(needed, m_rules.minCandidateBytes);
+    m_bytes.clear();
+    m_sums.assign(1, 0);
+    m_base = 0;
+    m_start = 0;
+    m_startWasHeld = false;
+    m_scanFrom = 0;
+    m_waiting = {};
+    m_realFrames.clear();
 }
 
 QList<QByteArray> FrameSplitter::feed(const QByteArray &burst)
 {
-    if (m_tail.isEmpty()) {
-        if (burst.size() < m_rules.minFreshBurst)
-            return {};
-        return split(burst, false);
+    m_bytes.append(burst);
+    const size_t from = m_sums.size();
+    m_sums.resize(from + size_t(burst.size()));
+    quint16 sum = m_sums[from - 1];
+    const auto *bytes = reinterpret_cast<const quint8 *>(burst.constData());
+    for (int i = 0; i < burst.size(); ++i) {
+        sum = static_cast<quint16>(sum + bytes[i]);
+        m_sums[from + size_t(i)] = sum;
     }
-    m_tail.append(burst);
-    if (m_tail.size() < m_tailNeeds)
-        return resyncInsideHeld();
-    QByteArray buffer = m_tail;
-    reset();
-    return split(buffer, true);
+
+    QList<QByteArray> slices;
+    while (step(slices)) { }
+    m_startWasHeld = heldBytes() > 0;
+    compact();
+    return slices;
 }
 
-// While the held candidate is still incomplete: a whole valid frame inside it that ends
-// at the buffer's end or right before another header means the held header was false.
-QList<QByteArray> FrameSplitter::resyncInsideHeld()
+bool FrameSplitter::isHeaderPairAt(qint64 position) const
 {
-    const int size = m_tail.size();
-    for (int q = 1; q <= size - m_rules.minCandidateBytes; ++q) {
-        const int extent = announcedFrameSize(m_tail, q, m_rules);
-        if (extent == 0 || q + extent > size)
-            continue;
-        const int end = q + extent;
-        const bool endsClean = end == size
-            || (static_cast<quint8>(m_tail.at(end)) == kHeader
-                && (end + 1 == size || isMarker(static_cast<quint8>(m_tail.at(end + 1)), m_rules)));
-        if (!endsClean || checkFrame(m_tail.mid(q, extent), m_rules) != FrameCheck::Ok)
-            continue;
-        const QByteArray buffer = m_tail;
-        reset();
-        QList<QByteArray> slices { buffer.left(q) };
-        slices += split(buffer.mid(q), false);
-        return slices;
-    }
-    return {};
+    return position + 1 < end() && at(position) == kHeader && isMarker(at(position + 1), m_rules);
 }
 
-QList<int> FrameSplitter::acceptedStarts(const QByteArray &buffer) const
+// Needs the length field in the buffer (the callers leave minCandidateBytes from the header).
+int FrameSplitter::extentAt(qint64 position) const
 {
-    QList<int> accepted;
-    int acceptedEnd = 0;
-    const int lastStart = buffer.size() - m_rules.minCandidateBytes;
-    for (int i = 0; i <= lastStart; ++i) {
-        if (static_cast<quint8>(buffer.at(i)) != kHeader
-            || !isMarker(static_cast<quint8>(buffer.at(i + 1)), m_rules))
-            continue;
-        // Inside the whole announced extent (sum bytes included) a pair is frame data.
-        if (m_rules.rejectInnerHeaders && !accepted.isEmpty() && i < acceptedEnd)
-            continue;
-        accepted.append(i);
-        acceptedEnd = i + announcedFrameSize(buffer, i, m_rules);
-    }
-    return accepted;
+    if (at(position + 1) != kLongMarker)
+        return at(position + 2) + 3;
+    const quint8 first = at(position + 2);
+    const quint8 second = at(position + 3);
+    return (m_rules.longLengthLowFirst ? second * 256 + first : first * 256 + second) + 4;
 }
 
-// Start of a header begun in the buffer's last bytes (too short to be a candidate yet)
-// at or after `from`, or -1.
-int FrameSplitter::headerPrefixStart(const QByteArray &buffer, int from) const
+// The checks of FrameCodec::checkFrame for the announced extent, with the sum taken from the
+// running sums instead of the bytes.
+bool FrameSplitter::isWholeFrameAt(qint64 position, int extent) const
 {
-    const int size = buffer.size();
-    for (int p = std::max(from, size - m_rules.minCandidateBytes + 1); p < size; ++p) {
-        if (static_cast<quint8>(buffer.at(p)) != kHeader)
-            continue;
-        if (p + 1 == size || isMarker(static_cast<quint8>(buffer.at(p + 1)), m_rules))
+    const bool isLong = at(position + 1) == kLongMarker;
+    if (extent < (isLong ? 8 : 7) || position + extent > end())
+        return false;
+    const qint64 sumAt = position + extent - 2;
+    const auto computed
+        = static_cast<quint16>(m_sums[size_t(sumAt - m_base)] - m_sums[size_t(position - m_base)]);
+    return computed == static_cast<quint16>(at(sumAt) * 256 + at(sumAt + 1));
+}
+
+bool FrameSplitter::endsClean(qint64 frameEnd) const
+{
+    if (frameEnd == end())
+        return true;
+    return at(frameEnd) == kHeader && (frameEnd + 1 == end() || isMarker(at(frameEnd + 1), m_rules));
+}
+
+// One decision about the bytes at m_start; false when it has to wait for more bytes.
+bool FrameSplitter::step(QList<QByteArray> &slices)
+{
+    if (m_start == end() || !alignToHeader())
+        return false;
+    if (end() - m_start < m_rules.minCandidateBytes)
+        return false;
+    const int extent = extentAt(m_start);
+    if (m_start + extent <= end())
+        return completeCandidate(extent, slices);
+    const qint64 real = realFrameBehind(m_start, end());
+    if (real < 0)
+        return false;
+    giveOut(real, slices);
+    return true;
+}
+
+// Bytes before a header pair belong to no frame and go silently. False when no header pair
+// is in sight yet (a 0xAA in the last byte is kept: it may begin one).
+bool FrameSplitter::alignToHeader()
+{
+    if (isHeaderPairAt(m_start))
+        return true;
+    const qint64 next = nextHeaderPairFrom(m_start);
+    m_startWasHeld = false;
+    if (next >= 0) {
+        m_start = next;
+        return true;
+    }
+    m_start = at(end() - 1) == kHeader ? end() - 1 : end();
+    return false;
+}
+
+// The candidate's whole extent is here. A valid frame runs up to the next header pair (or
+// to the end of the bytes, but for a header begun in the last byte), stray bytes included.
+bool FrameSplitter::completeCandidate(int extent, QList<QByteArray> &slices)
+{
+    const qint64 frameEnd = m_start + extent;
+    if (!isWholeFrameAt(m_start, extent)) {
+        const qint64 real = realFrameBehind(m_start, frameEnd);
+        if (real >= 0) {
+            giveOut(real, slices);
+            return true;
+        }
+        if (m_startWasHeld) {
+            giveOut(frameEnd, slices);
+            return true;
+        }
+    }
+    qint64 next = nextHeaderPairFrom(frameEnd);
+    if (next < 0)
+        next = trailingHeaderPrefixFrom(frameEnd);
+    giveOut(next, slices);
+    return true;
+}
+
+qint64 FrameSplitter::nextHeaderPairFrom(qint64 position) const
+{
+    for (qint64 p = position; p + 1 < end(); ++p) {
+        if (isHeaderPairAt(p))
             return p;
     }
     return -1;
 }
 
-QList<QByteArray> FrameSplitter::split(QByteArray buffer, bool startsWithHeldTail)
+qint64 FrameSplitter::trailingHeaderPrefixFrom(qint64 position) const
 {
-    QList<QByteArray> slices;
-    if (startsWithHeldTail) {
-        const int extent = announcedFrameSize(buffer, 0, m_rules);
-        if (extent > 0 && extent <= buffer.size()
-            && checkFrame(buffer.left(extent), m_rules) == FrameCheck::BadSum) {
-            slices.append(buffer.left(extent));
-            buffer.remove(0, 1);
-        }
-    }
+    return end() - 1 >= position && at(end() - 1) == kHeader ? end() - 1 : end();
+}
 
-    const QList<int> starts = acceptedStarts(buffer);
-    for (int k = 0; k + 1 < starts.size(); ++k)
-        slices.append(buffer.mid(starts[k], starts[k + 1] - starts[k]));
+void FrameSplitter::giveOut(qint64 until, QList<QByteArray> &slices)
+{
+    slices.append(m_bytes.mid(int(m_start - m_base), int(until - m_start)));
+    m_start = until;
+    m_startWasHeld = false;
+}
 
-    int scanFrom = 0;
-    if (!starts.isEmpty()) {
-        const int last = starts.last();
-        const int extent = announcedFrameSize(buffer, last, m_rules);
-        if (last + extent > buffer.size()) {
-            hold(buffer.mid(last), extent);
-            return slices;
-        }
-        scanFrom = last + extent;
+// The first whole valid frame that starts after `candidate` and before `limit` and ends
+// clean, or -1.
+qint64 FrameSplitter::realFrameBehind(qint64 candidate, qint64 limit)
+{
+    scanForRealFrames();
+    m_realFrames.erase(m_realFrames.begin(), m_realFrames.upper_bound(candidate));
+    const auto first = m_realFrames.begin();
+    return first != m_realFrames.end() && *first < limit ? *first : -1;
+}
+
+// Every header pair after m_start is looked at once: a frame whose extent is here is decided
+// at once, the others wait in order of the position where their last byte lands.
+void FrameSplitter::scanForRealFrames()
+{
+    qint64 p = std::max(m_scanFrom, m_start + 1);
+    for (const qint64 last = end() - m_rules.minCandidateBytes; p <= last; ++p) {
+        if (!isHeaderPairAt(p))
+            continue;
+        const int extent = extentAt(p);
+        if (p + extent <= end())
+            decideRealFrame(p, extent);
+        else
+            m_waiting.push({ p + extent, p });
     }
-    const int prefix = headerPrefixStart(buffer, scanFrom);
-    if (!starts.isEmpty()) {
-        const int last = starts.last();
-        slices.append(buffer.mid(last, (prefix < 0 ? buffer.size() : prefix) - last));
+    m_scanFrom = p;
+    while (!m_waiting.empty() && m_waiting.top().first <= end()) {
+        const Waiting frame = m_waiting.top();
+        m_waiting.pop();
+        if (frame.second > m_start)
+            decideRealFrame(frame.second, int(frame.first - frame.second));
     }
-    if (prefix >= 0)
-        hold(buffer.mid(prefix), 0);
-    return slices;
+}
+
+void FrameSplitter::decideRealFrame(qint64 position, int extent)
+{
+    if (isWholeFrameAt(position, extent) && endsClean(position + extent))
+        m_realFrames.insert(position);
+}
+
+void FrameSplitter::compact()
+{
+    const qint64 done = m_start - m_base;
+    const bool allGivenOut = m_start == end();
+    if (done == 0 || (!allGivenOut && (done < kCompactAbove || done * 2 < m_bytes.size())))
+        return;
+    m_bytes.remove(0, int(done));
+    m_sums.erase(m_sums.begin(), m_sums.begin() + done);
+    m_base = m_start;
 }

@@ -1,13 +1,16 @@
 #include "picturereceiver.h"
 
-#include <QCoreApplication>
 #include <QDebug>
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 constexpr quint8 kHeader = 0x10;
 constexpr quint8 kChunk = 0x20;
+constexpr char kPicturesGroup = 0x33;
+constexpr char kRangeRequest = 0x02;
+constexpr int kRangeRequestSize = 6;
 
 enum StoredPictureState : quint8 { Searching = 1, Follows = 2, End = 3, NoPictures = 0xFF };
 enum ScreenshotState : quint8 { ScreenshotStart = 1, ScreenshotEnd = 2 };
@@ -17,22 +20,41 @@ constexpr int kScreenshotNameSize = 20;
 constexpr int kColourTableAt = 14 + 40;
 constexpr int kColourEntries = 256;
 constexpr int kSmallestScreenshot = 4151;
+// Reserved at once for an announced picture; the rest grows with the bytes that come.
+constexpr qint64 kReserveAtOnce = 1024 * 1024;
 
 quint8 byteAt(const QByteArray &data, int i)
 {
     return static_cast<quint8>(data.at(i));
 }
 
-quint32 longAt(const QByteArray &data, int i)
+quint16 wordAt(const QByteArray &data, int i)
 {
-    return (quint32(byteAt(data, i)) << 24) | (quint32(byteAt(data, i + 1)) << 16)
-        | (quint32(byteAt(data, i + 2)) << 8) | quint32(byteAt(data, i + 3));
+    return static_cast<quint16>(byteAt(data, i) * 256 + byteAt(data, i + 1));
 }
 
-// The translation tools file these texts under this name.
-QString tr(const char *text)
+quint32 longAt(const QByteArray &data, int i)
 {
-    return QCoreApplication::translate("PictureReceiver", text);
+    return (quint32(wordAt(data, i)) << 16) | wordAt(data, i + 2);
+}
+
+QByteArray rangePayload(quint16 first, quint16 last)
+{
+    QByteArray payload;
+    payload.append(kPicturesGroup);
+    payload.append(kRangeRequest);
+    for (const quint16 number : { first, last }) {
+        payload.append(static_cast<char>(number >> 8));
+        payload.append(static_cast<char>(number & 0xFF));
+    }
+    return payload;
+}
+
+PictureEvents_T ignoredFrame()
+{
+    PictureEvents_T events;
+    events.ignored = true;
+    return events;
 }
 
 PictureEvents_T message(const QString &text)
@@ -41,6 +63,11 @@ PictureEvents_T message(const QString &text)
     events.hasMessage = true;
     events.message = text;
     return events;
+}
+
+bool fitsAnnouncement(qint64 size)
+{
+    return size > 0 && size <= kLargestAnnouncedPicture;
 }
 
 } // namespace
@@ -53,97 +80,385 @@ int progressPercent(qint64 received, qint64 announced)
     return static_cast<int>(qMin<qint64>(percent, std::numeric_limits<int>::max()));
 }
 
-void PictureReceiver::clearStoredPictures()
+void PictureDownload::clear()
 {
-    m_pictureNumbers.clear();
-    m_pictures.clear();
-    m_pictureBuffer.clear();
-    m_pictureLength = 0;
+    *this = PictureDownload();
 }
 
-void PictureReceiver::closeCurrentPicture()
+void PictureDownload::start(const QByteArray &request)
 {
-    if (m_pictureBuffer.isEmpty())
+    clear();
+    m_running = true;
+    m_initialRequest = request;
+    if (request.size() >= kRangeRequestSize && request.at(1) == kRangeRequest) {
+        const quint16 first = wordAt(request, 2);
+        const quint16 last = wordAt(request, 4);
+        m_asked = { qMin(first, last), qMax(first, last) };
+    }
+}
+
+PictureEvents_T PictureDownload::accept(const QByteArray &data)
+{
+    if (!m_running)
+        return ignoredFrame();
+    return byteAt(data, 0) == kHeader ? header(data) : chunk(data);
+}
+
+// A picture being received loses the chunk that frame was (its place stays a hole). Before
+// the picture's first chunk ever came its chunk size is unknown: that attempt is given up.
+void PictureDownload::noteDamage()
+{
+    if (!m_running)
         return;
-    m_pictures.append(m_pictureBuffer);
-    m_pictureBuffer.clear();
+    m_damaged = true;
+    if (m_current < 0)
+        return;
+    Slot &picture = m_slots[m_current];
+    if (picture.chunkSize == 0)
+        dropCurrentAttempt(State::Failed);
+    else
+        picture.receiving.skip(picture.chunkSize, picture.announced);
 }
 
-PictureEvents_T PictureReceiver::acceptStoredPicture(const QByteArray &data)
+void PictureDownload::dropCurrentAttempt(State state)
 {
-    if (byteAt(data, 0) == kHeader)
-        return storedPictureHeader(data);
-    if (byteAt(data, 0) != kChunk)
-        return {};
-    m_pictureBuffer.append(data.constData() + 1, data.size() - 1);
-    PictureEvents_T events;
-    events.percent = progressPercent(m_pictureBuffer.size(), m_pictureLength);
+    Slot &picture = m_slots[m_current];
+    picture.state = state;
+    picture.receiving = PictureBytes();
+    m_current = kDiscard;
+}
+
+PictureEvents_T PictureDownload::header(const QByteArray &data)
+{
+    const quint8 state = byteAt(data, 1);
+    const int number = wordAt(data, 2);
+    const quint32 size = longAt(data, 4);
+    qDebug() << "m_pic_file_name" << number << "m_pic_len" << size;
+    if (state != Searching && state != Follows && state != End && state != NoPictures)
+        return ignoredFrame();
+    closeCurrent();
+    switch (state) {
+    case Searching:
+        m_searching = number;
+        return message(tr("正在检索编号") + QString::number(number) + tr(" 的图片"));
+    case Follows:
+        return follows(number, size);
+    case End:
+        qDebug() << "结束" << number;
+        return endOfRequest(false);
+    default:
+        // No pictures on the instrument (or none in the range asked for).
+        if (m_askingInitial && m_slots.isEmpty())
+            return finish(TransferResult::Complete);
+        return endOfRequest(false);
+    }
+}
+
+// The slot a picture header opens: a new one for the first request, a failed one of that
+// number when it is asked for again; -1 for a picture nobody is waiting for.
+int PictureDownload::slotFor(int number)
+{
+    for (int i = 0; i < m_slots.size(); ++i) {
+        if (m_slots.at(i).number == number && m_slots.at(i).state == State::Failed)
+            return i;
+    }
+    // The first request takes every picture, two of one number too; asked again, only the
+    // pictures still missing count.
+    const bool alreadyWhole = std::any_of(m_slots.cbegin(), m_slots.cend(),
+        [number](const Slot &slot) { return slot.number == number && slot.state != State::Failed; });
+    const bool wanted = m_askingInitial ? m_round == 0 || !alreadyWhole : m_lost.contains(number);
+    if (wanted) {
+        Slot slot;
+        slot.number = number;
+        slot.state = State::Failed;
+        m_slots.append(slot);
+        m_lost.remove(number);
+        return m_slots.size() - 1;
+    }
+    return -1;
+}
+
+PictureEvents_T PictureDownload::follows(int number, qint64 size)
+{
+    m_searching.reset();
+    if (number < m_asked.first || number > m_asked.second) {
+        noteDamage();
+        m_current = kDiscard;
+        return ignoredFrame();
+    }
+    const int slot = slotFor(number);
+    if (slot < 0) {
+        m_current = kDiscard;
+        return ignoredFrame();
+    }
+    Slot &picture = m_slots[slot];
+    // Another size than before: what earlier attempts gave belongs to another picture.
+    if (picture.announced != size) {
+        picture.kept = PictureBytes();
+        picture.chunkSize = 0;
+    }
+    picture.announced = size;
+    picture.receiving = PictureBytes();
+    m_current = slot;
+    if (!fitsAnnouncement(size)) {
+        qDebug() << "picture" << number << "announces" << size << "bytes: refused";
+        dropCurrentAttempt(State::Refused);
+        return ignoredFrame();
+    }
+    picture.state = State::Receiving;
+    picture.receiving.bytes.reserve(int(qMin(size, kReserveAtOnce)));
+    PictureEvents_T events
+        = message(m_round == 0 ? tr("正在读取编号%1 的图片（第 %2 张）").arg(number).arg(slot + 1)
+                               : tr("正在重新读取编号%1 的图片").arg(number));
+    events.percent = 1;
+    events.progress = true;
     return events;
 }
 
-PictureEvents_T PictureReceiver::storedPictureHeader(const QByteArray &data)
+PictureEvents_T PictureDownload::chunk(const QByteArray &data)
 {
-    const quint8 state = byteAt(data, 1);
-    const int number = byteAt(data, 2) * 256 + byteAt(data, 3);
-    m_pictureLength = longAt(data, 4);
-    qDebug() << "m_pic_file_name" << number << "m_pic_len" << m_pictureLength;
-
-    switch (state) {
-    case Searching:
-        closeCurrentPicture();
-        return message(tr("正在检索编号") + QString::number(number) + tr(" 的图片"));
-    case Follows: {
-        m_pictureNumbers.append(number);
-        closeCurrentPicture();
-        PictureEvents_T events = message(tr("正在读取编号") + QString::number(number) + tr(" 的图片"));
-        events.percent = 1;
-        return events;
+    if (m_current == kDiscard)
+        return {};
+    if (m_current < 0) {
+        // Its picture header was lost: the number searched for last, if any, names it.
+        if (m_searching)
+            m_lost.insert(*m_searching);
+        else
+            m_unplacedChunks = true;
+        noteDamage();
+        return ignoredFrame();
     }
-    case End: {
-        qDebug() << "结束" << number;
-        closeCurrentPicture();
-        PictureEvents_T events = message(QString(kBlankMessageSize, QLatin1Char(' ')));
-        events.finished = 2;
-        events.finishedName = m_screenshotName;
-        events.percent = 100;
-        return events;
-    }
-    case NoPictures: {
-        PictureEvents_T events;
-        events.noPictures = true;
-        return events;
-    }
-    default:
+    Slot &picture = m_slots[m_current];
+    PictureBytes &received = picture.receiving;
+    const int size = data.size() - 1;
+    // The bytes past the announced size may be the next picture's, whose headers were lost:
+    // which number they belong to cannot be told.
+    if (received.bytes.size() + size > picture.announced) {
+        qDebug() << "picture" << picture.number << "runs past its" << picture.announced << "bytes";
+        dropCurrentAttempt(State::Failed);
+        m_unplacedChunks = true;
+        m_damaged = true;
         return {};
     }
+    if (picture.chunkSize == 0)
+        picture.chunkSize = size;
+    received.bytes.append(data.constData() + 1, size);
+    PictureEvents_T events;
+    events.percent = progressPercent(received.bytes.size(), picture.announced);
+    events.progress = true;
+    return events;
 }
 
-PictureEvents_T PictureReceiver::acceptScreenshot(const QByteArray &data)
+// An attempt that came to the announced size (holes included) joins what earlier attempts
+// gave; the picture is whole once no hole is left, and a picture only once its BMP header
+// fits its bytes.
+void PictureDownload::closeCurrent()
+{
+    if (m_current < 0) {
+        m_current = -1;
+        return;
+    }
+    Slot &picture = m_slots[m_current];
+    m_current = -1;
+    if (picture.receiving.bytes.size() != picture.announced) {
+        qDebug() << "picture" << picture.number << "short:" << picture.receiving.bytes.size() << "of"
+                 << picture.announced << "bytes";
+        picture.state = State::Failed;
+        picture.receiving = PictureBytes();
+        return;
+    }
+    mergeAttempt(&picture.kept, picture.receiving);
+    picture.receiving = PictureBytes();
+    if (!picture.kept.holes.isEmpty()) {
+        picture.state = State::Failed;
+        return;
+    }
+    picture.state = checkBmp(picture.kept.bytes).isOk() ? State::Whole : State::Refused;
+    if (picture.state == State::Refused)
+        picture.kept = PictureBytes();
+}
+
+QList<int> PictureDownload::neededNumbers() const
+{
+    QList<int> needed = m_lost.values();
+    for (const Slot &slot : m_slots) {
+        if (slot.state == State::Failed && !needed.contains(slot.number))
+            needed.append(slot.number);
+    }
+    std::sort(needed.begin(), needed.end());
+    return needed;
+}
+
+PictureEvents_T PictureDownload::stalled(bool heard)
+{
+    if (!m_running)
+        return {};
+    closeCurrent();
+    if (heard)
+        return endOfRequest(true);
+    return finish(TransferResult::Interrupted, InterruptCause::Stalled);
+}
+
+PictureEvents_T PictureDownload::interrupt(InterruptCause cause)
+{
+    if (!m_running)
+        return {};
+    closeCurrent();
+    return finish(TransferResult::Interrupted, cause);
+}
+
+PictureEvents_T PictureDownload::endOfRequest(bool implied)
+{
+    if (implied)
+        noteDamage();
+    if (!m_runsToAsk.isEmpty())
+        return nextRequest();
+    const QList<int> needed = neededNumbers();
+    if (needed.isEmpty() && !m_unplacedChunks)
+        return finish(TransferResult::Complete);
+    if (m_round == kRefetchRounds)
+        return implied ? finish(TransferResult::Interrupted, InterruptCause::Stalled)
+                       : finish(TransferResult::Incomplete);
+    ++m_round;
+    // Chunks nobody can name: the first request once more, keeping what is whole.
+    if (m_unplacedChunks) {
+        m_unplacedChunks = false;
+        return nextRequest();
+    }
+    for (const int number : needed) {
+        if (!m_runsToAsk.isEmpty() && m_runsToAsk.last().second + 1 == number)
+            m_runsToAsk.last().second = quint16(number);
+        else
+            m_runsToAsk.append({ quint16(number), quint16(number) });
+    }
+    return nextRequest();
+}
+
+PictureEvents_T PictureDownload::nextRequest()
 {
     PictureEvents_T events;
-    if (byteAt(data, 0) == kChunk) {
-        m_screenshotBuffer.append(data.constData() + 1, data.size() - 1);
-        events.percent = progressPercent(m_screenshotBuffer.size(), m_screenshotLength);
-        qDebug() << m_screenshotBuffer.size();
+    m_askingInitial = m_runsToAsk.isEmpty();
+    if (m_askingInitial) {
+        events.request = m_initialRequest;
+    } else {
+        const Run run = m_runsToAsk.takeFirst();
+        m_asked = run;
+        events.request = rangePayload(run.first, run.second);
+    }
+    m_damaged = false;
+    m_current = -1;
+    m_searching.reset();
+    return events;
+}
+
+PictureEvents_T PictureDownload::finish(TransferResult result, InterruptCause cause)
+{
+    m_running = false;
+    m_current = -1;
+    m_runsToAsk.clear();
+    m_outcome = TransferOutcome_T();
+    m_outcome.kind = TransferKind::Pictures;
+    m_outcome.result = result;
+    m_outcome.cause = cause;
+    m_outcome.missing = neededNumbers();
+    for (const Slot &slot : m_slots) {
+        if (slot.state == State::Whole)
+            ++m_outcome.received;
+        else if (slot.state == State::Refused)
+            m_outcome.refused.append(slot.number);
+    }
+    m_outcome.expected = m_outcome.received + m_outcome.missing.size() + m_outcome.refused.size();
+    PictureEvents_T events = message(QString(kBlankMessageSize, QLatin1Char(' ')));
+    events.finished = true;
+    if (result == TransferResult::Complete)
+        events.percent = 100;
+    return events;
+}
+
+QList<int> PictureDownload::pictureNumbers() const
+{
+    QList<int> numbers;
+    for (const Slot &slot : m_slots) {
+        if (slot.state == State::Whole)
+            numbers.append(slot.number);
+    }
+    return numbers;
+}
+
+QList<QByteArray> PictureDownload::pictures() const
+{
+    QList<QByteArray> pictures;
+    for (const Slot &slot : m_slots) {
+        if (slot.state == State::Whole)
+            pictures.append(slot.kept.bytes);
+    }
+    return pictures;
+}
+
+ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data)
+{
+    Events events;
+    if (byteAt(data, 0) == kHeader)
+        return header(data);
+    if (byteAt(data, 0) != kChunk || !m_receiving)
+        return events;
+    const int size = data.size() - 1;
+    if (m_bytes.size() + size > m_announced) {
+        m_receiving = false;
+        m_bytes.clear();
+        events.problem = Problem::Long;
         return events;
     }
-    if (byteAt(data, 0) != kHeader)
-        return events;
+    m_bytes.append(data.constData() + 1, size);
+    events.percent = progressPercent(m_bytes.size(), m_announced);
+    qDebug() << m_bytes.size();
+    return events;
+}
 
+ScreenshotReceiver::Events ScreenshotReceiver::header(const QByteArray &data)
+{
     const QByteArray nameField = data.mid(2, kScreenshotNameSize);
     const int nameEnd = nameField.indexOf('\0');
-    m_screenshotName = QString::fromUtf8(nameEnd < 0 ? nameField : nameField.left(nameEnd));
-    m_screenshotLength = longAt(data, 2 + kScreenshotNameSize);
-    qDebug() << data.size() << "m_pic_file_name" << m_screenshotName << "m_pic_len" << m_screenshotLength;
+    const QString name = QString::fromUtf8(nameEnd < 0 ? nameField : nameField.left(nameEnd));
+    const qint64 size = longAt(data, 2 + kScreenshotNameSize);
+    qDebug() << data.size() << "m_pic_file_name" << name << "m_pic_len" << size;
 
+    Events events;
     const quint8 state = byteAt(data, 1);
     if (state == ScreenshotStart) {
-        m_screenshotBuffer.clear();
+        m_name = name;
+        m_bytes.clear();
+        m_receiving = fitsAnnouncement(size);
+        if (!m_receiving) {
+            events.problem = Problem::TooLarge;
+            return events;
+        }
+        m_announced = size;
+        m_bytes.reserve(int(qMin(size, kReserveAtOnce)));
         events.percent = 1;
-    } else if (state == ScreenshotEnd) {
-        events.finished = 1;
-        events.percent = 100;
+    } else if (state == ScreenshotEnd && m_receiving) {
+        return end();
     }
+    return events;
+}
+
+ScreenshotReceiver::Events ScreenshotReceiver::end()
+{
+    Events events;
+    m_receiving = false;
+    if (m_bytes.size() != m_announced) {
+        m_bytes.clear();
+        events.problem = Problem::Short;
+        return events;
+    }
+    const BmpCheck_T check = checkBmp(m_bytes);
+    if (!check.isOk()) {
+        m_bytes.clear();
+        events.problem = check.problem == BmpProblem::TooLarge ? Problem::TooLarge : Problem::NotPicture;
+        return events;
+    }
+    events.finished = true;
+    events.percent = 100;
     return events;
 }
 

@@ -3,50 +3,135 @@
 // Picture transfers: the stored pictures (response 0x33, asked for with 33 01 01 or
 // 33 02) and the screenshot the instrument sends on its own (response 0x32). Both come
 // as a header frame (sub-code 0x10) and data chunks (sub-code 0x20) with BMP file bytes.
+// A picture counts only when the bytes received equal the size its header announced;
+// buffers never grow past that size.
+
+#include "bmpcheck.h"
+#include "picturepieces.h"
+#include "transferoutcome.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
+#include <optional>
 
-// What one frame asks the connection to report. The connection emits them in this
-// order: updatePic, updatePicPercent, printMsg, then the "no pictures" notice.
+// The largest picture the instrument may announce. Its screen pictures are some 77 KB
+// (320 x 240 pixels, 8 bits); 16 MB leaves room for any screen it could have and keeps a
+// false size from reserving gigabytes.
+constexpr qint64 kLargestAnnouncedPicture = 16 * 1024 * 1024;
+
+// What one frame asks the connection to report.
 struct PictureEvents_T
 {
-    int finished = 0; // updatePic: 1 screenshot complete, 2 stored pictures complete
-    QString finishedName;
     int percent = -1; // updatePicPercent, -1 for none
     bool hasMessage = false;
     QString message; // printMsg
-    bool noPictures = false; // the instrument holds no pictures
+    bool progress = false; // new bytes of a picture within its announced size, or a new picture
+    bool ignored = false; // the frame answers nothing outstanding
+    QByteArray request; // to send next (asking again for pictures that did not arrive whole)
+    bool finished = false; // the outcome is decided
 };
 
-class PictureReceiver
+// One stored-picture transfer, from its request to its outcome: pictures that come short
+// or long are asked for again (33 02 with their number) for a bounded number of rounds,
+// then reported; only whole pictures are handed on. A chunk lost to a damaged frame leaves
+// a hole that a later attempt fills (PictureBytes), so a large picture on a poor line does
+// not have to come through in one piece.
+class PictureDownload
 {
+    Q_DECLARE_TR_FUNCTIONS(PictureDownload)
+
 public:
-    // Stored-picture header (at least 8 data bytes) or chunk.
-    PictureEvents_T acceptStoredPicture(const QByteArray &data);
-    // Screenshot header (at least 26 data bytes) or chunk.
-    PictureEvents_T acceptScreenshot(const QByteArray &data);
+    // As for records: three more rounds leave a picture lost on a bad line only in
+    // millions of transfers.
+    static constexpr int kRefetchRounds = 3;
 
-    // Empties both lists, the picture being received and its length.
-    void clearStoredPictures();
+    bool isRunning() const { return m_running; }
+    // A request went out: 33 01 01 (every picture) or 33 02 first last.
+    void start(const QByteArray &request);
+    // Idle, nothing kept.
+    void clear();
 
-    const QString &screenshotName() const { return m_screenshotName; }
-    const QByteArray &screenshot() const { return m_screenshotBuffer; }
-    const QList<int> &pictureNumbers() const { return m_pictureNumbers; }
-    const QList<QByteArray> &pictures() const { return m_pictures; }
+    // A header (at least 8 data bytes) or a chunk of the stored-picture transfer.
+    PictureEvents_T accept(const QByteArray &data);
+    // A frame of the exchange failed its checks.
+    void noteDamage();
+    PictureEvents_T stalled(bool heard);
+    PictureEvents_T interrupt(InterruptCause cause);
+
+    const TransferOutcome_T &outcome() const { return m_outcome; }
+    // The whole pictures and their numbers, in the order the instrument announced them.
+    QList<int> pictureNumbers() const;
+    QList<QByteArray> pictures() const;
 
 private:
-    PictureEvents_T storedPictureHeader(const QByteArray &data);
-    void closeCurrentPicture();
+    enum class State { Receiving, Whole, Failed, Refused };
+    struct Slot
+    {
+        int number = 0;
+        qint64 announced = 0;
+        PictureBytes kept; // what earlier attempts gave
+        PictureBytes receiving; // the attempt in progress
+        int chunkSize = 0; // from the first chunk of the first attempt
+        State state = State::Receiving;
+    };
+    using Run = QPair<quint16, quint16>;
+    static constexpr int kDiscard = -2; // chunks of a picture that is not wanted
 
-    QString m_screenshotName;
-    qint64 m_screenshotLength = 0;
-    QByteArray m_screenshotBuffer;
-    qint64 m_pictureLength = 0;
-    QByteArray m_pictureBuffer;
-    QList<int> m_pictureNumbers;
-    QList<QByteArray> m_pictures;
+    PictureEvents_T header(const QByteArray &data);
+    PictureEvents_T follows(int number, qint64 size);
+    PictureEvents_T chunk(const QByteArray &data);
+    int slotFor(int number);
+    void closeCurrent();
+    void dropCurrentAttempt(State state);
+    PictureEvents_T endOfRequest(bool implied);
+    PictureEvents_T nextRequest();
+    PictureEvents_T finish(TransferResult result, InterruptCause cause = InterruptCause::None);
+    QList<int> neededNumbers() const;
+
+    bool m_running = false;
+    QByteArray m_initialRequest;
+    bool m_askingInitial = true;
+    Run m_asked { 0, 0xFFFF };
+    QList<Slot> m_slots;
+    int m_current = -1; // the slot chunks go to, -1 none, kDiscard dropped quietly
+    std::optional<int> m_searching; // announced as searched, its picture header not come yet
+    QSet<int> m_lost; // numbers whose picture header was lost (their chunks came without one)
+    bool m_unplacedChunks = false; // chunks came that no announced number can claim
+    bool m_damaged = false;
+    int m_round = 0;
+    QList<Run> m_runsToAsk;
+    TransferOutcome_T m_outcome;
+};
+
+// The screenshot the instrument sends on its own: start header, chunks, end header. Whole
+// when the bytes equal the announced size and the BMP header fits them.
+class ScreenshotReceiver
+{
+public:
+    enum class Problem { None, Short, Long, TooLarge, NotPicture };
+    struct Events
+    {
+        int percent = -1;
+        bool finished = false; // whole: the connection emits updatePic(1)
+        Problem problem = Problem::None; // given up
+    };
+
+    Events accept(const QByteArray &data);
+    const QString &name() const { return m_name; }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    Events header(const QByteArray &data);
+    Events end();
+
+    QString m_name;
+    qint64 m_announced = 0;
+    QByteArray m_bytes;
+    bool m_receiving = false;
 };
 
 // received x 100 / announced in 64 bits (a picture length fills 32 bits), 0 for an

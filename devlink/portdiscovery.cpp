@@ -19,17 +19,32 @@ QList<SerialPortEntry_T> systemSerialPorts()
     return ports;
 }
 
-QStringList matchingPortNames(const QList<SerialPortEntry_T> &ports, int vendorId, int productId)
+namespace {
+
+QStringList instrumentPorts(const QList<SerialPortEntry_T> &ports, int vendorId, int productId, bool busy)
 {
     QStringList names;
     for (const SerialPortEntry_T &port : ports) {
-        if (port.hasIdentifiers && port.vendorId == vendorId && port.productId == productId && !port.busy)
+        if (port.hasIdentifiers && port.vendorId == vendorId && port.productId == productId
+            && port.busy == busy)
             names.append(port.portName);
     }
     return names;
 }
 
-DeviceIds_T readDeviceIds(const QString &iniPath)
+} // namespace
+
+QStringList matchingPortNames(const QList<SerialPortEntry_T> &ports, int vendorId, int productId)
+{
+    return instrumentPorts(ports, vendorId, productId, false);
+}
+
+QStringList busyPortNames(const QList<SerialPortEntry_T> &ports, int vendorId, int productId)
+{
+    return instrumentPorts(ports, vendorId, productId, true);
+}
+
+DeviceIds_T readDeviceIds(const QString &iniPath, bool writeBack)
 {
     QSettings ini(iniPath.isEmpty() ? QStringLiteral("config.ini") : iniPath, QSettings::IniFormat);
     DeviceIds_T ids;
@@ -39,6 +54,8 @@ DeviceIds_T readDeviceIds(const QString &iniPath)
         ids.productId = productId;
         return ids;
     }
+    if (!writeBack)
+        return ids;
     ini.beginGroup(QStringLiteral("PIDVID"));
     ini.setValue(QStringLiteral("VID"), ids.vendorId);
     ini.setValue(QStringLiteral("PID"), DeviceIds_T::kDefaultProductId);

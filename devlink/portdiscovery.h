@@ -24,6 +24,8 @@ QList<SerialPortEntry_T> systemSerialPorts();
 
 // Names of the free ports with both identifiers equal to the given ones, in list order.
 QStringList matchingPortNames(const QList<SerialPortEntry_T> &ports, int vendorId, int productId);
+// The same for the ports another program holds.
+QStringList busyPortNames(const QList<SerialPortEntry_T> &ports, int vendorId, int productId);
 
 struct DeviceIds_T
 {
@@ -35,5 +37,6 @@ struct DeviceIds_T
 
 // Reads PIDVID/VID and PIDVID/PID from the INI file ("config.ini" in the working
 // directory unless a path is given); 0 or missing keeps the default. When PID is
-// missing or 0 both keys are written back (VID as now in use, PID the default).
-DeviceIds_T readDeviceIds(const QString &iniPath = QString());
+// missing or 0 both keys are written back (VID as now in use, PID the default),
+// unless `writeBack` is false.
+DeviceIds_T readDeviceIds(const QString &iniPath = QString(), bool writeBack = true);

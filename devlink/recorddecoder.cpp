@@ -1,9 +1,7 @@
 #include "recorddecoder.h"
 
 #include "codetables.h"
-#include "recordcodec.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QTime>
 #include <cmath>
@@ -21,12 +19,6 @@ quint8 byteAt(const QByteArray &data, int i)
 quint16 wordAt(const QByteArray &data, int i)
 {
     return static_cast<quint16>(byteAt(data, i) * 256 + byteAt(data, i + 1));
-}
-
-// The translation tools file these texts under this name.
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("RecordDecoder", text);
 }
 
 // The instrument's usual texts (" 450.0", "-12.5 ") without the general parser: at most
@@ -105,49 +97,39 @@ MeasureData_T decodeLiveReading(const QByteArray &data)
     return reading;
 }
 
-RecordDecoder::RecordDecoder()
-    : m_current(Qt::Uninitialized)
-{ }
-
-void RecordDecoder::clear()
+RecordHeader_T parseRecordHeader(const QByteArray &data)
 {
-    m_archive = Archive_T();
-    m_current = Measurement_T(Qt::Uninitialized);
-}
-
-const RecordHeader_T &RecordDecoder::acceptHeader(const QByteArray &data)
-{
-    m_header.unused = wordAt(data, 1);
-    m_header.startNumber = wordAt(data, 3);
-    m_header.endNumber = wordAt(data, 5);
-    m_header.recordNumber = wordAt(data, 7);
+    RecordHeader_T header;
+    header.unused = wordAt(data, 1);
+    header.startNumber = wordAt(data, 3);
+    header.endNumber = wordAt(data, 5);
+    header.recordNumber = wordAt(data, 7);
     const QDate date(2000 + byteAt(data, 9), byteAt(data, 10), byteAt(data, 11));
-    m_header.time = QDateTime(date, QTime(byteAt(data, 12), byteAt(data, 13), 0));
-    m_header.material = byteAt(data, 14);
-    m_header.impactDevice = byteAt(data, 15);
-    m_header.impactDirection = byteAt(data, 16);
-    m_header.unit = byteAt(data, 18);
-    m_current.readings.clear();
-    return m_header;
+    header.time = QDateTime(date, QTime(byteAt(data, 12), byteAt(data, 13), 0));
+    header.material = byteAt(data, 14);
+    header.impactDevice = byteAt(data, 15);
+    header.impactDirection = byteAt(data, 16);
+    header.unit = byteAt(data, 18);
+    return header;
 }
 
-QString RecordDecoder::acceptValues(const QByteArray &data)
+Measurement_T recordFrom(const RecordHeader_T &header, const QByteArray &values)
 {
-    const int groups = data.size() / kValueTextSize;
-    QList<MeasureData_T> &readings = m_current.readings;
-    const int firstNew = readings.size();
-    readings.reserve(firstNew + groups);
+    Measurement_T record(Qt::Uninitialized);
+    const int groups = values.size() / kValueTextSize;
+    QList<MeasureData_T> &readings = record.readings;
+    readings.reserve(groups);
     for (int g = 0; g < groups; ++g) {
         const int from = 1 + g * kValueTextSize;
         ValueText_T value
-            = decodeValueText(data.constData() + from, qMin(kValueTextSize, data.size() - from));
+            = decodeValueText(values.constData() + from, qMin(kValueTextSize, values.size() - from));
         readings.append(MeasureData_T(Qt::Uninitialized));
         MeasureData_T &reading = readings.last();
         reading.value = value.value;
         reading.valid = value.valid;
         reading.text = std::move(value.text);
-        reading.time = m_header.time;
-        reading.unit = static_cast<qint8>(m_header.unit);
+        reading.time = header.time;
+        reading.unit = static_cast<qint8>(header.unit);
     }
     // After the readings the instrument sends the upper limit, the lower limit and one
     // more field.
@@ -159,28 +141,14 @@ QString RecordDecoder::acceptValues(const QByteArray &data)
         upper = readings.takeLast().value;
     }
 
-    m_current.name = QString::number(m_header.recordNumber);
-    m_current.time = m_header.time;
-    m_current.material = m_header.material;
-    m_current.impactDevice = m_header.impactDevice;
-    m_current.impactDirection = m_header.impactDirection;
-    m_current.unit = m_header.unit;
-    m_current.scaleKind = CodeTables::scaleKindForUnit(m_header.unit);
-    m_current.upperLimit = upper;
-    m_current.lowerLimit = lower;
-    m_archive.measurements.append(m_current);
-
-    if (m_header.recordNumber == m_header.startNumber) {
-        m_archive.time = m_header.time;
-        m_archive.name = tr("从设备上传") + m_header.time.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    if (m_header.recordNumber == m_header.endNumber)
-        return QString();
-    return tr("正在读取第") + QString::number(m_header.recordNumber) + QLatin1Char('/')
-        + QString::number(m_header.endNumber) + tr("条数据");
-}
-
-QByteArray RecordDecoder::serialisedArchive() const
-{
-    return encodeArchive(m_archive);
+    record.name = QString::number(header.recordNumber);
+    record.time = header.time;
+    record.material = header.material;
+    record.impactDevice = header.impactDevice;
+    record.impactDirection = header.impactDirection;
+    record.unit = header.unit;
+    record.scaleKind = CodeTables::scaleKindForUnit(header.unit);
+    record.upperLimit = upper;
+    record.lowerLimit = lower;
+    return record;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-// The record download (header 0x03 '=', values 0x04 '=', end 0x03 00) and live readings
+// The messages of a record download (header 0x03 '=', values 0x04 '=') and live readings
 // (0x01) as the instrument sends them; the response data starts with p[0].
 
-#include "archive.h"
 #include "measuredata.h"
 #include "measurement.h"
 
@@ -23,6 +22,7 @@ ValueText_T decodeValueText(const char *bytes, int count);
 // A live reading (needs at least 11 data bytes): p[1..6] the value, p[10] the unit letter.
 MeasureData_T decodeLiveReading(const QByteArray &data);
 
+// Record header, at least 19 data bytes with p[0] '='.
 struct RecordHeader_T
 {
     quint16 unused = 0;
@@ -36,27 +36,8 @@ struct RecordHeader_T
     quint8 unit = 0;
 };
 
-// Gathers one download into an archive: each header/values pair adds a measurement.
-class RecordDecoder
-{
-public:
-    RecordDecoder();
+RecordHeader_T parseRecordHeader(const QByteArray &data);
 
-    // Empties the archive being filled and the record being decoded.
-    void clear();
-
-    // Record header, at least 19 data bytes with p[0] '='.
-    const RecordHeader_T &acceptHeader(const QByteArray &data);
-    // Record values, at least 7 data bytes with p[0] '='; returns the progress text,
-    // empty for the last record of the range.
-    QString acceptValues(const QByteArray &data);
-    // The archive gathered so far, serialised.
-    QByteArray serialisedArchive() const;
-
-    const Archive_T &archive() const { return m_archive; }
-
-private:
-    Archive_T m_archive;
-    Measurement_T m_current;
-    RecordHeader_T m_header;
-};
+// One record from its header and its values frame (at least 7 data bytes with p[0] '='):
+// the readings, then the upper limit, the lower limit and a field that is not used.
+Measurement_T recordFrom(const RecordHeader_T &header, const QByteArray &values);

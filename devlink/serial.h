@@ -109,4 +109,8 @@ private:
     std::string text;
 };
 
+// The device a port name opens: a bare name as the system lists it lives in /dev
+// ("ttyACM0", "pts/3"); a path is taken as it is.
+std::string devicePath(const std::string &port);
+
 } // namespace serial

@@ -54,13 +54,16 @@ IOException openError(int errorNumber)
     return systemError("Unknown error opening the serial port: ", errorNumber);
 }
 
-// A bare name as the system lists it lives in /dev; a path is taken as it is.
+} // namespace
+
 std::string devicePath(const std::string &port)
 {
     const bool isPath
         = port.compare(0, 1, "/") == 0 || port.compare(0, 2, "./") == 0 || port.compare(0, 3, "../") == 0;
     return isPath ? port : "/dev/" + port;
 }
+
+namespace {
 
 tcflag_t charSizeFlag(ByteSize bytesize)
 {

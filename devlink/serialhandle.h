@@ -4,13 +4,17 @@
 #include "measuredata.h"
 #include "picturereceiver.h"
 #include "portdiscovery.h"
-#include "recorddecoder.h"
+#include "recorddownload.h"
 #include "settingsmessages.h"
+#include "transferoutcome.h"
+#include "transferwatch.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QTimer;
 class SerialThread;
@@ -18,12 +22,31 @@ class SerialThread;
 // The main program's connection to the instrument. Lives in the GUI thread, owns the
 // link worker, builds and sends request frames, turns every received frame into a
 // typed signal, and reports every 20 ms whether the port is open.
+//
+// A request for records (31 01 01, 31 02), pictures (33 01 01, 33 02) or the settings
+// (30 4E) starts a transfer with a state, a deadline and an outcome: it asks again for
+// what arrived damaged, and ends in transferFinished whatever happens (complete,
+// incomplete with what is missing, interrupted by a closed port or by a stall).
 class SerialHandle : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class ConnectResult { Connected, NoDevice, OpenFailed };
+    enum class ConnectResult {
+        Connected,
+        NoDevice, // no port with the instrument's identifiers
+        Busy, // another program holds the instrument's port
+        NoPermission, // the user may not open the port
+        PortGone, // the port named does not exist (any more)
+        OpenFailed, // any other reason; lastOpenError() has the errno
+    };
+
+    // A transfer that makes no progress for this long ends (a frame that adds nothing new
+    // is no progress). Frames of a download follow each other within milliseconds on the
+    // 256000-baud line (a record is some 100 bytes, 4 ms on the wire, and the worker hands
+    // a burst over 10 ms after its last byte); three seconds are a hundred times that and
+    // leave room for an instrument that pauses to read its memory between records.
+    static constexpr int kStallMs = 3000;
 
     explicit SerialHandle(const QString &name, QObject *parent = nullptr);
     ~SerialHandle() override;
@@ -33,10 +56,13 @@ public:
     // The errno behind the last failed open, 0 when it had none (EACCES: the user may
     // not use the device).
     int lastOpenError() const;
+    // The port the last connectDevice() tried, empty when none matched.
+    QString lastPortName() const { return m_lastPort; }
     bool isOpen() const;
     // Frames the payload and writes it; false when the port is closed or the write failed.
+    // A request for records, pictures or the settings starts its transfer.
     bool send(const QByteArray &payload);
-    // The worker closes the port on its next pass.
+    // The worker closes the port on its next pass; a transfer running ends as cancelled.
     void disconnectDevice();
 
     // Opens the first matching port and asks for the settings (30 4E).
@@ -49,18 +75,25 @@ public:
     void setPortOverride(const QString &portName);
     QString portOverride() const { return m_portOverride; }
 
-    // Sends the panel's settings as single-setting commands, each logged with its label.
+    // The stall time of every transfer (htz-cli's --timeout).
+    void setStallTimeout(int ms) { m_stallMs = ms; }
+    // A download or picture transfer is running.
+    bool isTransferRunning() const;
+
+    // Sends the panel's settings as single-setting commands, each logged with its label,
+    // then reads them back: settingsWriteChecked tells which the instrument did not take.
     void sendSettings(const SettingsPanel_T &panel);
 
-    // Empties the archive being filled by a download.
+    // Stops a download and empties what it gathered.
     void clearReaddataList();
-    // Empties the stored-picture lists and the picture being received.
+    // Stops a picture transfer and empties its pictures.
     void clearPictureState();
 
-    const QByteArray &screenshotBuffer() const { return m_pictures.screenshot(); }
-    const QString &screenshotName() const { return m_pictures.screenshotName(); }
-    const QList<int> &pictureNumbers() const { return m_pictures.pictureNumbers(); }
-    const QList<QByteArray> &pictures() const { return m_pictures.pictures(); }
+    const QByteArray &screenshotBuffer() const { return m_screenshot.bytes(); }
+    const QString &screenshotName() const { return m_screenshot.name(); }
+    // The pictures of the last transfer that arrived whole, with their numbers.
+    QList<int> pictureNumbers() const { return m_pictures.pictureNumbers(); }
+    QList<QByteArray> pictures() const { return m_pictures.pictures(); }
 
 signals:
     void updateCOMInfo(int arg);
@@ -72,8 +105,16 @@ signals:
     void readFromDev(QByteArray s);
     void printMsg(QString s);
     void updateStartEndNumber(int start, int end);
-    // Something the user has to be told in a box (the instrument holds no pictures).
-    void infoMessage(QString s);
+    void transferStarted(TransferKind kind);
+    void transferFinished(TransferOutcome_T outcome);
+    // A screenshot the instrument sent could not be taken (ScreenshotReceiver::Problem).
+    void screenshotFailed(int problem);
+    // The settings read back after a write, against what was written.
+    void settingsWriteChecked(QList<SettingField> notTaken);
+    // The port closed without being asked to: the instrument went away.
+    void connectionLost();
+    // The instrument answered the request for its picture numbers (33 01 02): it holds none.
+    void noPicturesStored();
 
 private slots:
     void handleRead_RX(QByteArray s, QDateTime time_raw);
@@ -82,19 +123,42 @@ private slots:
     void handleWrite_Rx(QByteArray s);
 
 private:
+    bool writeFrame(const QByteArray &payload);
+    void startTransferFor(const QByteArray &payload);
     void dispatch(const QByteArray &slice, const FrameCodec::Frame &frame);
+    void noteDamage();
+    void handleSettingsBlock(const QByteArray &data);
     void handleRecordFrame(const QByteArray &data);
     void handleValuesFrame(const QByteArray &data);
     void handlePictureFrame(const QByteArray &slice, const QByteArray &data);
-    void report(const PictureEvents_T &events);
+    void handleScreenshotFrame(const QByteArray &data);
+    void applyRecordStep(const RecordDownload::Step &step);
+    bool takeEndStillDue();
+    void finishRecords();
+    void applyPictureEvents(const PictureEvents_T &events);
+    void finishSettingsRead(TransferResult result, InterruptCause cause);
+    void portClosed();
 
     SerialThread *m_thread;
     QString m_name;
     QTimer *m_timer;
-    PictureReceiver m_pictures;
-    RecordDecoder m_records;
     FrameSplitter m_splitter;
     SerialPortLister m_portLister;
     QString m_portOverride;
+    QString m_lastPort;
     bool m_wasOpen = false;
+    bool m_closeRequested = false;
+    int m_stallMs = kStallMs;
+
+    RecordDownload m_records;
+    TransferWatch *m_recordsWatch;
+    int m_recordEndsDue = 0; // end frames of requests already answered in full, still on their way
+    QElapsedTimer m_recordEndsDueSince;
+    PictureDownload m_pictures;
+    TransferWatch *m_picturesWatch;
+    ScreenshotReceiver m_screenshot;
+    bool m_pictureReportDue = false; // 33 01 02 went out, its answer has not come
+    bool m_readingSettings = false;
+    TransferWatch *m_settingsWatch;
+    std::optional<SettingsPanel_T> m_writtenSettings; // waiting for the read-back
 };

@@ -49,8 +49,10 @@ std::optional<DeviceSettings_T> parseSettingsBlock(const QByteArray &block)
     settings.unit = byteAt(block, 5);
     settings.scaleKind = byteAt(block, 6);
     // Only the low 16 bits of each 32-bit limit carry a value.
-    settings.upperLimit = limitFromWire(wordAt(block, 9), settings.unit);
-    settings.lowerLimit = limitFromWire(wordAt(block, 13), settings.unit);
+    settings.upperWire = wordAt(block, 9);
+    settings.lowerWire = wordAt(block, 13);
+    settings.upperLimit = limitFromWire(settings.upperWire, settings.unit);
+    settings.lowerLimit = limitFromWire(settings.lowerWire, settings.unit);
     return settings;
 }
 
@@ -98,4 +100,22 @@ QList<SettingsWrite_T> settingsWritePayloads(const SettingsPanel_T &panel)
     writes.append({ limitPayload("3007", panel.upperLimit, panel.scaleKind), QStringLiteral("上限") });
     writes.append({ limitPayload("3008", panel.lowerLimit, panel.scaleKind), QStringLiteral("下限") });
     return writes;
+}
+
+QList<SettingField> settingsNotTaken(const SettingsPanel_T &written, const DeviceSettings_T &read)
+{
+    QList<SettingField> notTaken;
+    const auto expect = [&notTaken](bool holds, SettingField field) {
+        if (!holds)
+            notTaken.append(field);
+    };
+    expect(written.scaleKind == read.scaleKind, SettingField::ScaleKind);
+    expect(written.materialIndex < 0 || written.materialIndex + 1 == read.material, SettingField::Material);
+    expect(written.directionIndex < 0 || written.directionIndex + 1 == read.impactDirection,
+        SettingField::ImpactDirection);
+    expect(clampedByte(written.impactCount) == read.impactCount, SettingField::ImpactCount);
+    expect(written.unitIndex < 0 || written.unitIndex + 1 == read.unit, SettingField::Unit);
+    expect(limitToWire(written.upperLimit, written.scaleKind) == read.upperWire, SettingField::UpperLimit);
+    expect(limitToWire(written.lowerLimit, written.scaleKind) == read.lowerWire, SettingField::LowerLimit);
+    return notTaken;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -19,6 +20,8 @@ struct DeviceSettings_T
     quint8 scaleKind = 0;
     double upperLimit = 0.0;
     double lowerLimit = 0.0;
+    quint16 upperWire = 0; // the limits as they came, before scaling
+    quint16 lowerWire = 0;
 };
 
 // Nothing for a block shorter than 15 bytes.
@@ -54,3 +57,10 @@ struct SettingsWrite_T
 
 // The request payloads that write the panel's values, in the order they are sent.
 QList<SettingsWrite_T> settingsWritePayloads(const SettingsPanel_T &panel);
+
+enum class SettingField { ScaleKind, Material, ImpactDirection, ImpactCount, Unit, UpperLimit, LowerLimit };
+
+// The settings written from the panel that the block read back afterwards does not hold.
+QList<SettingField> settingsNotTaken(const SettingsPanel_T &written, const DeviceSettings_T &read);
+
+Q_DECLARE_METATYPE(SettingField)

@@ -6,7 +6,11 @@
 //    finished archive;
 //  - one stored 400 x 250 8-bit picture (100,000 pixel bytes plus 1,078 header and
 //    colour table bytes), request to the "pictures complete" event, with a check that
-//    it arrived whole.
+//    it arrived whole;
+//  - 1,000 records over a line that damages 1 % of the frames, request to the download's
+//    outcome, records asked for again included, against the wire time of the clean download
+//    of the same instrument (target at most 1.15 times that), for three instruments (seeds),
+//    each with its own damage; the archive must be the clean one.
 #include "programprocess.h"
 #include "recordcodec.h"
 #include "serialhandle.h"
@@ -26,6 +30,7 @@ namespace {
 
 constexpr double kLinkBytesPerSecond = 25600.0;
 constexpr double kTargetRatio = 1.05;
+constexpr double kCorruptedTargetRatio = 1.15;
 constexpr int kVid = 0x5656;
 constexpr int kPid = 0x1001;
 constexpr int kWaitMs = 120000;
@@ -100,10 +105,21 @@ void printFigures(const char *what, double totalMs, qint64 bytes)
         ratio <= kTargetRatio ? "OK" : "MISSED");
 }
 
-bool benchDownload()
+QStringList records(int seed)
 {
-    SimulatorProcess simulator(
-        QStringLiteral(HTZ_SIM_PATH), { "--records", "1000", "--readings", "10", "--pace", "--seed", "1" });
+    return { "--records", "1000", "--readings", "10", "--pace", "--seed", QString::number(seed) };
+}
+
+// The clean download: its bytes (for the corrupted runs' baseline) and its archive.
+struct CleanDownload
+{
+    qint64 bytes = 0;
+    QByteArray archive;
+};
+
+bool benchDownload(int seed, CleanDownload *clean)
+{
+    SimulatorProcess simulator(QStringLiteral(HTZ_SIM_PATH), records(seed));
     SerialHandle handle(QStringLiteral("bench"));
     ByteCounter counter(handle);
     if (!connectTo(handle, simulator) || !counter.attached()) {
@@ -129,8 +145,44 @@ bool benchDownload()
         readings += measurement.readings.size();
     std::printf("download: %d records, %lld readings (%.2f per record)\n", int(archive.measurements.size()),
         static_cast<long long>(readings), double(readings) / qMax(1, int(archive.measurements.size())));
-    printFigures("download", totalMs, counter.bytes());
+    printFigures(qPrintable(QStringLiteral("download, seed %1").arg(seed)), totalMs, counter.bytes());
+    clean->bytes = counter.bytes();
+    clean->archive = serialised;
     return archive.measurements.size() == 1000;
+}
+
+bool benchCorruptedDownload(const CleanDownload &clean, int seed)
+{
+    SimulatorProcess simulator(
+        QStringLiteral(HTZ_SIM_PATH), records(seed) + QStringList { "--corrupt", "0.01" });
+    SerialHandle handle(QStringLiteral("bench"));
+    ByteCounter counter(handle);
+    if (!connectTo(handle, simulator) || !counter.attached()) {
+        std::printf("corrupted download: could not connect to htz-sim\n");
+        return false;
+    }
+    bool done = false;
+    TransferOutcome_T outcome;
+    QByteArray serialised;
+    QObject::connect(&handle, &SerialHandle::readFromDev, [&](QByteArray s) { serialised = s; });
+    QObject::connect(&handle, &SerialHandle::transferFinished, [&](TransferOutcome_T finished) {
+        if (finished.kind != TransferKind::Records)
+            return;
+        outcome = finished;
+        done = true;
+    });
+    handle.clearReaddataList();
+    counter.reset();
+    const double totalMs = timeUntil(done, [&] { return handle.send(QByteArray::fromHex("310101")); });
+    const bool same = totalMs >= 0 && outcome.isComplete() && serialised == clean.archive;
+    const double wireMs = double(clean.bytes) / kLinkBytesPerSecond * 1000.0;
+    const double ratio = totalMs / wireMs;
+    std::printf("corrupted download, seed %d: %lld bytes received (%lld clean), total %.1f ms, clean wire "
+                "time %.1f ms, ratio %.3fx (target <= %.2fx) %s; archive %s\n",
+        seed, static_cast<long long>(counter.bytes()), static_cast<long long>(clean.bytes), totalMs, wireMs,
+        ratio, kCorruptedTargetRatio, ratio <= kCorruptedTargetRatio ? "OK" : "MISSED",
+        same ? "the clean one" : "NOT THE CLEAN ONE");
+    return same;
 }
 
 // A whole BMP file: "BM" and the file size its header announces.
@@ -163,7 +215,7 @@ bool benchPicture()
         std::printf("picture: the picture did not arrive\n");
         return false;
     }
-    const QByteArray &bmp = handle.pictures().first();
+    const QByteArray bmp = handle.pictures().first();
     const QImage image = QImage::fromData(bmp, "BMP");
     const bool whole = isWholeBmp(bmp) && !image.isNull() && lastPercent == 100;
     std::printf(
@@ -180,7 +232,11 @@ bool benchPicture()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const bool download = benchDownload();
-    const bool picture = benchPicture();
-    return download && picture ? 0 : 1;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    bool ok = benchPicture();
+    for (int seed = 1; seed <= 3; ++seed) {
+        CleanDownload clean;
+        ok = benchDownload(seed, &clean) && benchCorruptedDownload(clean, seed) && ok;
+    }
+    return ok ? 0 : 1;
 }

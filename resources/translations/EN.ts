@@ -242,6 +242,153 @@
     </message>
 </context>
 <context>
+    <name>DeviceFeedback</name>
+    <message>
+        <source>仪器上没有记录</source>
+        <translation>The instrument holds no records</translation>
+    </message>
+    <message>
+        <source>已读取 %1 条记录</source>
+        <translation>%1 records read</translation>
+    </message>
+    <message>
+        <source>（编号 %1 重复发送，只保留一次）</source>
+        <translation> (numbers %1 were sent more than once; each is kept once)</translation>
+    </message>
+    <message>
+        <source>仪器的回应无法读取，没有读取到记录</source>
+        <translation>The instrument&apos;s answer could not be read; no records were read</translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 条记录，缺少编号 %3</source>
+        <translation>%1 of %2 records read; numbers %3 are missing</translation>
+    </message>
+    <message>
+        <source>没有读取到记录</source>
+        <translation>No records read</translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 条记录</source>
+        <translation>%1 of %2 records read</translation>
+    </message>
+    <message>
+        <source>缺少编号 %1</source>
+        <translation>Missing numbers: %1</translation>
+    </message>
+    <message>
+        <source>读取到的记录保存在档案“%1”中。</source>
+        <translation>The records read are kept in the archive “%1”.</translation>
+    </message>
+    <message>
+        <source>没有读取到图片</source>
+        <translation>No pictures read</translation>
+    </message>
+    <message>
+        <source>已读取 %1 张图片</source>
+        <translation>%1 pictures read</translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</source>
+        <translation>%1 of %2 pictures read; the pictures numbered %3 did not arrive whole</translation>
+    </message>
+    <message>
+        <source>，%1 张被拒绝</source>
+        <translation>, %1 refused</translation>
+    </message>
+    <message>
+        <source>编号 %1 的图片没有完整读取</source>
+        <translation>The pictures numbered %1 did not arrive whole.</translation>
+    </message>
+    <message>
+        <source>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</source>
+        <translation>The pictures numbered %1 cannot be shown or are too large; they were refused.</translation>
+    </message>
+    <message>
+        <source>%1，仪器已断开连接</source>
+        <translation>%1; the instrument was disconnected</translation>
+    </message>
+    <message>
+        <source>%1，仪器停止了回应</source>
+        <translation>%1; the instrument stopped answering</translation>
+    </message>
+    <message>
+        <source>读取已取消，%1</source>
+        <translation>Reading cancelled; %1</translation>
+    </message>
+    <message>
+        <source>仪器发送的屏幕图片尺寸过大，已拒绝</source>
+        <translation>The screen picture the instrument sent is too large; refused</translation>
+    </message>
+    <message>
+        <source>仪器发送的屏幕图片无法识别，已丢弃</source>
+        <translation>The screen picture the instrument sent is no picture; dropped</translation>
+    </message>
+    <message>
+        <source>仪器发送的屏幕图片不完整，已丢弃</source>
+        <translation>The screen picture the instrument sent did not arrive whole; dropped</translation>
+    </message>
+    <message>
+        <source>未找到仪器：没有 USB 标识为 %1 的串口。请检查仪器是否已连接并开机。</source>
+        <translation>No instrument found: no serial port has the USB identifiers %1. Check that the instrument is plugged in and switched on.</translation>
+    </message>
+    <message>
+        <source>串口 %1 已被其他程序占用，请关闭该程序后再连接。</source>
+        <translation>The port %1 is held by another program. Close that program, then connect again.</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1。</source>
+        <translation>Cannot open the port %1.</translation>
+    </message>
+    <message>
+        <source>没有访问串口的权限，请按说明文件安装 udev 规则。</source>
+        <translation>No permission to access the serial port. Please install the udev rule as the documentation describes.</translation>
+    </message>
+    <message>
+        <source>仪器已断开：串口 %1 不存在。请重新连接仪器。</source>
+        <translation>The instrument is gone: the port %1 does not exist. Plug the instrument in again.</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1：%2</source>
+        <translation>Cannot open the port %1: %2</translation>
+    </message>
+    <message>
+        <source>硬度/强度</source>
+        <translation>Hardness/Strength</translation>
+    </message>
+    <message>
+        <source>测量材料</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>冲击方向</source>
+        <translation>Impact direction</translation>
+    </message>
+    <message>
+        <source>冲击次数</source>
+        <translation>Impact count</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>阈值上限</source>
+        <translation>Upper limit</translation>
+    </message>
+    <message>
+        <source>阈值下限</source>
+        <translation>Lower limit</translation>
+    </message>
+    <message>
+        <source>仪器没有接受这些设置：%1</source>
+        <translation>The instrument did not take these settings: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>ExcelExport</name>
     <message>
         <source>编号</source>
@@ -575,14 +722,6 @@
         <translation>Disconnect</translation>
     </message>
     <message>
-        <source>未找到可连接的设备，请检查是否连接设备，或驱动是否正常。</source>
-        <translation>No device found. Please check that the device is connected and its driver works.</translation>
-    </message>
-    <message>
-        <source>没有访问串口的权限，请按说明文件安装 udev 规则。</source>
-        <translation>No permission to access the serial port. Please install the udev rule as the documentation describes.</translation>
-    </message>
-    <message>
         <source>从设备读取图片，可能需要比较长的等待时间，是否继续？</source>
         <translation>Reading pictures from the device may take a long time. Continue?</translation>
     </message>
@@ -792,6 +931,46 @@
         <source>打开所在文件夹</source>
         <translation>Open its folder</translation>
     </message>
+    <message>
+        <source>设置已写入仪器</source>
+        <translation>Settings written to the instrument</translation>
+    </message>
+    <message>
+        <source>仪器已断开连接</source>
+        <translation>The instrument was disconnected</translation>
+    </message>
+    <message>
+        <source>设备上没有图片！</source>
+        <translation>There are no pictures on the device!</translation>
+    </message>
+    <message>
+        <source>已读取仪器设置</source>
+        <translation>Settings read from the instrument</translation>
+    </message>
+    <message>
+        <source>设置已发送，但仪器没有回应，无法确认是否已写入</source>
+        <translation>Settings sent, but the instrument did not answer: the write is not confirmed</translation>
+    </message>
+    <message>
+        <source>仪器没有回应读取设置的请求</source>
+        <translation>The instrument did not answer the request for its settings</translation>
+    </message>
+    <message>
+        <source>仪器没有报告存储的编号范围</source>
+        <translation>The instrument did not report the range of its stored numbers</translation>
+    </message>
+    <message>
+        <source>请先读取仪器设置或选择硬度/强度，再写入设备。</source>
+        <translation>Read the instrument&apos;s settings or choose hardness or strength before writing to the instrument.</translation>
+    </message>
+    <message>
+        <source>正在写入设置...</source>
+        <translation>Writing the settings...</translation>
+    </message>
+    <message>
+        <source>正在从仪器读取数据，现在升级固件会中断读取。是否继续？</source>
+        <translation>Data is being read from the instrument; a firmware upgrade now interrupts it. Continue?</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -956,6 +1135,25 @@
     </message>
 </context>
 <context>
+    <name>PictureDownload</name>
+    <message>
+        <source>正在检索编号</source>
+        <translation>Searching for picture no. </translation>
+    </message>
+    <message>
+        <source> 的图片</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>正在读取编号%1 的图片（第 %2 张）</source>
+        <translation>Reading picture no. %1 (picture %2)...</translation>
+    </message>
+    <message>
+        <source>正在重新读取编号%1 的图片</source>
+        <translation>Reading picture no. %1 again...</translation>
+    </message>
+</context>
+<context>
     <name>PicturePanel</name>
     <message>
         <source>复制</source>
@@ -1007,25 +1205,14 @@
     </message>
 </context>
 <context>
-    <name>PictureReceiver</name>
-    <message>
-        <source>正在检索编号</source>
-        <translation>Searching for picture no. </translation>
-    </message>
-    <message>
-        <source> 的图片</source>
-        <translation>...</translation>
-    </message>
-    <message>
-        <source>正在读取编号</source>
-        <translation>Reading picture no. </translation>
-    </message>
-</context>
-<context>
-    <name>RecordDecoder</name>
+    <name>RecordDownload</name>
     <message>
         <source>从设备上传</source>
         <translation>Uploaded from device </translation>
+    </message>
+    <message>
+        <source>（不完整）</source>
+        <translation> (incomplete)</translation>
     </message>
     <message>
         <source>正在读取第</source>
@@ -1043,13 +1230,6 @@
 要替换它吗？</source>
         <translation>%1 already exists.
 Do you want to replace it?</translation>
-    </message>
-</context>
-<context>
-    <name>SerialHandle</name>
-    <message>
-        <source>设备上没有图片！</source>
-        <translation>There are no pictures on the device!</translation>
     </message>
 </context>
 <context>

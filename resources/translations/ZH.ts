@@ -242,6 +242,153 @@
     </message>
 </context>
 <context>
+    <name>DeviceFeedback</name>
+    <message>
+        <source>仪器上没有记录</source>
+        <translation>仪器上没有记录</translation>
+    </message>
+    <message>
+        <source>已读取 %1 条记录</source>
+        <translation>已读取 %1 条记录</translation>
+    </message>
+    <message>
+        <source>（编号 %1 重复发送，只保留一次）</source>
+        <translation>（编号 %1 重复发送，只保留一次）</translation>
+    </message>
+    <message>
+        <source>仪器的回应无法读取，没有读取到记录</source>
+        <translation>仪器的回应无法读取，没有读取到记录</translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 条记录，缺少编号 %3</source>
+        <translation>已读取 %1/%2 条记录，缺少编号 %3</translation>
+    </message>
+    <message>
+        <source>没有读取到记录</source>
+        <translation>没有读取到记录</translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 条记录</source>
+        <translation>已读取 %1/%2 条记录</translation>
+    </message>
+    <message>
+        <source>缺少编号 %1</source>
+        <translation>缺少编号 %1</translation>
+    </message>
+    <message>
+        <source>读取到的记录保存在档案“%1”中。</source>
+        <translation>读取到的记录保存在档案“%1”中。</translation>
+    </message>
+    <message>
+        <source>没有读取到图片</source>
+        <translation>没有读取到图片</translation>
+    </message>
+    <message>
+        <source>已读取 %1 张图片</source>
+        <translation>已读取 %1 张图片</translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</source>
+        <translation>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</translation>
+    </message>
+    <message>
+        <source>，%1 张被拒绝</source>
+        <translation>，%1 张被拒绝</translation>
+    </message>
+    <message>
+        <source>编号 %1 的图片没有完整读取</source>
+        <translation>编号 %1 的图片没有完整读取</translation>
+    </message>
+    <message>
+        <source>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</source>
+        <translation>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</translation>
+    </message>
+    <message>
+        <source>%1，仪器已断开连接</source>
+        <translation>%1，仪器已断开连接</translation>
+    </message>
+    <message>
+        <source>%1，仪器停止了回应</source>
+        <translation>%1，仪器停止了回应</translation>
+    </message>
+    <message>
+        <source>读取已取消，%1</source>
+        <translation>读取已取消，%1</translation>
+    </message>
+    <message>
+        <source>仪器发送的屏幕图片尺寸过大，已拒绝</source>
+        <translation>仪器发送的屏幕图片尺寸过大，已拒绝</translation>
+    </message>
+    <message>
+        <source>仪器发送的屏幕图片无法识别，已丢弃</source>
+        <translation>仪器发送的屏幕图片无法识别，已丢弃</translation>
+    </message>
+    <message>
+        <source>仪器发送的屏幕图片不完整，已丢弃</source>
+        <translation>仪器发送的屏幕图片不完整，已丢弃</translation>
+    </message>
+    <message>
+        <source>未找到仪器：没有 USB 标识为 %1 的串口。请检查仪器是否已连接并开机。</source>
+        <translation>未找到仪器：没有 USB 标识为 %1 的串口。请检查仪器是否已连接并开机。</translation>
+    </message>
+    <message>
+        <source>串口 %1 已被其他程序占用，请关闭该程序后再连接。</source>
+        <translation>串口 %1 已被其他程序占用，请关闭该程序后再连接。</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1。</source>
+        <translation>无法打开串口 %1。</translation>
+    </message>
+    <message>
+        <source>没有访问串口的权限，请按说明文件安装 udev 规则。</source>
+        <translation>没有访问串口的权限，请按说明文件安装 udev 规则。</translation>
+    </message>
+    <message>
+        <source>仪器已断开：串口 %1 不存在。请重新连接仪器。</source>
+        <translation>仪器已断开：串口 %1 不存在。请重新连接仪器。</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1：%2</source>
+        <translation>无法打开串口 %1：%2</translation>
+    </message>
+    <message>
+        <source>硬度/强度</source>
+        <translation>硬度/强度</translation>
+    </message>
+    <message>
+        <source>测量材料</source>
+        <translation>测量材料</translation>
+    </message>
+    <message>
+        <source>冲击方向</source>
+        <translation>冲击方向</translation>
+    </message>
+    <message>
+        <source>冲击次数</source>
+        <translation>冲击次数</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>单位</translation>
+    </message>
+    <message>
+        <source>阈值上限</source>
+        <translation>阈值上限</translation>
+    </message>
+    <message>
+        <source>阈值下限</source>
+        <translation>阈值下限</translation>
+    </message>
+    <message>
+        <source>仪器没有接受这些设置：%1</source>
+        <translation>仪器没有接受这些设置：%1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+</context>
+<context>
     <name>ExcelExport</name>
     <message>
         <source>编号</source>
@@ -575,14 +722,6 @@
         <translation>断开连接</translation>
     </message>
     <message>
-        <source>未找到可连接的设备，请检查是否连接设备，或驱动是否正常。</source>
-        <translation>未找到可连接的设备，请检查是否连接设备，或驱动是否正常。</translation>
-    </message>
-    <message>
-        <source>没有访问串口的权限，请按说明文件安装 udev 规则。</source>
-        <translation>没有访问串口的权限，请按说明文件安装 udev 规则。</translation>
-    </message>
-    <message>
         <source>从设备读取图片，可能需要比较长的等待时间，是否继续？</source>
         <translation>从设备读取图片，可能需要比较长的等待时间，是否继续？</translation>
     </message>
@@ -792,6 +931,46 @@
         <source>打开所在文件夹</source>
         <translation>打开所在文件夹</translation>
     </message>
+    <message>
+        <source>设置已写入仪器</source>
+        <translation>设置已写入仪器</translation>
+    </message>
+    <message>
+        <source>仪器已断开连接</source>
+        <translation>仪器已断开连接</translation>
+    </message>
+    <message>
+        <source>设备上没有图片！</source>
+        <translation>设备上没有图片！</translation>
+    </message>
+    <message>
+        <source>已读取仪器设置</source>
+        <translation>已读取仪器设置</translation>
+    </message>
+    <message>
+        <source>设置已发送，但仪器没有回应，无法确认是否已写入</source>
+        <translation>设置已发送，但仪器没有回应，无法确认是否已写入</translation>
+    </message>
+    <message>
+        <source>仪器没有回应读取设置的请求</source>
+        <translation>仪器没有回应读取设置的请求</translation>
+    </message>
+    <message>
+        <source>仪器没有报告存储的编号范围</source>
+        <translation>仪器没有报告存储的编号范围</translation>
+    </message>
+    <message>
+        <source>请先读取仪器设置或选择硬度/强度，再写入设备。</source>
+        <translation>请先读取仪器设置或选择硬度/强度，再写入设备。</translation>
+    </message>
+    <message>
+        <source>正在写入设置...</source>
+        <translation>正在写入设置...</translation>
+    </message>
+    <message>
+        <source>正在从仪器读取数据，现在升级固件会中断读取。是否继续？</source>
+        <translation>正在从仪器读取数据，现在升级固件会中断读取。是否继续？</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -955,6 +1134,25 @@
     </message>
 </context>
 <context>
+    <name>PictureDownload</name>
+    <message>
+        <source>正在检索编号</source>
+        <translation>正在检索编号</translation>
+    </message>
+    <message>
+        <source> 的图片</source>
+        <translation> 的图片</translation>
+    </message>
+    <message>
+        <source>正在读取编号%1 的图片（第 %2 张）</source>
+        <translation>正在读取编号%1 的图片（第 %2 张）</translation>
+    </message>
+    <message>
+        <source>正在重新读取编号%1 的图片</source>
+        <translation>正在重新读取编号%1 的图片</translation>
+    </message>
+</context>
+<context>
     <name>PicturePanel</name>
     <message>
         <source>复制</source>
@@ -1006,25 +1204,14 @@
     </message>
 </context>
 <context>
-    <name>PictureReceiver</name>
-    <message>
-        <source>正在检索编号</source>
-        <translation>正在检索编号</translation>
-    </message>
-    <message>
-        <source> 的图片</source>
-        <translation> 的图片</translation>
-    </message>
-    <message>
-        <source>正在读取编号</source>
-        <translation>正在读取编号</translation>
-    </message>
-</context>
-<context>
-    <name>RecordDecoder</name>
+    <name>RecordDownload</name>
     <message>
         <source>从设备上传</source>
         <translation>从设备上传</translation>
+    </message>
+    <message>
+        <source>（不完整）</source>
+        <translation>（不完整）</translation>
     </message>
     <message>
         <source>正在读取第</source>
@@ -1042,13 +1229,6 @@
 要替换它吗？</source>
         <translation>%1 已存在。
 要替换它吗？</translation>
-    </message>
-</context>
-<context>
-    <name>SerialHandle</name>
-    <message>
-        <source>设备上没有图片！</source>
-        <translation>设备上没有图片！</translation>
     </message>
 </context>
 <context>

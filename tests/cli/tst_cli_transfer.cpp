@@ -189,6 +189,14 @@ private slots:
     void portFailuresGiveOneLine_data();
     void portFailuresGiveOneLine();
     void hangUpMidDownloadWritesNothing();
+    void downloadOverAFaultyLine_data();
+    void downloadOverAFaultyLine();
+    void keepPartialWritesWhatArrived();
+    void endlessValuesTimeOut();
+    void picturesOverAFaultyLine_data();
+    void picturesOverAFaultyLine();
+    void findsTheInstrumentByConfigIni();
+    void busyPortIsNamedByItsDevice();
     void silentInstrumentTimesOut();
     void helpAndUsageErrors_data();
     void helpAndUsageErrors();
@@ -422,8 +430,156 @@ void TestCliTransfer::hangUpMidDownloadWritesNothing()
     const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out });
     QVERIFY2(failedWithOneLine(run), run.err.constData());
     QVERIFY2(run.err.contains("the port closed"), run.err.constData());
+    QVERIFY2(run.err.contains("29 of 200 records read; missing numbers 30-200"), run.err.constData());
     QCOMPARE(fileBytes(out), QByteArray("earlier contents"));
     QCOMPARE(QDir(m_dir.path()).entryList({ "kept.dat*" }, QDir::Files), QStringList { "kept.dat" });
+}
+
+void TestCliTransfer::downloadOverAFaultyLine_data()
+{
+    QTest::addColumn<QStringList>("fault");
+    QTest::addColumn<QByteArray>("failure"); // empty: the download is whole
+    // Frame 1 answers the settings request of the connect; record n is frames 2n and 2n + 1.
+    QTest::newRow("header damaged") << QStringList { "--corrupt-frame", "4" } << QByteArray();
+    QTest::newRow("values and end frame damaged") << QStringList { "--corrupt-frame", "5,8" } << QByteArray();
+    for (int bytes = 1; bytes <= 4; ++bytes)
+        QTest::addRow("frame cut %d bytes in", bytes)
+            << QStringList { "--cut-frame", QStringLiteral("4:%1").arg(bytes) } << QByteArray();
+    QTest::newRow("end frame repeated") << QStringList { "--repeat-end" } << QByteArray();
+    QTest::newRow("a header never sent") << QStringList { "--drop-header",
+        "2" } << QByteArray("htz-cli: 2 of 3 records read after asking 3 more times; missing numbers 2 (");
+    QTest::newRow("instrument stalls")
+        << QStringList { "--stall-after", "4" }
+        << QByteArray("htz-cli: no progress from the instrument for 2 s; 1 of 3 "
+                      "records read; missing numbers 2-3 (");
+}
+
+// The file holds exactly the instrument's records, or stays as it was and the one line on
+// stderr names the missing numbers.
+void TestCliTransfer::downloadOverAFaultyLine()
+{
+    QFETCH(QStringList, fault);
+    QFETCH(QByteArray, failure);
+    Simulator simulator(QStringList { "--dat", m_fixture } + fault);
+    const QString out = m_dir.filePath(QStringLiteral("fault-%1.dat").arg(QTest::currentDataTag()));
+    const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out, "--timeout", "2" });
+    if (failure.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QList<Archive_T> archives;
+        QCOMPARE(readDatFile(out, &archives), DatReadResult::Ok);
+        QCOMPARE(archives.size(), 1);
+        QCOMPARE(describeArchive(archives.first()), expectedArchive({ "1", "2", "3" }));
+        return;
+    }
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
+    QVERIFY2(run.err.startsWith(failure), run.err.constData());
+    QVERIFY2(run.err.trimmed().endsWith(out.toUtf8() + " left as it was)"), run.err.constData());
+    QVERIFY(!QFile::exists(out));
+}
+
+// --keep-partial writes the records that arrived, as an archive marked incomplete; the exit
+// status still says that records are missing.
+void TestCliTransfer::keepPartialWritesWhatArrived()
+{
+    Simulator simulator({ "--dat", m_fixture, "--drop-values", "2" });
+    const QString out = m_dir.filePath(QStringLiteral("partial.dat"));
+    const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out, "--keep-partial" });
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
+    QVERIFY2(run.err.contains("missing numbers 2 (the records read are in " + out.toUtf8() + ")"),
+        run.err.constData());
+    QList<Archive_T> archives;
+    QCOMPARE(readDatFile(out, &archives), DatReadResult::Ok);
+    QStringList expected = expectedArchive({ "1", "3" });
+    expected.first().replace(QStringLiteral("2024-05-01 "), QStringLiteral("2024-05-01（不完整） "));
+    QCOMPARE(describeArchive(archives.first()), expected);
+}
+
+// Values frames without end after one header are no progress: the command ends on its own.
+void TestCliTransfer::endlessValuesTimeOut()
+{
+    Simulator simulator({ "--dat", m_fixture, "--endless-values" });
+    const QString out = m_dir.filePath(QStringLiteral("endless.dat"));
+    QElapsedTimer clock;
+    clock.start();
+    const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out, "--timeout", "0.5" });
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
+    QVERIFY2(run.err.startsWith("htz-cli: no progress from the instrument for 0.5 s; 1 of 3 records read"),
+        run.err.constData());
+    // Four rounds of half a second each, then it gives up; far below the minute allowed here.
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestCliTransfer::picturesOverAFaultyLine_data()
+{
+    QTest::addColumn<QStringList>("fault");
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QByteArray>("failure");
+    // Frame 1: settings; picture 1: searching (2), follows (3), its chunks from 4 on.
+    QTest::newRow("chunk damaged") << QStringList { "--corrupt-frame", "4", "--chunk", "100" }
+                                   << QStringList { "1", "3" } << QByteArray();
+    QTest::newRow("end header repeated")
+        << QStringList { "--repeat-end" } << QStringList { "1", "3" } << QByteArray();
+    QTest::newRow("16000 x 16000 pixels claimed")
+        << QStringList { "--huge-bmp" } << QStringList()
+        << QByteArray(
+               "htz-cli: 0 picture(s) saved; pictures 1, 3 are no BMP pictures that can be decoded, or too "
+               "large\n");
+}
+
+void TestCliTransfer::picturesOverAFaultyLine()
+{
+    QFETCH(QStringList, fault);
+    QFETCH(QStringList, saved);
+    QFETCH(QByteArray, failure);
+    Simulator simulator(QStringList { "--dat", m_fixture } + fault);
+    const QString dir = m_dir.filePath(QStringLiteral("faulty-pictures-%1").arg(QTest::currentDataTag()));
+    const ProgramRun run = htzCli({ "pictures", "--port", simulator.port(), "--dir", dir });
+    QStringList numbers;
+    for (const QString &file : QDir(dir).entryList(QDir::Files, QDir::Name))
+        numbers << file.section(QLatin1Char(' '), 1, 1);
+    QCOMPARE(numbers, saved);
+    if (failure.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        return;
+    }
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
+    QCOMPARE(run.err, failure);
+}
+
+// Without --port the instrument is found by the USB identifiers of config.ini (PIDVID), as
+// HTZ-710 finds it; the file is read, never written.
+void TestCliTransfer::findsTheInstrumentByConfigIni()
+{
+    QTemporaryDir work;
+    QFile ini(work.filePath(QStringLiteral("config.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[PIDVID]\nVID=1027\nPID=24577\n");
+    ini.close();
+    const ProgramRun run = htzCli({ "settings" }, 60000, work.path());
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
+    QCOMPARE(run.err,
+        QByteArray("htz-cli: no free instrument port found (USB 0403:6001); name one with --port\n"));
+    QCOMPARE(fileBytes(ini.fileName()), QByteArray("[PIDVID]\nVID=1027\nPID=24577\n"));
+
+    QTemporaryDir none;
+    htzCli({ "settings" }, 60000, none.path());
+    QVERIFY(!QFile::exists(none.filePath(QStringLiteral("config.ini"))));
+}
+
+// A port given as the system lists it ("pts/N") is opened as /dev/pts/N, and its messages
+// name that device.
+void TestCliTransfer::busyPortIsNamedByItsDevice()
+{
+    Simulator simulator({});
+    serial::Serial holder(simulator.port().toStdString(), 256000);
+    QVERIFY(holder.isOpen());
+    const QString bare = simulator.port().mid(QStringLiteral("/dev/").size());
+    const ProgramRun run = htzCli({ "settings", "--port", bare });
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
+    QVERIFY2(run.err.startsWith("htz-cli: " + simulator.port().toUtf8() + ": cannot open the port: "),
+        run.err.constData());
+    QVERIFY2(run.err.contains("busy"), run.err.constData());
 }
 
 void TestCliTransfer::silentInstrumentTimesOut()

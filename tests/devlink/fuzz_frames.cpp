@@ -2,13 +2,17 @@
 // dispatch. The first byte picks the mode:
 //  even: the input is raw port bytes, cut into bursts of sizes taken from the input;
 //        the held tail must stay below the longest frame and every frame given out
-//        must pass the checks on its own.
+//        must pass the checks on its own. The bursts also go to a connection open on a
+//        pseudo-terminal with a download and a picture transfer running, so they reach
+//        the record and picture transfers; every picture they hand on must be whole.
 //  odd:  the input describes frames that are built, concatenated and cut at places
-//        drawn from a seed byte (pieces of 5 bytes or more); every frame must come out
+//        drawn from a seed byte (pieces of any size); every frame must come out
 //        exactly once, whole and in order. 0xAA appears only in the headers: a header
 //        pair inside a frame cut at the wrong place can pass for a frame by design.
+#include "bmpcheck.h"
 #include "framecodec.h"
 #include "framesplitter.h"
+#include "recordcodec.h"
 #include "serialhandle.h"
 
 #include <QCoreApplication>
@@ -16,6 +20,9 @@
 #include <QMetaObject>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -56,10 +63,43 @@ void feedHandle(SerialHandle &handle, const QByteArray &burst)
         Q_ARG(QDateTime, QDateTime()));
 }
 
+// A connection open on a pseudo-terminal whose other end nobody answers: its requests start
+// transfers, and the requests it sends on its own (asking again) are read off and dropped.
+class OpenLink
+{
+public:
+    OpenLink()
+        : m_master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+        check(m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0);
+        check(handle.open(QString::fromLocal8Bit(ptsname(m_master))));
+        QObject::connect(&handle, &SerialHandle::readFromDev, [](const QByteArray &bytes) {
+            Archive_T archive(Qt::Uninitialized);
+            check(decodeArchive(bytes, &archive) && !archive.measurements.isEmpty());
+        });
+    }
+
+    void startTransfers()
+    {
+        char drained[4096];
+        while (::read(m_master, drained, sizeof drained) > 0) { }
+        handle.clearReaddataList();
+        handle.clearPictureState();
+        handle.send(QByteArray::fromHex("310101"));
+        handle.send(QByteArray::fromHex("330101"));
+    }
+
+    SerialHandle handle { QStringLiteral("fuzz") };
+
+private:
+    int m_master;
+};
+
 void rawBursts(Input &input)
 {
+    static std::unique_ptr<OpenLink> link = std::make_unique<OpenLink>();
+    link->startTransfers();
     FrameSplitter splitter;
-    SerialHandle handle(QStringLiteral("fuzz"));
     while (!input.atEnd()) {
         const int burstSize = 1 + input.byte() * 5;
         const QByteArray burst = input.bytes(size_t(burstSize));
@@ -68,8 +108,10 @@ void rawBursts(Input &input)
                 check(FrameCodec::checkFrame(slice) == FrameCodec::FrameCheck::Ok);
         }
         check(splitter.heldBytes() < FrameCodec::kMaxFrameSize);
-        feedHandle(handle, burst);
+        feedHandle(link->handle, burst);
     }
+    for (const QByteArray &picture : link->handle.pictures())
+        check(checkBmp(picture).isOk());
 }
 
 QByteArray buildFrame(quint8 command, const QByteArray &data, bool isLong)
@@ -115,7 +157,7 @@ void framedStream(Input &input)
     int at = 0;
     while (at < stream.size()) {
         cutState = cutState * 1103515245u + 12345u;
-        const int piece = 5 + int((cutState >> 8) % 1100);
+        const int piece = 1 + int((cutState >> 8) % 1100);
         for (const QByteArray &slice : splitter.feed(stream.mid(at, piece)))
             if (FrameCodec::checkFrame(slice) == FrameCodec::FrameCheck::Ok)
                 delivered.append(slice);

@@ -1,7 +1,6 @@
-#include "feed.h"
+#include "openhandle.h"
 #include "recordcodec.h"
 #include "recorddecoder.h"
-#include "serialhandle.h"
 #include "testframes.h"
 
 #include <QSignalSpy>
@@ -59,7 +58,8 @@ private slots:
     void decodesValueGroups_data();
     void decodesValueGroups();
     void reportsProgressUntilTheLastRecord();
-    void clearReaddataListStartsAFreshArchive();
+    void clearReaddataListStopsTheDownload();
+    void unaskedFramesAddNothing();
     void ignoresShortOrForeignRecordFrames_data();
     void ignoresShortOrForeignRecordFrames();
     void decodesLiveReadings_data();
@@ -72,13 +72,20 @@ void TestRecords::initTestCase()
     qRegisterMetaType<MeasureData_T>();
 }
 
+// The worked example is record 1 of 1..3: the end frame finds 2 and 3 missing, the
+// connection asks for them (31 02 00 02 00 03) and the archive is whole once they came.
 void TestRecords::decodesWorkedExampleDownload()
 {
-    SerialHandle handle(QStringLiteral("link"));
+    OpenHandle link;
+    QVERIFY(link.opened);
+    SerialHandle &handle = link.handle;
     QSignalSpy numbers(&handle, &SerialHandle::updateStartEndNumber);
     QSignalSpy messages(&handle, &SerialHandle::printMsg);
     QSignalSpy archives(&handle, &SerialHandle::readFromDev);
+    QSignalSpy outcomes(&handle, &SerialHandle::transferFinished);
     handle.clearReaddataList();
+    QVERIFY(handle.send(hex("31 01 01")));
+    QCOMPARE(link.sent(8), hex("AA BB 05 31 01 01 01 9D"));
 
     feed(handle, kWorkedHeader);
     QCOMPARE(numbers.count(), 1);
@@ -87,19 +94,29 @@ void TestRecords::decodesWorkedExampleDownload()
     feed(handle, kWorkedValues);
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("正在读取第1/3条数据"));
-    QCOMPARE(archives.count(), 0);
 
     feed(handle, kEndFrame);
-    QCOMPARE(messages.count(), 2);
-    QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("     "));
+    QCOMPARE(archives.count(), 0);
+    QCOMPARE(link.sent(11), hex("AA BB 08 31 02 00 02 00 03 01 A5"));
+    const QByteArray values = valuesData({ " 500.0", " 960.0", " 170.0", "   0.0" });
+    feed(handle,
+        shortFrame(0x03, headerData(2, 3, 2)) + shortFrame(0x04, values)
+            + shortFrame(0x03, headerData(2, 3, 3)) + shortFrame(0x04, values) + kEndFrame);
+    QCOMPARE(messages.count(), 3);
+    QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("正在读取第2/3条数据"));
+    QCOMPARE(messages.at(2).at(0).toString(), QStringLiteral("     "));
     QCOMPARE(archives.count(), 1);
+    QCOMPARE(outcomes.count(), 1);
+    const auto outcome = outcomes.at(0).at(0).value<TransferOutcome_T>();
+    QVERIFY(outcome.isComplete());
+    QCOMPARE(outcome.received, 3);
 
     Archive_T archive(Qt::Uninitialized);
     QVERIFY(decodeArchive(archives.at(0).at(0).toByteArray(), &archive));
     const QDateTime recordTime(QDate(2024, 5, 1), QTime(10, 30, 0));
     QCOMPARE(archive.name, QStringLiteral("从设备上传2024-05-01"));
     QCOMPARE(archive.time, recordTime);
-    QCOMPARE(archive.measurements.size(), 1);
+    QCOMPARE(archive.measurements.size(), 3);
     const Measurement_T &record = archive.measurements.first();
     QCOMPARE(record.name, QStringLiteral("1"));
     QCOMPARE(record.time, recordTime);
@@ -116,6 +133,8 @@ void TestRecords::decodesWorkedExampleDownload()
         QCOMPARE(int(reading.unit), 1);
         QVERIFY(!reading.dashFlag);
     }
+    QCOMPARE(archive.measurements.at(1).name, QStringLiteral("2"));
+    QCOMPARE(archive.measurements.at(2).readings.size(), 1);
 }
 
 void TestRecords::parsesValueTextsLikeToFloat()
@@ -173,11 +192,7 @@ void TestRecords::decodesValueGroups()
     QFETCH(double, upper);
     QFETCH(double, lower);
 
-    RecordDecoder decoder;
-    decoder.acceptHeader(headerData(1, 1, 1));
-    decoder.acceptValues(values);
-    QCOMPARE(decoder.archive().measurements.size(), 1);
-    const Measurement_T &record = decoder.archive().measurements.first();
+    const Measurement_T record = recordFrom(parseRecordHeader(headerData(1, 1, 1)), values);
     QStringList decoded;
     for (const MeasureData_T &reading : record.readings)
         decoded.append(describe(reading));
@@ -188,10 +203,12 @@ void TestRecords::decodesValueGroups()
 
 void TestRecords::reportsProgressUntilTheLastRecord()
 {
-    SerialHandle handle(QStringLiteral("link"));
+    OpenHandle link;
+    QVERIFY(link.opened);
+    SerialHandle &handle = link.handle;
     QSignalSpy messages(&handle, &SerialHandle::printMsg);
     QSignalSpy archives(&handle, &SerialHandle::readFromDev);
-    handle.clearReaddataList();
+    QVERIFY(handle.send(hex("31 02 00 02 00 03")));
 
     // A range download 2..3 of strength records: record 3 is the last one.
     const QByteArray values = valuesData({ " 800.0", "2700.0", " 700.0", "   0.0" });
@@ -213,18 +230,49 @@ void TestRecords::reportsProgressUntilTheLastRecord()
     QCOMPARE(archive.measurements.at(1).upperLimit, 2700.0);
 }
 
-void TestRecords::clearReaddataListStartsAFreshArchive()
+// What was gathered before goes; an end frame that follows answers nothing.
+void TestRecords::clearReaddataListStopsTheDownload()
 {
-    SerialHandle handle(QStringLiteral("link"));
+    OpenHandle link;
+    QVERIFY(link.opened);
+    SerialHandle &handle = link.handle;
     QSignalSpy archives(&handle, &SerialHandle::readFromDev);
-    feed(handle, kWorkedHeader);
-    feed(handle, kWorkedValues);
+    QSignalSpy outcomes(&handle, &SerialHandle::transferFinished);
+    QVERIFY(handle.send(hex("31 01 01")));
+    feed(handle, shortFrame(0x03, headerData(1, 2, 1)) + kWorkedValues);
     handle.clearReaddataList();
+    QVERIFY(!handle.isTransferRunning());
     feed(handle, kEndFrame);
+    QCOMPARE(archives.count() + outcomes.count(), 0);
+
+    QVERIFY(handle.send(hex("31 01 01")));
+    feed(handle, shortFrame(0x03, headerData(2, 2, 2)) + kWorkedValues + kEndFrame);
     QCOMPARE(archives.count(), 1);
     Archive_T archive(Qt::Uninitialized);
     QVERIFY(decodeArchive(archives.at(0).at(0).toByteArray(), &archive));
-    QCOMPARE(archive.measurements.size(), 0);
+    QCOMPARE(archive.measurements.size(), 1);
+    QCOMPARE(archive.measurements.at(0).name, QStringLiteral("2"));
+}
+
+// Records the instrument pushes without a request, and an end frame sent twice, are logged
+// and dropped: no archive appears, none twice.
+void TestRecords::unaskedFramesAddNothing()
+{
+    OpenHandle link;
+    QVERIFY(link.opened);
+    SerialHandle &handle = link.handle;
+    QSignalSpy messages(&handle, &SerialHandle::printMsg);
+    QSignalSpy archives(&handle, &SerialHandle::readFromDev);
+    QSignalSpy outcomes(&handle, &SerialHandle::transferFinished);
+    const QByteArray record = shortFrame(0x03, headerData(1, 1, 1)) + kWorkedValues;
+    feed(handle, record + kEndFrame);
+    QCOMPARE(messages.count() + archives.count() + outcomes.count(), 0);
+
+    QVERIFY(handle.send(hex("31 01 01")));
+    feed(handle, record + kEndFrame + kEndFrame);
+    feed(handle, record + kEndFrame);
+    QCOMPARE(archives.count(), 1);
+    QCOMPARE(outcomes.count(), 1);
 }
 
 void TestRecords::ignoresShortOrForeignRecordFrames_data()
@@ -238,16 +286,23 @@ void TestRecords::ignoresShortOrForeignRecordFrames_data()
     QTest::newRow("unknown command") << shortFrame(0x05, QByteArray("= 450.0ABCD"));
 }
 
+// With a download running, so that nothing but the frame's own shortness keeps it out.
 void TestRecords::ignoresShortOrForeignRecordFrames()
 {
     QFETCH(QByteArray, frame);
-    SerialHandle handle(QStringLiteral("link"));
+    OpenHandle link;
+    QVERIFY(link.opened);
+    SerialHandle &handle = link.handle;
+    QVERIFY(handle.send(hex("31 01 01")));
     QSignalSpy numbers(&handle, &SerialHandle::updateStartEndNumber);
     QSignalSpy messages(&handle, &SerialHandle::printMsg);
     QSignalSpy archives(&handle, &SerialHandle::readFromDev);
     QSignalSpy live(&handle, &SerialHandle::updateLiveData);
     feed(handle, frame);
     QCOMPARE(numbers.count() + messages.count() + archives.count() + live.count(), 0);
+    // The header 1..1 and its values still make the record.
+    feed(handle, shortFrame(0x03, headerData(1, 1, 1)) + kWorkedValues + kEndFrame);
+    QCOMPARE(archives.count(), 1);
 }
 
 void TestRecords::decodesLiveReadings_data()
@@ -292,19 +347,22 @@ void TestRecords::followsTheEnglishTranslation()
     QTranslator english;
     QVERIFY(english.load(QStringLiteral(HTZ_BIN_DIR "/EN.qm")));
     QCoreApplication::installTranslator(&english);
-    SerialHandle handle(QStringLiteral("link"));
+    OpenHandle link;
+    QVERIFY(link.opened);
+    SerialHandle &handle = link.handle;
     QSignalSpy messages(&handle, &SerialHandle::printMsg);
     QSignalSpy archives(&handle, &SerialHandle::readFromDev);
-    handle.clearReaddataList();
+    QVERIFY(handle.send(hex("31 01 01")));
     feed(handle, kWorkedHeader);
     feed(handle, kWorkedValues);
-    feed(handle, kEndFrame);
+    handle.disconnectDevice();
+    QTRY_COMPARE(archives.count(), 1);
     QCoreApplication::removeTranslator(&english);
 
     QCOMPARE(archives.count(), 1);
     Archive_T archive(Qt::Uninitialized);
     QVERIFY(decodeArchive(archives.at(0).at(0).toByteArray(), &archive));
-    QCOMPARE(archive.name, QStringLiteral("Uploaded from device 2024-05-01"));
+    QCOMPARE(archive.name, QStringLiteral("Uploaded from device 2024-05-01 (incomplete)"));
     QVERIFY(!messages.at(0).at(0).toString().contains(QStringLiteral("正在读取")));
 }
 

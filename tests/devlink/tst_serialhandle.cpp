@@ -41,6 +41,7 @@ private slots:
     void findsTheInstrumentPort_data();
     void findsTheInstrumentPort();
     void portOverrideIsTheMatchingPort();
+    void connectReportsMissingDevice_data();
     void connectReportsMissingDevice();
     void connectReportsPortThatWillNotOpen();
     void sendingWithClosedPortWritesNothing();
@@ -92,20 +93,38 @@ void TestSerialHandle::portOverrideIsTheMatchingPort()
     QCOMPARE(handle.matchingPorts(kVid, kPid), QStringList { "ttyACM0" });
 }
 
+void TestSerialHandle::connectReportsMissingDevice_data()
+{
+    QTest::addColumn<QList<SerialPortEntry_T>>("ports");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("no port of the instrument") << QList<SerialPortEntry_T> { port("ttyUSB0", 0x0403, kPid) }
+                                               << int(SerialHandle::ConnectResult::NoDevice) << QString();
+    QTest::newRow("only a busy one") << QList<SerialPortEntry_T> { port("ttyACM0", kVid, kPid, true) }
+                                     << int(SerialHandle::ConnectResult::Busy) << "ttyACM0";
+}
+
+// The cause is told apart: nothing plugged in, or another program holds the port.
 void TestSerialHandle::connectReportsMissingDevice()
 {
+    QFETCH(QList<SerialPortEntry_T>, ports);
+    QFETCH(int, result);
+    QFETCH(QString, port);
     SerialHandle handle(QStringLiteral("link"));
-    handle.setPortLister([] { return QList<SerialPortEntry_T> { port("ttyACM0", kVid, kPid, true) }; });
-    QCOMPARE(handle.connectDevice(kVid, kPid), SerialHandle::ConnectResult::NoDevice);
+    handle.setPortLister([ports] { return ports; });
+    QCOMPARE(int(handle.connectDevice(kVid, kPid)), result);
+    QCOMPARE(handle.lastPortName(), port);
     QVERIFY(!handle.isOpen());
 }
 
+// A port named that is not there: the instrument went away (its device node goes with it).
 void TestSerialHandle::connectReportsPortThatWillNotOpen()
 {
     QTemporaryDir dir;
     SerialHandle handle(QStringLiteral("link"));
     handle.setPortOverride(dir.filePath(QStringLiteral("no-such-tty")));
-    QCOMPARE(handle.connectDevice(kVid, kPid), SerialHandle::ConnectResult::OpenFailed);
+    QCOMPARE(handle.connectDevice(kVid, kPid), SerialHandle::ConnectResult::PortGone);
+    QCOMPARE(handle.lastPortName(), dir.filePath(QStringLiteral("no-such-tty")));
     QVERIFY(!handle.isOpen());
 }
 

@@ -32,7 +32,7 @@ class RunHelpTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         text = run.stdout
         for needed in ['With a display', 'HTZ-710 connected to', 'Without a display', '--headless',
-                       'htz-cli', '.dat', 'PDF', 'Excel', '--install DIR',
+                       'htz-cli', '.dat', 'PDF', 'Excel', '--install DIR', '--corrupt FRACTION',
                        'cp packaging/60-htz710.rules /etc/udev/rules.d/',
                        'udevadm control --reload-rules', 'udevadm trigger', 'dialout',
                        'cd build/bin && ./HTZ-710']:
@@ -43,7 +43,8 @@ class RunHelpTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.build_dir))
 
     def test_wrong_usage_is_refused_before_anything_is_done(self):
-        for arguments in (['--bogus'], ['--install'], ['--install', 'a', 'b'], ['--headless', 'x']):
+        for arguments in (['--bogus'], ['--install'], ['--install', 'a', 'b'], ['--headless', 'x'],
+                          ['--corrupt'], ['--corrupt', 'some'], ['--headless', '--corrupt', '2']):
             with self.subTest(arguments=arguments):
                 run = self.run_sh(*arguments)
                 self.assertEqual(run.returncode, 2)

@@ -558,8 +558,9 @@ void TestMainWindowTree::liveReading()
     QCOMPARE(window.archiveList()[0].measurements[0].readings.size(), 0);
     if (readingsOfA)
         QCOMPARE(x[0].readings[0].value, 452.0f);
+    // The views follow on the next screen frame.
     if (readingsOfA)
-        QCOMPARE(table(window)->rowCount(), 1 + 64);
+        QTRY_COMPARE(table(window)->rowCount(), 1 + 64);
 }
 
 // Record "1" holds HV readings; ten HL readings must not join it (its average
@@ -595,7 +596,8 @@ void TestMainWindowTree::liveReadingOfAnotherUnitStartsMeasurement()
     QCOMPARE(driver::selectedPosition(window), QStringLiteral("1/1"));
     QCOMPARE(driver::treeText(window),
         QStringLiteral("新建档案[新建测量]|从设备上传[1,实时测量 2024-06-07 08:09:10]"));
-    QCOMPARE(driver::widget<QLabel>(window, "label_value")->text(), QStringLiteral("504.5"));
+    // Live readings are drawn with the next screen frame.
+    QTRY_COMPARE(driver::widget<QLabel>(window, "label_value")->text(), QStringLiteral("504.5"));
     QCOMPARE(driver::widget<QLabel>(window, "label_value2")->text(), QStringLiteral("HL"));
     const QString status = driver::widget<QLabel>(window, "label")->text();
     QVERIFY2(

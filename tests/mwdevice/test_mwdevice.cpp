@@ -7,6 +7,7 @@
 #include "mainwindowdriver.h"
 #include "pty.h"
 #include "scriptedprompt.h"
+#include "serialhandle.h"
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -37,9 +38,12 @@ namespace {
 
 const QString kConnectFirst = QStringLiteral("请先连接设备");
 const QString kNoPermission = QStringLiteral("没有访问串口的权限，请按说明文件安装 udev 规则。");
-const QString kNoDevice = QStringLiteral("未找到可连接的设备，请检查是否连接设备，或驱动是否正常。");
+const QString kNoDevice
+    = QStringLiteral("未找到仪器：没有 USB 标识为 0001:0001 的串口。请检查仪器是否已连接并开机。");
 const QString kCannotCreate = QStringLiteral("无法创建文件，请使用管理员权限运行程序。");
 const QByteArray kReadSettings = QByteArray::fromHex("aabb04304e01e7");
+// Hardness, steel, D device, downwards, 5 impacts, HL, 960.0 / 170.0.
+const QByteArray kDefaultSettings = QByteArray::fromHex("AABB12020001010105010100002580000006A402D2");
 
 // Root opens any file whatever its mode. Without CAP_DAC_OVERRIDE and
 // CAP_DAC_READ_SEARCH in the effective set (of this thread only, which is the
@@ -89,12 +93,34 @@ void trigger(MainWindow &window, const QString &what)
     menu->actions().at(parts.at(1).toInt())->trigger();
 }
 
+// Connects and answers the settings request that comes with it, as the instrument does.
 void connectTo(MainWindow &window, Pty &pty)
 {
     window.setPortOverride(QString::fromStdString(pty.slavePath()));
     driver::click(window, "pushButton_connect");
     QCOMPARE(pty.read(kReadSettings.size()), kReadSettings);
+    pty.write(kDefaultSettings);
     QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("已连接设备"));
+    QTRY_COMPARE(text(window, "label"), QStringLiteral("已读取仪器设置"));
+}
+
+// A request the window sends on its own, from its event loop (asking again for records).
+QByteArray readSentLater(Pty &pty, int size)
+{
+    QByteArray sent;
+    QElapsedTimer clock;
+    clock.start();
+    while (sent.size() < size && clock.elapsed() < 5000) {
+        QTest::qWait(5);
+        sent += pty.read(size - sent.size(), 1);
+    }
+    return sent;
+}
+
+// The window's connection, to shorten its stall time where a test waits for one.
+SerialHandle *connectionOf(MainWindow &window)
+{
+    return window.findChild<SerialHandle *>();
 }
 
 QByteArray liveFrame(const char *sixCharacters, char unitLetter)
@@ -180,24 +206,32 @@ private slots:
     void connectFailure_data();
     void connectFailure();
     void connectAndDisconnect();
+    void connectionLost();
     void connectAtStart();
     void liveReadings();
     void requests_data();
     void requests();
     void rangeDialog_data();
     void rangeDialog();
-    void downloadReplacesUnfinishedOne();
+    void downloadAsksAgainForWhatIsMissing();
+    void downloadThatEndsShort_data();
+    void downloadThatEndsShort();
     void settingsBlock_data();
     void settingsBlock();
     void shortSettingsBlockChangesNothing();
     void writeSettings_data();
     void writeSettings();
+    void writeSettingsNotTaken();
+    void writeSettingsNeedsAKind();
+    void writeSettingsTakesTheMaterialOfTheKind();
     void storedPictures_data();
     void storedPictures();
     void pictureFilesCannotBeCreated();
     void noPicturesOnDevice();
     void firmwareUpgrade_data();
     void firmwareUpgrade();
+    void firmwareUpgradeDuringADownload_data();
+    void firmwareUpgradeDuringADownload();
 
 private:
     std::unique_ptr<device::WorkDir> workDir;
@@ -309,8 +343,10 @@ void TestMainWindowDevice::connectFailure_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message");
     QTest::newRow("no instrument port") << "no device" << kNoDevice;
-    QTest::newRow("port missing") << "missing" << kConnectFirst;
-    QTest::newRow("no permission on the port") << "denied" << kConnectFirst + "\n" + kNoPermission;
+    QTest::newRow("port missing") << "missing"
+                                  << QStringLiteral("仪器已断开：串口 %1 不存在。请重新连接仪器。");
+    QTest::newRow("no permission on the port")
+        << "denied" << QStringLiteral("无法打开串口 %1。\n") + kNoPermission;
 }
 
 void TestMainWindowDevice::connectFailure()
@@ -344,10 +380,13 @@ void TestMainWindowDevice::connectFailure()
         }
         driver::click(*window, "pushButton_connect");
     }
+    const QString port = failure == "missing" ? workDir->path() + QStringLiteral("/ttyACM9") : ptyPath;
     QCOMPARE(prompt->shown.size(), 1);
     QCOMPARE(prompt->shown.at(0).kind, ScriptedPrompt::Information);
     QCOMPARE(prompt->shown.at(0).title, QString());
-    QCOMPARE(prompt->shown.at(0).text, message);
+    QCOMPARE(prompt->shown.at(0).text, message.contains("%1") ? message.arg(port) : message);
+    // The status line keeps the cause once the box is gone.
+    QCOMPARE(text(*window, "label"), prompt->shown.at(0).text.section('\n', 0, 0));
     QTest::qWait(60);
     QCOMPARE(text(*window, "label_COMinfo"), QStringLiteral("未连接设备"));
     QCOMPARE(text(*window, "pushButton_connect"), QStringLiteral("连接"));
@@ -372,6 +411,18 @@ void TestMainWindowDevice::connectAndDisconnect()
     driver::click(*window, "pushButton_connect");
     QCOMPARE(pty.read(kReadSettings.size()), kReadSettings);
     QTRY_COMPARE(text(*window, "label_COMinfo"), QStringLiteral("已连接设备"));
+}
+
+// The instrument goes away while nothing runs: the status line says so.
+void TestMainWindowDevice::connectionLost()
+{
+    auto pty = std::make_unique<Pty>();
+    window = std::make_unique<MainWindow>();
+    connectTo(*window, *pty);
+    pty.reset();
+    QTRY_COMPARE(text(*window, "label_COMinfo"), QStringLiteral("未连接设备"));
+    QCOMPARE(text(*window, "label"), QStringLiteral("仪器已断开连接"));
+    QVERIFY(prompt->shown.isEmpty());
 }
 
 // A port named on the command line is connected at start; asked again while
@@ -532,9 +583,9 @@ void TestMainWindowDevice::rangeDialog()
     QVERIFY(prompt->shown.isEmpty());
 }
 
-// The worked example of a download, after a download that never ended: only
-// the new records make up the archive.
-void TestMainWindowDevice::downloadReplacesUnfinishedOne()
+// Records pushed without a request are dropped. Then the worked example, record 1 of 1..3:
+// the window asks for 2 and 3 again, and the archive it adds holds all three, selected.
+void TestMainWindowDevice::downloadAsksAgainForWhatIsMissing()
 {
     const QByteArray header
         = QByteArray::fromHex("AA BB 16 03 3D 00 00 00 01 00 03 00 01 18 05 01 0A 1E 01 01 01 00 01 02 0A");
@@ -543,18 +594,29 @@ void TestMainWindowDevice::downloadReplacesUnfinishedOne()
     Pty pty;
     window = std::make_unique<MainWindow>();
     connectTo(*window, pty);
-    pty.write(recordFrames(7, 9, 7, { " 300.0" }));
-    QTRY_COMPARE(text(*window, "label"), QStringLiteral("正在读取第7/9条数据"));
+    pty.write(recordFrames(7, 9, 7, { " 300.0" }) + kRecordsEnd);
+    QTest::qWait(100);
+    QCOMPARE(window->archiveList().size(), 1);
 
     driver::click(*window, "pushButton_read_data");
     QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
+    QVERIFY(!driver::widget<QWidget>(*window, "pushButton_read_data")->isEnabled());
+    QVERIFY(!driver::widget<QWidget>(*window, "pushButton_read_pic")->isEnabled());
     pty.write(header + values);
     QTRY_COMPARE(text(*window, "label"), QStringLiteral("正在读取第1/3条数据"));
     QCOMPARE(text(*window, "label_screen_print"), QStringLiteral("正在读取第1/3条数据"));
     pty.write(kRecordsEnd);
+    QCOMPARE(readSentLater(pty, 11), QByteArray::fromHex("aabb0831020002000301a5"));
+    pty.write(recordFrames(2, 3, 2, { " 400.0" }) + recordFrames(2, 3, 3, { " 500.0" }) + kRecordsEnd);
     QTRY_COMPARE(window->archiveList().size(), 2);
-    QCOMPARE(driver::treeText(*window), QStringLiteral("新建档案[新建测量]|从设备上传2024-05-01[1]"));
-    QCOMPARE(text(*window, "label"), QStringLiteral("     "));
+    QCOMPARE(driver::treeText(*window), QStringLiteral("新建档案[新建测量]|从设备上传2024-05-01[1,2,3]"));
+    QCOMPARE(text(*window, "label"), QStringLiteral("已读取 3 条记录"));
+    QCOMPARE(text(*window, "label_screen_print").trimmed(), QString());
+    QCOMPARE(driver::selectedPosition(*window), QStringLiteral("1"));
+    QVERIFY(driver::widget<QWidget>(*window, "pushButton_read_data")->isEnabled());
+    QVERIFY(driver::widget<QWidget>(*window, "pushButton_read_pic")->isEnabled());
+    QTest::qWait(50);
+    QVERIFY(prompt->shown.isEmpty());
 
     driver::selectItem(*window, 1, 0);
     auto *table = driver::widget<QTableWidget>(*window, "tableWidget");
@@ -564,6 +626,66 @@ void TestMainWindowDevice::downloadReplacesUnfinishedOne()
     QCOMPARE(text(*window, "pushButton_max"), QStringLiteral("452\n最大值"));
     QCOMPARE(driver::widget<QDoubleSpinBox>(*window, "SpinBox_Hi")->value(), 960.0);
     QCOMPARE(driver::widget<QDoubleSpinBox>(*window, "SpinBox_Low")->value(), 170.0);
+}
+
+void TestMainWindowDevice::downloadThatEndsShort_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("box"); // empty: none
+    const QString kept = QStringLiteral("\n读取到的记录保存在档案“从设备上传2024-05-01（不完整）”中。");
+    QTest::newRow("record 2 never comes whole")
+        << "missing" << QStringLiteral("已读取 2/3 条记录，缺少编号 2")
+        << QStringLiteral("已读取 2/3 条记录，缺少编号 2") + kept;
+    QTest::newRow("instrument unplugged")
+        << "unplugged" << QStringLiteral("已读取 1/3 条记录，仪器已断开连接")
+        << QStringLiteral("已读取 1/3 条记录，仪器已断开连接\n缺少编号 2-3") + kept;
+    QTest::newRow("instrument stops answering")
+        << "silent" << QStringLiteral("已读取 1/3 条记录，仪器停止了回应")
+        << QStringLiteral("已读取 1/3 条记录，仪器停止了回应\n缺少编号 2-3") + kept;
+    QTest::newRow("user disconnects")
+        << "disconnect" << QStringLiteral("读取已取消，已读取 1/3 条记录") << QString();
+}
+
+// What did arrive is kept, marked, and the user is told once what is missing and why.
+void TestMainWindowDevice::downloadThatEndsShort()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, status);
+    QFETCH(QString, box);
+    auto pty = std::make_unique<Pty>();
+    window = std::make_unique<MainWindow>();
+    connectTo(*window, *pty);
+    connectionOf(*window)->setStallTimeout(300);
+    driver::click(*window, "pushButton_read_data");
+    QCOMPARE(pty->read(8), QByteArray::fromHex("aabb05310101019d"));
+    pty->write(recordFrames(1, 3, 1, { " 300.0" }));
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("正在读取第1/3条数据"));
+    if (fault == "missing") {
+        pty->write(recordFrames(1, 3, 3, { " 320.0" }) + kRecordsEnd);
+        // Asked again three times; each answer comes back empty of record 2 and damaged.
+        for (int round = 0; round < 3; ++round) {
+            QCOMPARE(readSentLater(*pty, 11), QByteArray::fromHex("aabb0831020002000201a4"));
+            pty->write(QByteArray::fromHex("aabb0403000100") + kRecordsEnd);
+        }
+    } else if (fault == "unplugged") {
+        pty.reset();
+    } else if (fault == "disconnect") {
+        driver::click(*window, "pushButton_connect");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window->archiveList().size(), 2, 5000);
+    QTRY_COMPARE(text(*window, "label"), status);
+    QVERIFY(window->archiveList().at(1).name.endsWith(QStringLiteral("（不完整）")));
+    if (box.isEmpty()) {
+        QTest::qWait(50);
+        QVERIFY(prompt->shown.isEmpty());
+    } else {
+        QTRY_COMPARE(prompt->shown.size(), 1);
+        QCOMPARE(prompt->shown.at(0).kind, ScriptedPrompt::Warning);
+        QCOMPARE(prompt->shown.at(0).text, box);
+    }
+    QVERIFY(driver::widget<QWidget>(*window, "pushButton_read_data")->isEnabled());
+    QCOMPARE(text(*window, "label_screen_print").trimmed(), QString());
 }
 
 void TestMainWindowDevice::settingsBlock_data()
@@ -660,8 +782,61 @@ void TestMainWindowDevice::writeSettings()
     QByteArray expected;
     for (QString payload : payloads)
         expected += frame(0x30, QByteArray::fromHex(payload.remove(' ').mid(2).toLatin1()));
+    // Then the settings are read back, to see whether the instrument took them.
+    expected += kReadSettings;
     QCOMPARE(pty.read(expected.size()).toHex(), expected.toHex());
     QCOMPARE(pty.read(1, 100), QByteArray());
+    pty.write(frame(0x02, block));
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("设置已写入仪器"));
+}
+
+// The read-back differs where the instrument did not take a setting: it says which, once.
+void TestMainWindowDevice::writeSettingsNotTaken()
+{
+    const QByteArray block = QByteArray::fromHex("000201030701010000196400000bb8");
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    connectTo(*window, pty);
+    pty.write(frame(0x02, block));
+    QTRY_COMPARE(driver::widget<QSpinBox>(*window, "spinBox_times")->value(), 7);
+    driver::widget<QSpinBox>(*window, "spinBox_times")->setValue(9);
+    driver::click(*window, "pushButton_write_setting");
+    // Seven writes, then the read-back request.
+    QVERIFY(pty.read(5 * 8 + 2 * 11 + 7).endsWith(kReadSettings));
+    pty.write(frame(0x02, block));
+    const QString notTaken = QStringLiteral("仪器没有接受这些设置：冲击次数");
+    QTRY_COMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown.at(0).text, notTaken);
+    QCOMPARE(text(*window, "label"), notTaken);
+}
+
+// With no scale kind the limits would go out as 0 and wipe the instrument's thresholds.
+void TestMainWindowDevice::writeSettingsNeedsAKind()
+{
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    connectTo(*window, pty);
+    driver::widget<QAbstractButton>(*window, "pushButton_hardrank_type")->setText(QStringLiteral("请选择"));
+    driver::click(*window, "pushButton_write_setting");
+    QCOMPARE(pty.read(1, 200), QByteArray());
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown.at(0).text, QStringLiteral("请先读取仪器设置或选择硬度/强度，再写入设备。"));
+}
+
+// Kind hardness with the strength unit showing: the material goes out from the hardness
+// table, as the kind sent says: 30 01 03 for 不锈钢, not 30 01 09, its place in the strength table.
+void TestMainWindowDevice::writeSettingsTakesTheMaterialOfTheKind()
+{
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    connectTo(*window, pty);
+    pty.write(frame(0x02, QByteArray::fromHex("000301030501010000196400000bb8")));
+    QTRY_COMPARE(text(*window, "pushButton_material_type"), QStringLiteral("不锈钢"));
+    driver::widget<QAbstractButton>(*window, "pushButton_hardrank_unit")->setText(QStringLiteral("σb"));
+    driver::click(*window, "pushButton_write_setting");
+    const QByteArray kindAndMaterial
+        = frame(0x30, QByteArray::fromHex("0601")) + frame(0x30, QByteArray::fromHex("0103"));
+    QCOMPARE(pty.read(kindAndMaterial.size()).left(kindAndMaterial.size()).toHex(), kindAndMaterial.toHex());
 }
 
 void TestMainWindowDevice::storedPictures_data()
@@ -694,6 +869,8 @@ void TestMainWindowDevice::storedPictures()
     prompt->buttons.enqueue(QMessageBox::No);
     driver::click(*window, "pushButton_open");
     connectTo(*window, pty);
+    driver::click(*window, "pushButton_read_data");
+    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
     for (int number : { 5, 6, 7 })
         pty.write(recordFrames(5, 7, number, { " 400.0", " 410.0" }));
     pty.write(kRecordsEnd);
@@ -708,11 +885,15 @@ void TestMainWindowDevice::storedPictures()
     for (int i = 0; i < numbers.size(); ++i)
         frames += pictureFrames(numbers.at(i), bmpOf(colours.at(i)));
     prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
-    pty.write(frames + pictureHeader(3, 9, 0));
+    // The end header comes twice: the second answers nothing (no second question, no files twice).
+    pty.write(frames + pictureHeader(3, 9, 0) + pictureHeader(3, 9, 0));
 
     auto *list = driver::widget<QListWidget>(*window, "listWidget");
     QTRY_COMPARE(list->count(), 3);
     QCOMPARE(list->item(0)->text() + list->item(1)->text() + list->item(2)->text(), QStringLiteral("569"));
+    QTRY_COMPARE(prompt->shown.size(), 2);
+    QCOMPARE(text(*window, "label"), QStringLiteral("已读取 3 张图片"));
+    QTest::qWait(100);
     QCOMPARE(prompt->shown.size(), 2);
     QCOMPARE(prompt->shown.at(1).kind, ScriptedPrompt::Question);
     QCOMPARE(prompt->shown.at(1).text,
@@ -744,7 +925,7 @@ void TestMainWindowDevice::storedPictures()
     QVERIFY(window->archiveList().at(1).measurements.at(0).picture.isNull());
 }
 
-// A data directory that cannot exist: every picture is tried and reported.
+// A data directory that cannot exist: every picture is tried, the batch reported once.
 void TestMainWindowDevice::pictureFilesCannotBeCreated()
 {
     QFile blocker(workDir->path() + QStringLiteral("/plain"));
@@ -759,22 +940,34 @@ void TestMainWindowDevice::pictureFilesCannotBeCreated()
     QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05330101019f"));
     prompt->buttons.enqueue(QMessageBox::No);
     pty.write(pictureFrames(1, bmpOf(Qt::red)) + pictureFrames(2, bmpOf(Qt::blue)) + pictureHeader(3, 2, 0));
-    QTRY_COMPARE(prompt->shown.size(), 4);
+    QTRY_COMPARE(prompt->shown.size(), 3);
     QCOMPARE(prompt->shown.at(2).text, kCannotCreate);
-    QCOMPARE(prompt->shown.at(3).text, kCannotCreate);
+    QTest::qWait(50);
+    QCOMPARE(prompt->shown.size(), 3);
     QCOMPARE(driver::widget<QListWidget>(*window, "listWidget")->count(), 2);
 }
 
+// The answer to a request says so once; the same frame unasked, or again, says nothing.
 void TestMainWindowDevice::noPicturesOnDevice()
 {
+    const QByteArray noPictures = frame(0x33, QByteArray::fromHex("10ff000000000000"));
     Pty pty;
     window = std::make_unique<MainWindow>();
     connectTo(*window, pty);
-    pty.write(frame(0x33, QByteArray::fromHex("10ff000000000000")));
-    QTRY_COMPARE(prompt->shown.size(), 1);
-    QCOMPARE(prompt->shown.at(0).kind, ScriptedPrompt::Information);
-    QCOMPARE(prompt->shown.at(0).title, QString());
-    QCOMPARE(prompt->shown.at(0).text, QStringLiteral("设备上没有图片！"));
+    pty.write(noPictures);
+    QTest::qWait(100);
+    QVERIFY(prompt->shown.isEmpty());
+
+    prompt->buttons.enqueue(QMessageBox::Yes);
+    driver::click(*window, "pushButton_read_pic");
+    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05330101019f"));
+    pty.write(noPictures.repeated(50));
+    QTRY_COMPARE(prompt->shown.size(), 2);
+    QCOMPARE(prompt->shown.at(1).kind, ScriptedPrompt::Information);
+    QCOMPARE(prompt->shown.at(1).title, QString());
+    QCOMPARE(prompt->shown.at(1).text, QStringLiteral("设备上没有图片！"));
+    QTest::qWait(100);
+    QCOMPARE(prompt->shown.size(), 2);
     QCOMPARE(driver::widget<QListWidget>(*window, "listWidget")->count(), 0);
 }
 
@@ -832,6 +1025,47 @@ void TestMainWindowDevice::firmwareUpgrade()
         QCOMPARE(prompt->shown.at(0).kind, ScriptedPrompt::Warning);
         QVERIFY(prompt->shown.at(0).text.startsWith(QStringLiteral("无法启动固件升级程序：")));
     }
+}
+
+void TestMainWindowDevice::firmwareUpgradeDuringADownload_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("go on") << int(QMessageBox::Yes);
+    QTest::newRow("keep reading") << int(QMessageBox::No);
+}
+
+// The upgrade takes the port: during a download it asks first; going on cancels the download
+// (what arrived is kept), keeping on reading starts nothing.
+void TestMainWindowDevice::firmwareUpgradeDuringADownload()
+{
+    QFETCH(int, answer);
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    connectTo(*window, pty);
+    int launches = 0;
+    window->setDetachedLauncher([&launches](const QString &, const QStringList &) { return ++launches > 0; });
+    driver::click(*window, "pushButton_read_data");
+    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
+    pty.write(recordFrames(1, 3, 1, { " 300.0" }));
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("正在读取第1/3条数据"));
+
+    prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
+    driver::click(*window, "pushButton_download");
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown.at(0).kind, ScriptedPrompt::Question);
+    QCOMPARE(
+        prompt->shown.at(0).text, QStringLiteral("正在从仪器读取数据，现在升级固件会中断读取。是否继续？"));
+    if (answer == QMessageBox::No) {
+        QCOMPARE(launches, 0);
+        QTest::qWait(100);
+        QCOMPARE(text(*window, "label_COMinfo"), QStringLiteral("已连接设备"));
+        QVERIFY(!driver::widget<QWidget>(*window, "pushButton_read_data")->isEnabled());
+        return;
+    }
+    QCOMPARE(launches, 1);
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("读取已取消，已读取 1/3 条记录"));
+    QCOMPARE(window->archiveList().size(), 2);
+    QTRY_COMPARE(text(*window, "label_COMinfo"), QStringLiteral("未连接设备"));
 }
 
 QTEST_MAIN(TestMainWindowDevice)

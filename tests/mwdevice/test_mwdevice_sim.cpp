@@ -5,11 +5,14 @@
 #include "datfile.h"
 #include "devicefixture.h"
 #include "mainwindowdriver.h"
+#include "picturepanel.h"
 #include "scriptedprompt.h"
+#include "serialhandle.h"
 
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -79,6 +82,8 @@ Archive_T instrumentMemory()
 
 QString text(const QWidget &window, const char *name)
 {
+    if (auto *label = window.findChild<QLabel *>(QLatin1String(name)))
+        return label->text();
     return driver::widget<QAbstractButton>(window, name)->text();
 }
 
@@ -114,9 +119,10 @@ public:
     }
 
     // The first line the simulator prints is its port.
-    QString start(const QString &datFile)
+    QString start(const QString &datFile, const QStringList &faults = {})
     {
-        process.start(QStringLiteral(HTZ_BIN_DIR "/htz-sim"), { QStringLiteral("--dat"), datFile });
+        process.start(QStringLiteral(HTZ_BIN_DIR "/htz-sim"),
+            QStringList { QStringLiteral("--dat"), datFile } + faults);
         if (!process.waitForStarted(5000))
             return QString();
         while (!process.canReadLine() && process.waitForReadyRead(5000)) { }
@@ -126,6 +132,63 @@ public:
     QProcess process;
 };
 
+// A prompt whose boxes are modal as the real ones are: the event loop runs while one is open,
+// so frames keep arriving. It counts how many are open at once.
+class ModalPrompt : public ScriptedPrompt
+{
+public:
+    QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) override
+    {
+        return modal(
+            [&] { return ScriptedPrompt::information(parent, title, text, buttons, defaultButton); });
+    }
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) override
+    {
+        return modal([&] { return ScriptedPrompt::question(parent, title, text, buttons, defaultButton); });
+    }
+    QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) override
+    {
+        return modal([&] { return ScriptedPrompt::warning(parent, title, text, buttons, defaultButton); });
+    }
+
+    int mostOpen = 0;
+
+private:
+    template <typename Box> QMessageBox::StandardButton modal(Box box)
+    {
+        mostOpen = qMax(mostOpen, ++open);
+        const QMessageBox::StandardButton answer = box();
+        QTest::qWait(200);
+        --open;
+        return answer;
+    }
+    int open = 0;
+};
+
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Connects to the simulator as a click on "连接" does, with the window's stall time shortened.
+void connectWindow(MainWindow &window, const QString &port)
+{
+    window.setPortOverride(port);
+    window.findChild<SerialHandle *>()->setStallTimeout(1500);
+    driver::click(window, "pushButton_connect");
+    QTRY_COMPARE(text(window, "pushButton_connect"), QStringLiteral("断开连接"));
+}
+
 } // namespace
 
 class TestMainWindowDeviceSim : public QObject
@@ -134,6 +197,12 @@ class TestMainWindowDeviceSim : public QObject
 
 private slots:
     void connectSettingsRecordsPictures();
+    void downloadOverAFaultyLine_data();
+    void downloadOverAFaultyLine();
+    void floodOfUnaskedFramesOpensOneBox();
+    void endlessValuesEndTheDownload();
+    void liveReadingFloodRedrawsOnce();
+    void hugePicturesAreRefused();
 };
 
 void TestMainWindowDeviceSim::connectSettingsRecordsPictures()
@@ -228,6 +297,178 @@ void TestMainWindowDeviceSim::connectSettingsRecordsPictures()
         QCOMPARE(attached.pixelColor(4, 3), colours.at(i));
     }
     QVERIFY(downloaded.at(2).picture.isNull());
+}
+
+void TestMainWindowDeviceSim::downloadOverAFaultyLine_data()
+{
+    QTest::addColumn<QStringList>("fault");
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("box"); // its first line; empty: no box
+
+    // Frame 1 answers the connect's settings request; record n is frames 2n and 2n + 1.
+    QTest::newRow("frames damaged on the line") << QStringList { "--corrupt-frame", "4,7" } << "1,2,3,4"
+                                                << "已读取 4 条记录" << QString();
+    for (int bytes = 1; bytes <= 4; ++bytes)
+        QTest::addRow("frame cut %d bytes in", bytes)
+            << QStringList { "--cut-frame", QStringLiteral("6:%1").arg(bytes) } << "1,2,3,4"
+            << "已读取 4 条记录" << QString();
+    QTest::newRow("end frame sent twice") << QStringList { "--repeat-end" } << "1,2,3,4"
+                                          << "已读取 4 条记录" << QString();
+    QTest::newRow("a header never sent") << QStringList { "--drop-header", "3" } << "1,2,4"
+                                         << "已读取 3/4 条记录，缺少编号 3"
+                                         << "已读取 3/4 条记录，缺少编号 3";
+    QTest::newRow("instrument stops answering") << QStringList { "--stall-after", "6" } << "1,2"
+                                                << "已读取 2/4 条记录，仪器停止了回应"
+                                                << "已读取 2/4 条记录，仪器停止了回应";
+    QTest::newRow("instrument unplugged") << QStringList { "--hangup-after", "6" } << "1,2"
+                                          << "已读取 2/4 条记录，仪器已断开连接"
+                                          << "已读取 2/4 条记录，仪器已断开连接";
+}
+
+// The archive is the instrument's records, or what arrived, marked, with the missing numbers
+// told once in the status line and once in a box.
+void TestMainWindowDeviceSim::downloadOverAFaultyLine()
+{
+    QFETCH(QStringList, fault);
+    QFETCH(QString, records);
+    QFETCH(QString, status);
+    QFETCH(QString, box);
+    device::WorkDir workDir;
+    ModalPrompt prompt;
+    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
+    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
+    Simulator simulator;
+    const QString port = simulator.start(datFile, fault);
+    QVERIFY2(port.startsWith(QStringLiteral("/dev/")), qPrintable(port));
+    MainWindow window;
+    connectWindow(window, port);
+
+    driver::click(window, "pushButton_read_data");
+    QTRY_COMPARE_WITH_TIMEOUT(window.archiveList().size(), 2, kSlowStepMs);
+    const QString name
+        = QStringLiteral("从设备上传2024-05-01") + (box.isEmpty() ? QString() : QStringLiteral("（不完整）"));
+    QCOMPARE(driver::treeText(window), QStringLiteral("新建档案[新建测量]|%1[%2]").arg(name, records));
+    QTRY_COMPARE(text(window, "label"), status);
+    QTest::qWait(300);
+    QCOMPARE(prompt.shown.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty())
+        QCOMPARE(prompt.shown.at(0).text.section('\n', 0, 0), box);
+    // The records that did arrive are the instrument's own.
+    const QList<Measurement_T> &downloaded = window.archiveList().at(1).measurements;
+    for (const Measurement_T &measurement : downloaded)
+        QCOMPARE(measurement.readings.size(),
+            instrumentMemory().measurements.at(measurement.name.toInt() - 1).readings.size());
+    QVERIFY(driver::widget<QWidget>(window, "pushButton_read_data")->isEnabled());
+}
+
+// Thousands of frames that answer nothing arrive while the user reads pictures: the window
+// shows the question and the one answer, never two boxes at once, and keeps answering.
+void TestMainWindowDeviceSim::floodOfUnaskedFramesOpensOneBox()
+{
+    device::WorkDir workDir;
+    ModalPrompt prompt;
+    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
+    Archive_T empty;
+    empty.measurements.clear();
+    QVERIFY(writeDatFile(datFile, { empty }));
+    Simulator simulator;
+    const QString port = simulator.start(datFile, { "--pace", "--flood-unasked", "3000" });
+    QVERIFY(port.startsWith(QStringLiteral("/dev/")));
+    MainWindow window;
+    const qint64 before = residentKilobytes();
+    connectWindow(window, port);
+    prompt.buttons.enqueue(QMessageBox::Yes);
+    driver::click(window, "pushButton_read_pic");
+    QTRY_COMPARE_WITH_TIMEOUT(prompt.shown.size(), 2, kSlowStepMs);
+    QCOMPARE(prompt.shown.at(1).text, QStringLiteral("设备上没有图片！"));
+    QTest::qWait(1500);
+    QCOMPARE(prompt.shown.size(), 2);
+    QCOMPARE(prompt.mostOpen, 1);
+    QCOMPARE(window.archiveList().size(), 1);
+    driver::click(window, "pushButton_histogram");
+    QCOMPARE(driver::widget<QTabWidget>(window, "tabWidget_data")->currentIndex(), 1);
+    const qint64 grown = residentKilobytes() - before;
+    QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("%1 KB more").arg(grown)));
+}
+
+// One header, then values frames without end: nothing after record 1 lands, the download
+// ends once it makes no progress, with one box, and the window answers meanwhile.
+void TestMainWindowDeviceSim::endlessValuesEndTheDownload()
+{
+    device::WorkDir workDir;
+    ModalPrompt prompt;
+    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
+    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
+    Simulator simulator;
+    const QString port = simulator.start(datFile, { "--endless-values" });
+    MainWindow window;
+    connectWindow(window, port);
+    const qint64 before = residentKilobytes();
+    driver::click(window, "pushButton_read_data");
+    QTest::qWait(300);
+    driver::click(window, "pushButton_histogram");
+    QCOMPARE(driver::widget<QTabWidget>(window, "tabWidget_data")->currentIndex(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        text(window, "label"), QStringLiteral("已读取 1/4 条记录，仪器停止了回应"), kSlowStepMs);
+    QCOMPARE(
+        driver::treeText(window), QStringLiteral("新建档案[新建测量]|从设备上传2024-05-01（不完整）[1]"));
+    QCOMPARE(window.archiveList().at(1).measurements.at(0).readings.size(), 4);
+    QTRY_COMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.mostOpen, 1);
+    const qint64 grown = residentKilobytes() - before;
+    QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("%1 KB more").arg(grown)));
+}
+
+// 2000 readings in one burst go into the measurement at once; the views are redrawn a few
+// times, not 2000 times.
+void TestMainWindowDeviceSim::liveReadingFloodRedrawsOnce()
+{
+    device::WorkDir workDir;
+    ScriptedPrompt prompt;
+    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
+    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
+    Simulator simulator;
+    const QString port = simulator.start(datFile, { "--flood-live", "2000" });
+    MainWindow window;
+    auto *panel = window.findChild<PicturePanel *>();
+    QVERIFY(panel);
+    int redraws = 0;
+    QObject::connect(panel, &PicturePanel::redrawCharts, &window, [&redraws] { ++redraws; });
+    connectWindow(window, port);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        window.archiveList().at(0).measurements.at(0).readings.size(), 2000, kSlowStepMs);
+    QTRY_COMPARE(driver::widget<QTableWidget>(window, "tableWidget")->rowCount(), 2000 + 64);
+    QVERIFY2(redraws <= 20, qPrintable(QString::number(redraws)));
+}
+
+// Pictures whose BMP headers claim 16000 x 16000 pixels are refused before anything decodes
+// them, and said so; so is such a screenshot.
+void TestMainWindowDeviceSim::hugePicturesAreRefused()
+{
+    device::WorkDir workDir;
+    ModalPrompt prompt;
+    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
+    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
+    Simulator simulator;
+    const QString port = simulator.start(datFile, { "--huge-bmp" });
+    MainWindow window;
+    connectWindow(window, port);
+    const qint64 before = residentKilobytes();
+    prompt.buttons.enqueue(QMessageBox::Yes);
+    driver::click(window, "pushButton_read_pic");
+    QTRY_COMPARE_WITH_TIMEOUT(prompt.shown.size(), 2, kSlowStepMs);
+    QCOMPARE(prompt.shown.at(1).text,
+        QStringLiteral(
+            "没有读取到图片，3 张被拒绝\n编号 1-2, 4 的图片不是可以显示的图片，或尺寸过大，已拒绝。"));
+    QCOMPARE(driver::widget<QListWidget>(window, "listWidget")->count(), 0);
+
+    simulator.process.write("screenshot\n");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        text(window, "label"), QStringLiteral("仪器发送的屏幕图片尺寸过大，已拒绝"), kSlowStepMs);
+    const qint64 grown = residentKilobytes() - before;
+    QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("%1 KB more").arg(grown)));
+    QCOMPARE(prompt.mostOpen, 1);
 }
 
 QTEST_MAIN(TestMainWindowDeviceSim)

@@ -201,8 +201,9 @@ void TestMwReports::chartsFollowTheCurrentMeasurement()
     QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0 hi:480,470 low:0,0"));
     QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470"));
 
+    // Live readings redraw on the next screen frame.
     window.handleUpdateLiveData(samples::reading(300));
-    QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,0 hi:480,470,300 low:0,0,0"));
+    QTRY_COMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,0 hi:480,470,300 low:0,0,0"));
     QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470 3:300"));
 
     driver::selectItem(window, 1);

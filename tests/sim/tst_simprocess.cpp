@@ -2,6 +2,8 @@
 #include "framescan.h"
 #include "simrun.h"
 
+#include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -71,6 +73,15 @@ private slots:
     void pacedDownloadTakesTheLinkTime();
     void hangupAfterFrames();
     void corruptedSums();
+    void recordFaults_data();
+    void recordFaults();
+    void chosenFramesCorruptedOnce();
+    void stallKeepsTheLineOpen();
+    void cutFrameComesInTwoBursts();
+    void endlessValuesFrames();
+    void floodsAfterTheFirstSettingsAnswer_data();
+    void floodsAfterTheFirstSettingsAnswer();
+    void hugeBmpClaims();
     void consoleCommands();
     void reopenedLineStartsFresh();
     void firmwareUpgrade_data();
@@ -182,6 +193,173 @@ void TestSimProcess::corruptedSums()
     QCOMPARE(some.size(), 61);
     const auto bad = std::count_if(some.begin(), some.end(), [](const ScannedFrame &f) { return !f.sumOk; });
     QVERIFY2(bad > 0 && bad < some.size(), qPrintable(QString::number(bad)));
+}
+
+namespace {
+
+// "H2" header of record 2, "V2" its values, "E" the end frame: the frames of a download as the
+// test reads them off the line.
+QStringList describeRecords(const QList<ScannedFrame> &frames)
+{
+    QStringList described;
+    for (const ScannedFrame &frame : frames) {
+        if (frame.command == 0x03 && frame.data.startsWith('='))
+            described << QStringLiteral("H%1").arg(frame.data.mid(7, 2).toHex().toInt(nullptr, 16));
+        else if (frame.command == 0x03)
+            described << QStringLiteral("E");
+        else if (frame.command == 0x04)
+            described << QStringLiteral("V");
+    }
+    return described;
+}
+
+} // namespace
+
+void TestSimProcess::recordFaults_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("frames");
+    QTest::newRow("--drop-header 2") << QStringList { "--drop-header", "2" }
+                                     << QStringList { "H1", "V", "V", "H3", "V", "E" };
+    QTest::newRow("--drop-values 1,3")
+        << QStringList { "--drop-values", "1,3" } << QStringList { "H1", "H2", "V", "H3", "E" };
+    QTest::newRow("--repeat-end") << QStringList { "--repeat-end" }
+                                  << QStringList { "H1", "V", "H2", "V", "H3", "V", "E", "E" };
+}
+
+// The instrument's own faults, every time it is asked.
+void TestSimProcess::recordFaults()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, frames);
+    SimRun sim;
+    QVERIFY(sim.start(QStringList { "--records", "3" } + options));
+    QVERIFY(sim.openLine());
+    for (int request = 0; request < 2; ++request) {
+        QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+        const QList<ScannedFrame> read = scanFrames(sim.readFrames(frames.size()));
+        QCOMPARE(describeRecords(read), frames);
+        QVERIFY(std::all_of(read.begin(), read.end(), [](const ScannedFrame &f) { return f.sumOk; }));
+        QCOMPARE(sim.readUntil([](const QByteArray &) { return false; }, 100), QByteArray());
+    }
+}
+
+// Frames counted from the first one sent: the 2nd and 5th carry a wrong sum, the first time
+// only, as a line error does.
+void TestSimProcess::chosenFramesCorruptedOnce()
+{
+    SimRun sim;
+    QVERIFY(sim.start({ "--records", "3", "--corrupt-frame", "2,5" }));
+    QVERIFY(sim.openLine());
+    QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+    QList<ScannedFrame> read = scanFrames(sim.readDownload());
+    QCOMPARE(read.size(), 7);
+    for (int i = 0; i < read.size(); ++i)
+        QCOMPARE(read.at(i).sumOk, i != 1 && i != 4);
+    QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+    read = scanFrames(sim.readDownload());
+    QCOMPARE(read.size(), 7);
+    QVERIFY(std::all_of(read.begin(), read.end(), [](const ScannedFrame &f) { return f.sumOk; }));
+}
+
+void TestSimProcess::stallKeepsTheLineOpen()
+{
+    SimRun sim;
+    QVERIFY(sim.start({ "--records", "5", "--stall-after", "3" }));
+    QVERIFY(sim.openLine());
+    QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+    QCOMPARE(scanFrames(sim.readFrames(3)).size(), 3);
+    QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+    QCOMPARE(sim.readUntil([](const QByteArray &) { return false; }, 300), QByteArray());
+    QVERIFY(!(sim.lastEvents & POLLHUP));
+    QCOMPARE(sim.process.state(), QProcess::Running);
+}
+
+// Frame 2 is cut after 3 bytes (inside its header): the bytes stay the same, with a pause
+// after its third byte long enough for a reader to take the two pieces as two bursts.
+void TestSimProcess::cutFrameComesInTwoBursts()
+{
+    const QByteArray plain = downloadAll({ "--records", "2" });
+    SimRun sim;
+    QVERIFY(sim.start({ "--records", "2", "--cut-frame", "2:3" }));
+    QVERIFY(sim.openLine());
+    const int firstFrame = scanFrames(plain).first().raw.size();
+    QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+    const QByteArray before
+        = sim.readUntil([&](const QByteArray &b) { return b.size() >= firstFrame + 3; }, 2000);
+    QElapsedTimer pause;
+    pause.start();
+    QCOMPARE(before, plain.left(firstFrame + 3));
+    const QByteArray rest = sim.readDownload();
+    // A pause can only come out longer on a busy machine, never shorter.
+    QVERIFY2(pause.elapsed() >= 40, qPrintable(QString::number(pause.elapsed())));
+    QCOMPARE(before + rest, plain);
+}
+
+void TestSimProcess::endlessValuesFrames()
+{
+    SimRun sim;
+    QVERIFY(sim.start({ "--records", "3", "--endless-values" }));
+    QVERIFY(sim.openLine());
+    QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+    const QStringList read = describeRecords(scanFrames(sim.readFrames(301, 10000)));
+    QVERIFY(read.size() >= 301);
+    QCOMPARE(read.first(), QStringLiteral("H1"));
+    QCOMPARE(read.mid(1).count(QStringLiteral("V")), read.size() - 1);
+}
+
+void TestSimProcess::floodsAfterTheFirstSettingsAnswer_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("frames"); // command byte and first data bytes, after the settings frame
+    QTest::newRow("--flood-unasked 4")
+        << QStringList { "--flood-unasked", "4" } << QStringList { "03:00", "33:10ff", "33:1003", "03:00" };
+    QTest::newRow("--flood-live 3") << QStringList { "--flood-live", "3" }
+                                    << QStringList { "01:3d", "01:3d", "01:3d" };
+}
+
+void TestSimProcess::floodsAfterTheFirstSettingsAnswer()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, frames);
+    SimRun sim;
+    QVERIFY(sim.start(options));
+    QVERIFY(sim.openLine());
+    for (int request = 0; request < 2; ++request) {
+        QVERIFY(sim.send(hexBytes(readSettingsRequest)));
+        const QList<ScannedFrame> read = scanFrames(sim.readFrames(request == 0 ? 1 + frames.size() : 1));
+        QCOMPARE(read.first().raw, hexBytes(defaultSettingsFrame));
+        QStringList described;
+        for (const ScannedFrame &frame : read.mid(1))
+            described << QString::number(frame.command, 16).rightJustified(2, '0') + ':'
+                    + frame.data.left(frame.command == 0x01             ? 1
+                                        : frame.data.startsWith('\x10') ? 2
+                                                                        : 1)
+                          .toHex();
+        QCOMPARE(described, request == 0 ? frames : QStringList());
+        QCOMPARE(sim.readUntil([](const QByteArray &) { return false; }, 100), QByteArray());
+    }
+}
+
+// The BMP headers claim 16000 x 16000 pixels; the bytes sent are as many as the picture's.
+void TestSimProcess::hugeBmpClaims()
+{
+    SimRun sim;
+    QVERIFY(sim.start({ "--pictures", "1", "--huge-bmp" }));
+    QVERIFY(sim.openLine());
+    QVERIFY(sim.send(hexBytes("AABB05330101019F")));
+    const QByteArray end = hexBytes("AABB0B331003");
+    QList<ScannedFrame> read
+        = scanFrames(sim.readUntil([&](const QByteArray &b) { return b.contains(end); }, 5000));
+    QByteArray bmp;
+    for (const ScannedFrame &frame : read) {
+        if (frame.command == 0x33 && frame.data.startsWith('\x20'))
+            bmp += frame.data.mid(1);
+    }
+    const quint32 announced = qFromBigEndian<quint32>(read.at(1).data.constData() + 4);
+    QCOMPARE(quint32(bmp.size()), announced);
+    QCOMPARE(qFromLittleEndian<qint32>(bmp.constData() + 18), 16000);
+    QCOMPARE(qFromLittleEndian<qint32>(bmp.constData() + 22), 16000);
 }
 
 void TestSimProcess::consoleCommands()
@@ -377,6 +555,9 @@ void TestSimProcess::badArguments_data()
         << QStringList { "--block-length", "65536" } << "--block-length";
     QTest::newRow("block timeout 0") << QStringList { "--block-timeout", "0" } << "--block-timeout";
     QTest::newRow("unknown option") << QStringList { "--baud", "9600" } << "baud";
+    QTest::newRow("corrupt frame 0") << QStringList { "--corrupt-frame", "0" } << "--corrupt-frame";
+    QTest::newRow("cut frame without bytes") << QStringList { "--cut-frame", "3" } << "--cut-frame";
+    QTest::newRow("drop header of no number") << QStringList { "--drop-header", "x" } << "--drop-header";
 }
 
 void TestSimProcess::badArguments()

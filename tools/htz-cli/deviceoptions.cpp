@@ -2,9 +2,13 @@
 
 #include "clioutput.h"
 #include "command.h"
+#include "filelocations.h"
 #include "portdiscovery.h"
+#include "serial.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -112,35 +116,57 @@ QByteArray rangeRequest(char command, const NumberRange &range)
     return payload;
 }
 
+// The instrument's USB identifiers as HTZ-710 reads them: its config.ini (the
+// working directory's in a portable folder, else the user's own), else the one
+// beside the program. It is only read, never written.
+DeviceIds_T instrumentIds()
+{
+    QString ini = fileLocations().iniFile;
+    if (!QFileInfo::exists(ini))
+        ini = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("config.ini"));
+    return readDeviceIds(ini, false);
+}
+
 QString choosePort(const DeviceOptions &options)
 {
-    return choosePort(options, DeviceIds_T());
+    return choosePort(options, instrumentIds());
 }
 
 QString choosePort(const DeviceOptions &options, const DeviceIds_T &ids)
 {
     if (!options.port.isEmpty())
         return options.port;
-    const QStringList ports = matchingPortNames(systemSerialPorts(), ids.vendorId, ids.productId);
-    if (ports.isEmpty()) {
+    const QList<SerialPortEntry_T> listed = systemSerialPorts();
+    const QStringList ports = matchingPortNames(listed, ids.vendorId, ids.productId);
+    if (!ports.isEmpty())
+        return ports.first();
+    const QStringList busy = busyPortNames(listed, ids.vendorId, ids.productId);
+    if (!busy.isEmpty())
+        fail(QStringLiteral("%1: the instrument's port is held by another program")
+                 .arg(portPath(busy.first())));
+    else
         fail(QStringLiteral("no free instrument port found (USB %1:%2); name one with --port")
                  .arg(ids.vendorId, 4, 16, QLatin1Char('0'))
                  .arg(ids.productId, 4, 16, QLatin1Char('0')));
-        return QString();
-    }
-    return ports.first();
+    return QString();
+}
+
+QString portPath(const QString &port)
+{
+    return QString::fromStdString(serial::devicePath(port.toStdString()));
 }
 
 int failToOpen(const QString &port, const QString &workerError)
 {
-    // A bare name is looked up in /dev, as the port layer does.
-    const QString path = port.contains(QLatin1Char('/')) ? port : QStringLiteral("/dev/") + port;
+    const QString path = portPath(port);
     if (!QFileInfo::exists(path))
-        return fail(QStringLiteral("%1: no such port").arg(port));
+        return fail(QStringLiteral("%1: no such port").arg(path));
     QString reason = systemReason(workerError);
     if (reason.isEmpty())
         reason = QStringLiteral("the port cannot be opened");
     if (workerError.contains(QStringLiteral("busy"), Qt::CaseInsensitive))
         reason += QStringLiteral(" (another program holds the port)");
-    return fail(QStringLiteral("%1: cannot open the port: %2").arg(port, reason));
+    if (workerError.contains(QStringLiteral("Permission denied"), Qt::CaseInsensitive))
+        reason += QStringLiteral(" (the README's udev section tells how to give your user the port)");
+    return fail(QStringLiteral("%1: cannot open the port: %2").arg(path, reason));
 }

@@ -43,12 +43,16 @@ bool readTransferOptions(const QCommandLineParser &parser, const QString &comman
 // the command, 02, then A and B high byte first.
 QByteArray rangeRequest(char command, const NumberRange &range);
 
-// The port to open: the one given, or the instrument's own when none was given.
-// Empty after reporting that no instrument was found.
+// The port to open: the one given, or the instrument's own when none was given (found by
+// the USB identifiers in config.ini, as HTZ-710 finds it). Empty after reporting that no
+// instrument was found.
 QString choosePort(const DeviceOptions &options);
 // The same, looking for these USB identifiers.
 QString choosePort(const DeviceOptions &options, const DeviceIds_T &ids);
 
-// Explains a failed open in one line on stderr: the port does not exist, or the worker's
-// reason (busy, no permission). Returns ExitFailure.
+// The device a port name opens, as the port layer resolves it ("pts/1" is /dev/pts/1).
+QString portPath(const QString &port);
+
+// Explains a failed open in one line on stderr, naming the device tried: it does not exist,
+// or the worker's reason (busy, no permission). Returns ExitFailure.
 int failToOpen(const QString &port, const QString &workerError);

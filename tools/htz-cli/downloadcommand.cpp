@@ -11,33 +11,40 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
 const char HelpText[]
-    = "Usage: htz-cli download [--port PATH] [--range A-B] -o OUT.dat [--append] [--timeout SECONDS]\n"
+    = "Usage: htz-cli download [--port PATH] [--range A-B] -o OUT.dat [--append] [--keep-partial]\n"
+      "                        [--timeout SECONDS]\n"
       "\n"
       "Downloads the records stored on the instrument, all of them or those numbered A to B,\n"
       "into OUT.dat as one archive, named as HTZ-710 names a download (\"从设备上传\" and the\n"
-      "date of the first record). The file is written only once the download is complete:\n"
-      "an interrupted download leaves OUT.dat as it was.\n"
+      "date of the first record). Every record is checked against the numbers the instrument\n"
+      "announced; records that arrive damaged are asked for again, up to three more times.\n"
+      "The file is written only once every record is in: a download that stays incomplete or\n"
+      "is interrupted names the missing numbers on stderr and leaves OUT.dat as it was.\n"
       "\n"
       "  -p, --port PATH       the instrument's serial port (default: the first free port\n"
-      "                        with the instrument's USB identifiers)\n"
+      "                        with the USB identifiers of config.ini, as HTZ-710 finds it)\n"
       "  --range A-B           only the records numbered A to B (or N: only record N)\n"
       "  -o, --output OUT.dat  the file to write\n"
       "  --append              add the archive to the archives already in OUT.dat\n"
-      "  --timeout SECONDS     give up when the instrument stays silent this long\n"
+      "  --keep-partial        write the records that did arrive even when some are missing,\n"
+      "                        as an archive marked \"（不完整）\" (the exit status is still 1)\n"
+      "  --timeout SECONDS     give up when the instrument makes no progress this long\n"
       "                        (default 5)\n"
       "  -h, --help            this help\n"
       "\n"
-      "Exit status: 0 done, 1 the port or the instrument failed or the file could not be\n"
-      "written (one line on stderr), 2 wrong usage.\n";
+      "Exit status: 0 done, 1 the port or the instrument failed, records are missing or the\n"
+      "file could not be written (one line on stderr), 2 wrong usage.\n";
 
 struct DownloadRequest : TransferOptions
 {
     QString output;
     bool append = false;
+    bool keepPartial = false;
 };
 
 // The stored numbers the instrument reported, when it did.
@@ -56,7 +63,8 @@ int parse(const QStringList &arguments, DownloadRequest *request)
     const QCommandLineOption outputOption(
         { QStringLiteral("o"), QStringLiteral("output") }, QString(), QStringLiteral("OUT.dat"));
     const QCommandLineOption appendOption(QStringLiteral("append"));
-    parser.addOptions({ outputOption, appendOption });
+    const QCommandLineOption keepPartialOption(QStringLiteral("keep-partial"));
+    parser.addOptions({ outputOption, appendOption, keepPartialOption });
     bool helped = false;
     if (!parseCommandLine(parser, command, QString::fromUtf8(HelpText), arguments, &helped))
         return ExitUsage;
@@ -68,6 +76,7 @@ int parse(const QStringList &arguments, DownloadRequest *request)
         return usageError(command, QStringLiteral("needs an output file: -o OUT.dat"));
     request->output = parser.value(outputOption);
     request->append = parser.isSet(appendOption);
+    request->keepPartial = parser.isSet(keepPartialOption);
     return -1;
 }
 
@@ -96,20 +105,62 @@ QString noRecordsMessage(const DownloadRequest &request, const StoredRange &stor
     return message;
 }
 
-int save(const DownloadRequest &request, const Archive_T &archive)
+bool save(const DownloadRequest &request, const Archive_T &archive)
 {
     QList<Archive_T> archives;
     if (request.append && QFileInfo::exists(request.output) && !loadDatFile(request.output, &archives))
-        return ExitFailure;
+        return false;
     archives.append(archive);
     QString error;
-    if (!writeDatFile(request.output, archives, &error))
-        return fail(QStringLiteral("%1: cannot write the file: %2").arg(request.output, error));
+    if (!writeDatFile(request.output, archives, &error)) {
+        fail(QStringLiteral("%1: cannot write the file: %2").arg(request.output, error));
+        return false;
+    }
     printOut(QStringLiteral("%1: %2 record(s), numbers %3 to %4, as archive %5\n")
                  .arg(request.output)
                  .arg(archive.measurements.size())
                  .arg(archive.measurements.first().name, archive.measurements.last().name, archive.name));
-    return ExitOk;
+    return true;
+}
+
+// What stopped a download, with the numbers still missing.
+QString shortfall(const TransferOutcome_T &outcome, int timeoutMs)
+{
+    const QString read = outcome.expected > 0
+        ? QStringLiteral("%1 of %2 records read").arg(outcome.received).arg(outcome.expected)
+        : QStringLiteral("no records read");
+    QString text;
+    switch (outcome.cause) {
+    case InterruptCause::Disconnected:
+        text = QStringLiteral("the port closed: the instrument hung up or was unplugged; %1").arg(read);
+        break;
+    case InterruptCause::Stalled:
+        text = QStringLiteral("no progress from the instrument for %1 s; %2")
+                   .arg(timeoutMs / 1000.0)
+                   .arg(read);
+        break;
+    default:
+        text = outcome.expected > 0
+            ? QStringLiteral("%1 after asking %2 more times").arg(read).arg(RecordDownload::kRefetchRounds)
+            : QStringLiteral("the instrument's answer could not be read");
+        break;
+    }
+    if (!outcome.missing.isEmpty())
+        text += QStringLiteral("; missing numbers %1").arg(numberRuns(outcome.missing, 1000));
+    return text;
+}
+
+int report(const DownloadRequest &request, const TransferOutcome_T &outcome, const Archive_T &archive)
+{
+    const bool written = (outcome.isComplete() || request.keepPartial) && save(request, archive);
+    if (!outcome.repeated.isEmpty())
+        printOut(QStringLiteral("records %1 were sent more than once; each is kept once\n")
+                     .arg(numberRuns(outcome.repeated, 1000)));
+    if (outcome.isComplete())
+        return written ? ExitOk : ExitFailure;
+    const QString kept = written ? QStringLiteral("the records read are in %1").arg(request.output)
+                                 : QStringLiteral("%1 left as it was").arg(request.output);
+    return fail(QStringLiteral("%1 (%2)").arg(shortfall(outcome, request.device.timeoutMs), kept));
 }
 
 } // namespace
@@ -125,9 +176,6 @@ int runDownload(const QStringList &arguments)
     SerialHandle handle(QStringLiteral("htz-cli"));
     if (!connectInstrument(handle, session, request.device))
         return ExitFailure;
-    QByteArray downloaded;
-    QObject::connect(&handle, &SerialHandle::updateStartEndNumber, &handle, [&] { session.heard(); });
-    QObject::connect(&handle, &SerialHandle::printMsg, &handle, [&] { session.heard(); });
 
     handle.clearReaddataList();
     StoredRange stored;
@@ -137,18 +185,28 @@ int runDownload(const QStringList &arguments)
         // Whatever came with the report is not part of the range.
         handle.clearReaddataList();
     }
-    QObject::connect(&handle, &SerialHandle::readFromDev, &handle, [&](const QByteArray &archive) {
-        downloaded = archive;
-        session.finish();
-    });
+    QByteArray downloaded;
+    std::optional<TransferOutcome_T> outcome;
+    QObject::connect(&handle, &SerialHandle::readFromDev, &handle,
+        [&](const QByteArray &archive) { downloaded = archive; });
+    QObject::connect(
+        &handle, &SerialHandle::transferFinished, &handle, [&](const TransferOutcome_T &finished) {
+            if (finished.kind != TransferKind::Records)
+                return;
+            outcome = finished;
+            session.finish();
+        });
     handle.send(request.range ? rangeRequest('\x31', *request.range) : QByteArray::fromHex("310101"));
-    if (!session.run())
+    // The download keeps its own deadline and ends in its outcome, a closed port included.
+    if (!session.runUntilFinished() && !outcome)
         return fail(session.error());
 
-    Archive_T archive(Qt::Uninitialized);
-    if (!decodeArchive(downloaded, &archive))
-        return fail(QStringLiteral("the downloaded records could not be read back"));
-    if (archive.measurements.isEmpty())
+    if (outcome->received == 0 && outcome->isComplete())
         return fail(noRecordsMessage(request, stored));
-    return save(request, archive);
+    Archive_T archive(Qt::Uninitialized);
+    if (outcome->received > 0 && !decodeArchive(downloaded, &archive))
+        return fail(QStringLiteral("the downloaded records could not be read back"));
+    if (outcome->received == 0)
+        return fail(shortfall(*outcome, request.device.timeoutMs));
+    return report(request, *outcome, archive);
 }

@@ -61,6 +61,16 @@ bool LinkSession::run()
     return !m_failed;
 }
 
+bool LinkSession::runUntilFinished()
+{
+    if (m_failed)
+        return false;
+    if (!m_finished)
+        m_loop.exec();
+    m_finished = false;
+    return !m_failed;
+}
+
 QString workerErrorDuring(QObject *connection, const std::function<void()> &open)
 {
     QString reported;
@@ -82,6 +92,7 @@ bool connectInstrument(SerialHandle &handle, LinkSession &session, const DeviceO
     if (port.isEmpty())
         return false;
     handle.setPortOverride(port);
+    handle.setStallTimeout(session.silenceMs());
     SerialHandle::ConnectResult result = SerialHandle::ConnectResult::NoDevice;
     const QString workerError = workerErrorDuring(&handle, [&] {
         // With the override set the identifiers are not looked at.

@@ -34,6 +34,9 @@ public:
     // Runs one step of the exchange: true when it finished, false once the session failed.
     // Returns at once when the step finished before its loop ran; after a failure every run fails.
     bool run();
+    // The same without the silence watch, for a step that keeps its own deadline (a transfer
+    // of the connection, which ends in its outcome).
+    bool runUntilFinished();
     bool failed() const { return m_failed; }
     QString error() const { return m_error; }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <optional>
 
 namespace {
 
@@ -21,17 +22,21 @@ const char HelpText[]
       "the records numbered A to B, and saves each, byte for byte as the instrument sends\n"
       "it, in DIR as \"编号 N  yyyy_MM_dd hh_mm_ss_zzz.bmp\" (N the record number, then the\n"
       "moment it is saved), as HTZ-710 names them. DIR is created when missing; existing\n"
-      "files are never replaced. Prints the path of every file written.\n"
+      "files are never replaced. Prints the path of every file written. A picture counts\n"
+      "only when all the bytes its header announced arrived; one that does not is asked for\n"
+      "again, up to three more times, and is never saved in part.\n"
       "\n"
       "  -p, --port PATH    the instrument's serial port (default: the first free port\n"
-      "                     with the instrument's USB identifiers)\n"
+      "                     with the USB identifiers of config.ini, as HTZ-710 finds it)\n"
       "  --range A-B        only the pictures of records A to B (or N: only record N)\n"
       "  -d, --dir DIR      the folder to save the pictures in\n"
-      "  --timeout SECONDS  give up when the instrument stays silent this long (default 5)\n"
+      "  --timeout SECONDS  give up when the instrument makes no progress this long\n"
+      "                     (default 5)\n"
       "  -h, --help         this help\n"
       "\n"
-      "Exit status: 0 done, 1 the port or the instrument failed, it holds no pictures or\n"
-      "a file could not be written (one line on stderr), 2 wrong usage.\n";
+      "Exit status: 0 done, 1 the port or the instrument failed, it holds no pictures, a\n"
+      "picture did not arrive whole (the whole ones are saved) or a file could not be written\n"
+      "(one line on stderr each), 2 wrong usage.\n";
 
 // Two files of the same number written within one millisecond would get the same name.
 constexpr int NameAttempts = 50;
@@ -97,12 +102,8 @@ QString writePicture(const QDir &dir, int number, const QByteArray &bytes, QStri
 
 int savePictures(const QString &dirPath, const QList<int> &numbers, const QList<QByteArray> &pictures)
 {
-    if (numbers.size() != pictures.size())
-        return fail(QStringLiteral("the instrument announced %1 picture(s) but sent %2; nothing saved")
-                        .arg(numbers.size())
-                        .arg(pictures.size()));
     if (pictures.isEmpty())
-        return fail(QStringLiteral("the instrument sent no pictures"));
+        return ExitOk;
     if (!QDir().mkpath(dirPath))
         return fail(QStringLiteral("%1: cannot create the folder").arg(dirPath));
     const QDir dir(dirPath);
@@ -120,6 +121,23 @@ int savePictures(const QString &dirPath, const QList<int> &numbers, const QList<
     return failures ? ExitFailure : ExitOk;
 }
 
+// What kept pictures from arriving whole, with their numbers.
+QString shortfall(const TransferOutcome_T &outcome, int timeoutMs)
+{
+    QStringList parts;
+    if (outcome.cause == InterruptCause::Disconnected)
+        parts << QStringLiteral("the port closed: the instrument hung up or was unplugged");
+    else if (outcome.cause == InterruptCause::Stalled)
+        parts << QStringLiteral("no progress from the instrument for %1 s").arg(timeoutMs / 1000.0);
+    parts << QStringLiteral("%1 picture(s) saved").arg(outcome.received);
+    if (!outcome.missing.isEmpty())
+        parts << QStringLiteral("pictures %1 did not arrive whole").arg(numberRuns(outcome.missing, 1000));
+    if (!outcome.refused.isEmpty())
+        parts << QStringLiteral("pictures %1 are no BMP pictures that can be decoded, or too large")
+                     .arg(numberRuns(outcome.refused, 1000));
+    return parts.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 int runPictures(const QStringList &arguments)
@@ -134,23 +152,20 @@ int runPictures(const QStringList &arguments)
     if (!connectInstrument(handle, session, request.device))
         return ExitFailure;
     bool reportPending = false;
-    QObject::connect(&handle, &SerialHandle::updatePicPercent, &handle, [&] { session.heard(); });
-    QObject::connect(&handle, &SerialHandle::printMsg, &handle, [&] { session.heard(); });
     QObject::connect(&handle, &SerialHandle::updateStartEndNumber, &handle, [&] {
-        session.heard();
         if (reportPending)
             session.finish();
     });
-    QObject::connect(&handle, &SerialHandle::infoMessage, &handle, [&] {
-        session.fail(request.range
-                ? QStringLiteral("the instrument has no pictures numbered %1").arg(rangeText(*request.range))
-                : QStringLiteral("the instrument holds no pictures"));
-    });
-    // 2: the stored pictures are complete (1 is a screenshot, which the instrument may send any time).
-    QObject::connect(&handle, &SerialHandle::updatePic, &handle, [&](int finished) {
-        if (finished == 2)
+    QObject::connect(&handle, &SerialHandle::noPicturesStored, &handle,
+        [&] { session.fail(QStringLiteral("the instrument holds no pictures")); });
+    std::optional<TransferOutcome_T> outcome;
+    QObject::connect(
+        &handle, &SerialHandle::transferFinished, &handle, [&](const TransferOutcome_T &finished) {
+            if (finished.kind != TransferKind::Pictures)
+                return;
+            outcome = finished;
             session.finish();
-    });
+        });
 
     handle.clearPictureState();
     if (request.range) {
@@ -163,7 +178,15 @@ int runPictures(const QStringList &arguments)
         handle.clearPictureState();
     }
     handle.send(request.range ? rangeRequest('\x33', *request.range) : QByteArray::fromHex("330101"));
-    if (!session.run())
+    // The transfer keeps its own deadline and ends in its outcome, a closed port included.
+    if (!session.runUntilFinished() && !outcome)
         return fail(session.error());
-    return savePictures(request.dir, handle.pictureNumbers(), handle.pictures());
+    if (outcome->isComplete() && outcome->received == 0 && outcome->refused.isEmpty())
+        return fail(request.range
+                ? QStringLiteral("the instrument has no pictures numbered %1").arg(rangeText(*request.range))
+                : QStringLiteral("the instrument holds no pictures"));
+    const int saved = savePictures(request.dir, handle.pictureNumbers(), handle.pictures());
+    if (!outcome->isComplete() || !outcome->refused.isEmpty())
+        return fail(shortfall(*outcome, request.device.timeoutMs));
+    return saved;
 }

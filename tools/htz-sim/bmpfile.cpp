@@ -35,6 +35,17 @@ void appendColourTable(QByteArray *bytes, const QVector<QRgb> &colours, ColourTa
 }
 } // namespace
 
+QByteArray withClaimedSize(QByteArray bmp, qint32 width, qint32 height)
+{
+    if (bmp.size() < bmpHeaderSize)
+        return bmp;
+    for (int i = 0; i < 4; ++i) {
+        bmp[18 + i] = static_cast<char>((quint32(width) >> (8 * i)) & 0xFF);
+        bmp[22 + i] = static_cast<char>((quint32(height) >> (8 * i)) & 0xFF);
+    }
+    return bmp;
+}
+
 QByteArray encodeIndexedBmp(
     int width, int height, const QByteArray &pixels, const QVector<QRgb> &colours, ColourTableOrder order)
 {

@@ -1,7 +1,9 @@
 #include "instrument.h"
 
+#include "bmpfile.h"
 #include "bootmessages.h"
 #include "messages.h"
+#include "recordgenerator.h"
 
 namespace sim {
 
@@ -27,6 +29,7 @@ constexpr quint8 reportRange = 0x02;
 constexpr quint8 sendRange = 0x02; // followed by start and end, 16 bits each
 
 constexpr int largestImpactCount = 32;
+constexpr int streamBatch = 32; // values frames per batch of the endless stream
 
 // Units the instrument offers for each hardness material (bit n set: unit n offered).
 constexpr quint8 unitsOfHardnessMaterial[hardnessMaterialCount + 1] = {
@@ -124,7 +127,7 @@ Instrument::Frames Instrument::settingsRequest(const QByteArray &data)
     const quint8 which = static_cast<quint8>(data.at(0));
     if (which == readSettings) {
         note(QStringLiteral("read settings"));
-        return settingsFrame();
+        return settingsFrame() + afterFirstSettingsAnswer();
     }
     if (!changeSetting(which, data.mid(1)))
         return ignored(QStringLiteral("settings write"), data);
@@ -140,6 +143,38 @@ Instrument::Frames Instrument::firmwareRequest(const QByteArray &data)
 Instrument::Frames Instrument::settingsFrame() const
 {
     return { messages::settingsBlock(current) };
+}
+
+// The floods of InstrumentFaults: frames nothing asked for, and live readings at once.
+Instrument::Frames Instrument::afterFirstSettingsAnswer()
+{
+    if (settingsAnswered)
+        return {};
+    settingsAnswered = true;
+    const Frames unasked { messages::recordsEnd(), messages::pictureHeaderFrame(messages::NoPictures, 0, 0),
+        messages::pictureHeaderFrame(messages::TransferEnd, 0, 0) };
+    Frames out;
+    for (int i = 0; i < faults.floodUnasked; ++i)
+        out.append(unasked.at(i % unasked.size()));
+    LiveReadingSource readings(faults.floodLive);
+    for (int i = 0; i < faults.floodLive; ++i)
+        out += liveReading(readings.next(current));
+    if (!out.isEmpty())
+        note(QStringLiteral("%1 unasked frames and %2 live readings")
+                 .arg(faults.floodUnasked)
+                 .arg(faults.floodLive));
+    return out;
+}
+
+Instrument::Frames Instrument::streamedValues() const
+{
+    if (!streamingValues || stored.records.isEmpty())
+        return {};
+    const QByteArray values = messages::recordValues(stored.records.first());
+    Frames out;
+    for (int i = 0; i < streamBatch; ++i)
+        out.append(values);
+    return out;
 }
 
 bool Instrument::changeSetting(quint8 which, const QByteArray &argument)
@@ -246,7 +281,7 @@ Instrument::Frames Instrument::recordRequest(const QByteArray &data)
     return ignored(QStringLiteral("record request"), data);
 }
 
-Instrument::Frames Instrument::recordsBetween(quint16 first, quint16 last) const
+Instrument::Frames Instrument::recordsBetween(quint16 first, quint16 last)
 {
     QList<const StoredRecord *> chosen;
     for (const StoredRecord &record : stored.records) {
@@ -254,11 +289,24 @@ Instrument::Frames Instrument::recordsBetween(quint16 first, quint16 last) const
             chosen.append(&record);
     }
     Frames out;
+    // Stuck: the first request gets one header, then values frames without end; later requests
+    // get nothing more.
+    if (faults.endlessValues && !chosen.isEmpty()) {
+        if (streamingValues)
+            return {};
+        note(QStringLiteral("one header, then values frames without end"));
+        streamingValues = true;
+        return { messages::recordHeader(*chosen.first(), chosen.first()->number, chosen.last()->number) };
+    }
     for (const StoredRecord *record : chosen) {
-        out.append(messages::recordHeader(*record, chosen.first()->number, chosen.last()->number));
-        out.append(messages::recordValues(*record));
+        if (!faults.dropHeaders.contains(record->number))
+            out.append(messages::recordHeader(*record, chosen.first()->number, chosen.last()->number));
+        if (!faults.dropValues.contains(record->number))
+            out.append(messages::recordValues(*record));
     }
     out.append(messages::recordsEnd());
+    if (faults.repeatEnd)
+        out.append(messages::recordsEnd());
     return out;
 }
 
@@ -305,7 +353,14 @@ Instrument::Frames Instrument::picturesBetween(quint16 first, quint16 last) cons
     if (!lastSent)
         return { messages::pictureHeaderFrame(messages::NoPictures, 0, 0) };
     out.append(messages::pictureHeaderFrame(messages::TransferEnd, lastSent->number, 0));
+    if (faults.repeatEnd)
+        out.append(out.last());
     return out;
+}
+
+QByteArray Instrument::asSent(const QByteArray &bmp) const
+{
+    return faults.hugeBmp ? withClaimedSize(bmp, hugeBmpSide, hugeBmpSide) : bmp;
 }
 
 Instrument::Frames Instrument::pictureFrames(const StoredPicture &picture) const
@@ -314,7 +369,7 @@ Instrument::Frames Instrument::pictureFrames(const StoredPicture &picture) const
     out.append(messages::pictureHeaderFrame(messages::Searching, picture.number, 0));
     out.append(messages::pictureHeaderFrame(
         messages::Follows, picture.number, static_cast<quint32>(picture.bmp.size())));
-    out += dataChunks(messages::pictureCommand, picture.bmp);
+    out += dataChunks(messages::pictureCommand, asSent(picture.bmp));
     return out;
 }
 
@@ -356,7 +411,7 @@ Instrument::Frames Instrument::screenshot(const QString &fileName, const QByteAr
     const quint32 size = static_cast<quint32>(bmp.size());
     Frames out;
     out.append(messages::screenshotHeaderFrame(messages::ScreenshotStart, fileName, size));
-    out += dataChunks(messages::screenshotCommand, bmp);
+    out += dataChunks(messages::screenshotCommand, asSent(bmp));
     out.append(messages::screenshotHeaderFrame(messages::ScreenshotEnd, fileName, size));
     return out;
 }

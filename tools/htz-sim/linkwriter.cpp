@@ -33,15 +33,17 @@ void LinkWriter::send(const QList<QByteArray> &frames)
 
 void LinkWriter::send(const QList<QByteArray> &frames, qint64 readyNs)
 {
-    if (frames.isEmpty() || limitReached)
-        return; // the line is about to hang up: nothing more goes out
+    if (frames.isEmpty() || holdsBack())
+        return; // the line is about to hang up, or the instrument has stopped: nothing more goes out
     if (isIdle()) {
         const qint64 lineFreeNs = paceStartNs + pacedBytes * nsPerSecond / bytesPerSecond;
         paceStartNs = qMax(qMin(readyNs, monotonicNs()), lineFreeNs);
         pacedBytes = 0;
     }
     for (const QByteArray &frame : frames) {
-        const QByteArray bytes = corrupted(frame);
+        const QByteArray bytes = corrupted(frame, ++queuedFrames);
+        if (queuedFrames == options.cutFrame)
+            pauseAt = streamQueued + qBound(1, options.cutAfter, bytes.size() - 1);
         pending.append(bytes);
         streamQueued += bytes.size();
         frameEnds.append(streamQueued);
@@ -49,9 +51,11 @@ void LinkWriter::send(const QList<QByteArray> &frames, qint64 readyNs)
     pump();
 }
 
-QByteArray LinkWriter::corrupted(const QByteArray &frame)
+QByteArray LinkWriter::corrupted(const QByteArray &frame, int number)
 {
-    if (options.corrupt <= 0 || corruptChoice.generateDouble() >= options.corrupt)
+    const bool chosen = options.corruptFrames.contains(number);
+    const bool drawn = options.corrupt > 0 && corruptChoice.generateDouble() < options.corrupt;
+    if (!chosen && !drawn)
         return frame;
     QByteArray damaged = frame;
     damaged[damaged.size() - 1] = static_cast<char>(damaged.at(damaged.size() - 1) ^ sumDamage);
@@ -68,16 +72,17 @@ void LinkWriter::dropPending()
     frameEnds.clear();
     pending.clear();
     head = 0;
+    pauseAt = -1;
     later->stop();
     writable->setEnabled(false);
 }
 
 void LinkWriter::pump()
 {
-    if (limitReached)
+    if (holdsBack())
         return;
     writable->setEnabled(false);
-    while (!isIdle() && !limitReached) {
+    while (!isIdle() && !holdsBack()) {
         if (!port->listenerPresent()) {
             dropPending();
             emit listenerLost();
@@ -114,6 +119,18 @@ bool LinkWriter::writeOnce()
     advance(written);
     if (options.fragment > 0)
         notBeforeNs = now + fragmentGapMs * nsPerMs;
+    if (streamWritten == pauseAt) {
+        pauseAt = -1;
+        notBeforeNs = now + cutPauseMs * nsPerMs;
+    }
+    if (stalled) {
+        if (log)
+            log(QStringLiteral("stalling after %1 frames: %2 byte(s) never sent")
+                    .arg(sentFrames)
+                    .arg(queuedBytes()));
+        dropPending();
+        return false;
+    }
     if (io == PtyMaster::Io::WouldBlock || written < piece) {
         writable->setEnabled(true);
         return false;
@@ -124,10 +141,13 @@ bool LinkWriter::writeOnce()
 int LinkWriter::pieceLimit() const
 {
     qint64 piece = queuedBytes();
-    // Stop at the end of the frame after which the line hangs up.
-    const int framesToGo = options.hangupAfter - sentFrames;
-    if (options.hangupAfter > 0 && framesToGo <= frameEnds.size())
+    // Stop at the end of the frame after which the line hangs up or the instrument stalls.
+    const int lastFrame = options.hangupAfter > 0 ? options.hangupAfter : options.stallAfter;
+    const int framesToGo = lastFrame - sentFrames;
+    if (lastFrame > 0 && framesToGo <= frameEnds.size())
         piece = qMin(piece, frameEnds.at(framesToGo - 1) - streamWritten);
+    if (pauseAt > streamWritten)
+        piece = qMin(piece, pauseAt - streamWritten);
     if (options.fragment > 0)
         piece = qMin<qint64>(piece, options.fragment);
     else if (options.pace)
@@ -158,6 +178,8 @@ void LinkWriter::advance(int written)
     }
     if (options.hangupAfter > 0 && sentFrames >= options.hangupAfter)
         limitReached = true;
+    if (options.stallAfter > 0 && sentFrames >= options.stallAfter)
+        stalled = true;
 }
 
 void LinkWriter::wakeAfterNs(qint64 ns)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <functional>
 
 class QSocketNotifier;
@@ -17,7 +18,11 @@ struct LinkOptions
     bool pace = false; // carry bytes at the link's real rate, in both directions
     int fragment = 0; // write at most this many bytes at a time, with a short gap (0: off)
     double corrupt = 0; // share of frames sent with a wrong sum
+    QSet<int> corruptFrames; // these frames (counted from 1 since start) go out with a wrong sum
+    int cutFrame = 0; // this frame goes out in two pieces with a pause between (0: none)
+    int cutAfter = 0; // bytes of it in the first piece
     int hangupAfter = 0; // hang up after this many frames (0: never)
+    int stallAfter = 0; // send nothing more after this many frames, keeping the line open (0: never)
     quint32 seed = 1; // for choosing the frames to corrupt
 };
 
@@ -30,6 +35,9 @@ class LinkWriter : public QObject
 public:
     static constexpr qint64 bytesPerSecond = 25600; // 256000 baud, 10 bits per byte
     static constexpr int fragmentGapMs = 2;
+    // Longer than a program's reader waits for a burst to come to rest (about 10 ms), so the
+    // two pieces of a cut frame reach it as two bursts.
+    static constexpr int cutPauseMs = 50;
 
     LinkWriter(PtyMaster *port, const LinkOptions &options, QObject *parent = nullptr);
 
@@ -55,7 +63,8 @@ private:
     qint64 paceWaitNs(int piece) const;
     void advance(int written);
     void wakeAfterNs(qint64 ns);
-    QByteArray corrupted(const QByteArray &frame);
+    QByteArray corrupted(const QByteArray &frame, int number);
+    bool holdsBack() const { return limitReached || stalled; }
     qint64 queuedBytes() const { return pending.size() - head; }
 
     PtyMaster *port;
@@ -71,7 +80,10 @@ private:
     qint64 streamQueued = 0; // bytes ever queued
     QList<qint64> frameEnds; // stream offsets where queued frames end
     int sentFrames = 0;
+    int queuedFrames = 0;
+    qint64 pauseAt = -1; // stream offset after which writing pauses (a cut frame)
     bool limitReached = false;
+    bool stalled = false;
     qint64 notBeforeNs = 0;
     qint64 paceStartNs = 0;
     qint64 pacedBytes = 0;

@@ -45,6 +45,44 @@ bool readInt(const QCommandLineParser &parser, const IntOption &wanted, int *val
 
 constexpr int largestPictureSide = 4096;
 
+// "N" or "N,M,...": frame or record numbers from 1.
+bool readNumbers(
+    const QCommandLineParser &parser, const QCommandLineOption &option, QSet<int> *numbers, QString *error)
+{
+    if (!parser.isSet(option))
+        return true;
+    for (const QString &item : parser.value(option).split(QLatin1Char(','))) {
+        bool ok = false;
+        const int number = item.trimmed().toInt(&ok);
+        if (!ok || number < 1) {
+            *error = QStringLiteral("--%1 takes numbers from 1, separated by commas")
+                         .arg(option.names().constFirst());
+            return false;
+        }
+        numbers->insert(number);
+    }
+    return true;
+}
+
+// "N:B": frame N cut after B bytes, B from 1 to 4 being the header's own bytes.
+bool readCut(
+    const QCommandLineParser &parser, const QCommandLineOption &option, LinkOptions *link, QString *error)
+{
+    if (!parser.isSet(option))
+        return true;
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("^(\\d{1,9}):(\\d{1,5})$")).match(parser.value(option));
+    const int frame = match.hasMatch() ? match.captured(1).toInt() : 0;
+    const int bytes = match.hasMatch() ? match.captured(2).toInt() : 0;
+    if (frame < 1 || bytes < 1) {
+        *error = QStringLiteral("--cut-frame takes N:B, frame N from 1 cut after B bytes (e.g. 5:3)");
+        return false;
+    }
+    link->cutFrame = frame;
+    link->cutAfter = bytes;
+    return true;
+}
+
 bool readPictureSize(
     const QCommandLineParser &parser, const QCommandLineOption &option, QSize *size, QString *error)
 {
@@ -102,6 +140,37 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     const IntOption hangup {
         QCommandLineOption("hangup-after", "Hang up (close the line) after N frames.", "N"), 1, 0x7FFFFFFF
     };
+    const QCommandLineOption corruptFrame("corrupt-frame",
+        "Send these frames (counted from 1 since start, the settings answer of a connect included) with a "
+        "wrong sum, once: a byte damaged on the line.",
+        "N[,N...]");
+    const QCommandLineOption cutFrame("cut-frame",
+        "Send frame N in two pieces, the first B bytes of it, a pause of 50 ms, then the rest.", "N:B");
+    const IntOption stall { QCommandLineOption("stall-after",
+                                "After N frames send nothing more, keeping the line open: an instrument "
+                                "that has stopped answering.",
+                                "N"),
+        1, 0x7FFFFFFF };
+    const QCommandLineOption dropHeader(
+        "drop-header", "Never send the header of these records (a damaged memory).", "N[,N...]");
+    const QCommandLineOption dropValues(
+        "drop-values", "Never send the values frame of these records.", "N[,N...]");
+    const QCommandLineOption repeatEnd(
+        "repeat-end", "Send the end frame of every record and picture transfer twice.");
+    const IntOption floodUnasked { QCommandLineOption("flood-unasked",
+                                       "After the first settings answer send N frames that answer nothing: "
+                                       "end of records, no pictures, end of pictures, in turn.",
+                                       "N"),
+        1, 1000000 };
+    const IntOption floodLive { QCommandLineOption("flood-live",
+                                    "After the first settings answer send N live readings at once.", "N"),
+        1, 1000000 };
+    const QCommandLineOption endlessValues("endless-values",
+        "Answer the first records request with the first record's header, then its values frame again and "
+        "again until the line closes; later requests get nothing more.");
+    const QCommandLineOption hugeBmp("huge-bmp",
+        "Stored pictures and screenshots claim 16000 x 16000 pixels in their BMP headers (the bytes sent "
+        "stay as many).");
     const IntOption blockLength { QCommandLineOption("block-length",
                                       "Firmware bytes asked for per block (default 256; above 249 "
                                       "flashtool answers in long frames; above 65529 no reply frame "
@@ -139,9 +208,11 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     const QCommandLineOption verbose("verbose", "Log every request and event on standard error.");
     const QCommandLineOption exitOnEof("exit-on-eof", "End when standard input ends.");
     for (const QCommandLineOption &o : { seed.option, records.option, pictures.option, readings.option,
-             pictureSize, dat, live.option, chunk.option, pace, fragment.option, corrupt, hangup.option,
-             blockLength.option, blockTimeout.option, corruptBlocks, loseLastBlock, repeatRequests,
-             verifyDelay.option, stopReading.option, saveFirmware, restartAfterUpgrade, verbose, exitOnEof })
+             pictureSize, dat, live.option, chunk.option, pace, fragment.option, corrupt, corruptFrame,
+             cutFrame, hangup.option, stall.option, dropHeader, dropValues, repeatEnd, floodUnasked.option,
+             floodLive.option, endlessValues, hugeBmp, blockLength.option, blockTimeout.option, corruptBlocks,
+             loseLastBlock, repeatRequests, verifyDelay.option, stopReading.option, saveFirmware,
+             restartAfterUpgrade, verbose, exitOnEof })
         parser.addOption(o);
 
     if (!parser.parse(arguments)) {
@@ -165,6 +236,13 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         || !readInt(parser, chunk, &options->pictureChunk, error)
         || !readInt(parser, fragment, &options->link.fragment, error)
         || !readInt(parser, hangup, &options->link.hangupAfter, error)
+        || !readInt(parser, stall, &options->link.stallAfter, error)
+        || !readInt(parser, floodUnasked, &options->faults.floodUnasked, error)
+        || !readInt(parser, floodLive, &options->faults.floodLive, error)
+        || !readNumbers(parser, corruptFrame, &options->link.corruptFrames, error)
+        || !readCut(parser, cutFrame, &options->link, error)
+        || !readNumbers(parser, dropHeader, &options->faults.dropHeaders, error)
+        || !readNumbers(parser, dropValues, &options->faults.dropValues, error)
         || !readInt(parser, blockLength, &options->upgrade.blockLength, error)
         || !readInt(parser, blockTimeout, &options->upgrade.blockTimeoutMs, error)
         || !readInt(parser, verifyDelay, &options->upgrade.verifyDelayMs, error)
@@ -181,6 +259,9 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         }
     }
     options->datFile = parser.value(dat);
+    options->faults.repeatEnd = parser.isSet(repeatEnd);
+    options->faults.endlessValues = parser.isSet(endlessValues);
+    options->faults.hugeBmp = parser.isSet(hugeBmp);
     options->upgrade.corruptBlocks = parser.isSet(corruptBlocks);
     options->upgrade.loseLastBlock = parser.isSet(loseLastBlock);
     options->upgrade.repeatRequests = parser.isSet(repeatRequests);

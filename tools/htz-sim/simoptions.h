@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bootloader.h"
+#include "instrument.h"
 #include "linkwriter.h"
 
 #include <QSize>
@@ -19,6 +20,7 @@ struct SimOptions
     int liveIntervalMs = 0;
     int pictureChunk = 512;
     LinkOptions link;
+    InstrumentFaults faults;
     UpgradeOptions upgrade;
     QString saveFirmware; // where each received firmware image is written
     bool restartAfterUpgrade = false; // hang up and end after a verified image, as the instrument restarts

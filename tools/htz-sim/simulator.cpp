@@ -18,6 +18,7 @@ constexpr int hangupCheckMs = 5;
 constexpr qint64 hangupBlindWaitMs = 200; // when the unread bytes cannot be seen
 constexpr qint64 hangupLongestWaitMs = 2000;
 constexpr int upgradeWatchMs = 50;
+constexpr int valuesStreamMs = 10;
 } // namespace
 
 Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject *parent)
@@ -31,8 +32,10 @@ Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject
     , upgradeWatch(new QTimer(this))
     , console(new Console(this))
     , hangupCheck(new QTimer(this))
+    , valuesStream(new QTimer(this))
 {
     instrument.setPictureChunkSize(options.pictureChunk);
+    instrument.setFaults(options.faults);
     instrument.setLogSink([this](const QString &text) { note(text); });
     instrument.bootLoader().setOptions(options.upgrade);
     instrument.bootLoader().setImageSink(
@@ -42,6 +45,7 @@ Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject
         [this] { send(instrument.poll(clock.elapsed()), monotonicNs()); });
     connect(listenerWatch, &QTimer::timeout, this, &Simulator::watchForListener);
     connect(hangupCheck, &QTimer::timeout, this, &Simulator::hangUpWhenRead);
+    connect(valuesStream, &QTimer::timeout, this, &Simulator::streamValues);
     connect(liveTimer, &QTimer::timeout, this,
         [this] { sendLiveReading(liveSource.next(instrument.settings())); });
     connect(console, &Console::command, this, &Simulator::runCommand);
@@ -122,6 +126,8 @@ void Simulator::stopReadingWhenDue()
 void Simulator::send(const QList<QByteArray> &frames, qint64 readyNs)
 {
     writer->send(frames, readyNs);
+    if (instrument.isStreamingValues() && !valuesStream->isActive())
+        valuesStream->start(valuesStreamMs);
     watchUpgrade();
     if (restartPending && !hangupCheck->isActive()) {
         note(QStringLiteral("restarting with the new firmware"));
@@ -162,11 +168,20 @@ void Simulator::saveFirmware(const QByteArray &image, bool verified) const
              .arg(options.saveFirmware));
 }
 
+// More of the endless values frames whenever the line has taken the last batch.
+void Simulator::streamValues()
+{
+    if (writer->isIdle())
+        writer->send(instrument.streamedValues());
+}
+
 void Simulator::listenerGone()
 {
     if (!readable->isEnabled())
         return;
     readable->setEnabled(false);
+    valuesStream->stop();
+    instrument.stopStreaming();
     reader->dropPending();
     writer->dropPending();
     listenerWatch->start(listenerWatchMs);

@@ -44,6 +44,7 @@ private:
     void listenerGone();
     void sendLiveReading(const QByteArray &text);
     void sendScreenshot();
+    void streamValues();
     void runCommand(const QString &line);
     void printStatus() const;
     void hangUp();
@@ -64,6 +65,7 @@ private:
     Console *console;
     QElapsedTimer clock;
     QTimer *hangupCheck;
+    QTimer *valuesStream;
     QElapsedTimer sinceLastFrame;
     QByteArray lastLiveText;
     int screenshotCount = 0;

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the window tells the user about the instrument: the outcome of each transfer and
+// why a connection failed, in the status line and in message boxes.
+
+#include "picturereceiver.h"
+#include "serialhandle.h"
+#include "settingsmessages.h"
+#include "transferoutcome.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+class DeviceFeedback
+{
+    Q_DECLARE_TR_FUNCTIONS(DeviceFeedback)
+
+public:
+    // One line for the status line: "已读取 36 条记录", or what is missing and why.
+    static QString recordsStatus(const TransferOutcome_T &outcome);
+    // The box for a download that did not end whole (empty when none is due); `archiveName`
+    // holds what did arrive.
+    static QString recordsProblem(const TransferOutcome_T &outcome, const QString &archiveName);
+
+    static QString picturesStatus(const TransferOutcome_T &outcome);
+    // What went wrong with the pictures, for the box that follows the transfer (empty when
+    // nothing did).
+    static QString picturesProblem(const TransferOutcome_T &outcome);
+
+    static QString screenshotProblem(ScreenshotReceiver::Problem problem);
+
+    // Why "连接" did not connect; empty for Connected.
+    static QString connectFailure(
+        SerialHandle::ConnectResult result, const QString &port, int openError, int vendorId, int productId);
+
+    static QString settingsNotTaken(const QList<SettingField> &fields);
+
+private:
+    static QString interruption(const TransferOutcome_T &outcome, const QString &read);
+};

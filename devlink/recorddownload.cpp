@@ -1,0 +1,296 @@
+#include "recorddownload.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kRecordsGroup = 0x31;
+constexpr char kRangeRequest = 0x02;
+constexpr int kRangeRequestSize = 6;
+
+quint16 wordAt(const QByteArray &data, int i)
+{
+    return static_cast<quint16>(static_cast<quint8>(data.at(i)) * 256 + static_cast<quint8>(data.at(i + 1)));
+}
+
+QByteArray rangePayload(quint16 first, quint16 last)
+{
+    QByteArray payload;
+    payload.append(kRecordsGroup);
+    payload.append(kRangeRequest);
+    for (const quint16 number : { first, last }) {
+        payload.append(static_cast<char>(number >> 8));
+        payload.append(static_cast<char>(number & 0xFF));
+    }
+    return payload;
+}
+
+template <typename Run> QList<Run> runsOf(const QList<int> &numbers)
+{
+    QList<Run> runs;
+    for (const int number : numbers) {
+        if (!runs.isEmpty() && runs.last().second + 1 == number)
+            runs.last().second = static_cast<quint16>(number);
+        else
+            runs.append({ static_cast<quint16>(number), static_cast<quint16>(number) });
+    }
+    return runs;
+}
+
+} // namespace
+
+void RecordDownload::clear()
+{
+    *this = RecordDownload();
+}
+
+void RecordDownload::start(const QByteArray &request)
+{
+    clear();
+    m_running = true;
+    m_askingInitial = true;
+    m_initialRequest = request;
+    if (request.size() >= kRangeRequestSize && request.at(1) == kRangeRequest) {
+        const quint16 first = wordAt(request, 2);
+        const quint16 last = wordAt(request, 4);
+        m_asked = { qMin(first, last), qMax(first, last) };
+    }
+}
+
+// The numbers a header carries must agree with each other, with what was asked for and,
+// once known, with the range the instrument announced for this download.
+bool RecordDownload::isPlausible(const RecordHeader_T &header) const
+{
+    const quint16 number = header.recordNumber;
+    if (header.startNumber > header.endNumber || number < header.startNumber || number > header.endNumber)
+        return false;
+    if (number < m_asked.first || number > m_asked.second)
+        return false;
+    if (m_rangeKnown && m_askingInitial
+        && (qMax(header.startNumber, m_asked.first) != m_range.first
+            || qMin(header.endNumber, m_asked.second) != m_range.second))
+        return false;
+    return !m_rangeKnown || (number >= m_range.first && number <= m_range.second);
+}
+
+bool RecordDownload::acceptHeader(const RecordHeader_T &header)
+{
+    if (!m_running)
+        return false;
+    if (!isPlausible(header)) {
+        noteDamage();
+        return false;
+    }
+    if (!m_rangeKnown) {
+        m_range = { qMax(header.startNumber, m_asked.first), qMin(header.endNumber, m_asked.second) };
+        m_rangeKnown = true;
+        countPresentInAsked();
+    }
+    // The header before it never got its values frame.
+    if (m_header)
+        m_damaged = true;
+    m_header = header;
+    ++m_headersInRequest;
+    return true;
+}
+
+RecordDownload::Values RecordDownload::acceptValues(const QByteArray &data)
+{
+    if (!m_running)
+        return Values::Ignored;
+    if (!m_header) {
+        noteDamage();
+        return Values::Orphan;
+    }
+    const RecordHeader_T header = *m_header;
+    m_header.reset();
+    m_lastNumber = header.recordNumber;
+    if (m_records.contains(header.recordNumber)) {
+        m_repeated.insert(header.recordNumber);
+        return Values::Repeated;
+    }
+    m_records.insert(header.recordNumber, recordFrom(header, data));
+    const Run asked = askedWithinRange();
+    if (header.recordNumber >= asked.first && header.recordNumber <= asked.second)
+        ++m_presentInAsked;
+    return Values::NewRecord;
+}
+
+RecordDownload::Run RecordDownload::askedWithinRange() const
+{
+    return { qMax(m_asked.first, m_range.first), qMin(m_asked.second, m_range.second) };
+}
+
+// Once per request (or once the range becomes known), so that each record only counts up.
+void RecordDownload::countPresentInAsked()
+{
+    m_presentInAsked = 0;
+    if (!m_rangeKnown)
+        return;
+    const Run asked = askedWithinRange();
+    for (auto record = m_records.lowerBound(asked.first);
+         record != m_records.end() && record.key() <= asked.second; ++record)
+        ++m_presentInAsked;
+}
+
+RecordDownload::Step RecordDownload::afterNewRecord()
+{
+    const Run asked = askedWithinRange();
+    if (!m_running || !m_rangeKnown || m_presentInAsked < asked.second - asked.first + 1)
+        return {};
+    Step step = endOfRequest(false);
+    step.endStillDue = true;
+    return step;
+}
+
+// The damaged frame may have been the values frame of the header waiting: the next values
+// frame would then belong to a later record whose header was lost too.
+void RecordDownload::noteDamage()
+{
+    if (!m_running)
+        return;
+    m_damaged = true;
+    m_header.reset();
+}
+
+RecordDownload::Step RecordDownload::acceptEnd()
+{
+    if (!m_running)
+        return {};
+    return endOfRequest(false);
+}
+
+RecordDownload::Step RecordDownload::stalled(bool heard)
+{
+    if (!m_running)
+        return {};
+    if (heard)
+        return endOfRequest(true);
+    // Silence: the end frame may have been the last thing lost.
+    if (m_rangeKnown && m_runsToAsk.isEmpty() && missingNumbers().isEmpty())
+        return finish(TransferResult::Complete);
+    return finish(TransferResult::Interrupted, InterruptCause::Stalled);
+}
+
+void RecordDownload::interrupt(InterruptCause cause)
+{
+    if (!m_running)
+        return;
+    // Only the end frame was still due.
+    if (m_rangeKnown && m_runsToAsk.isEmpty() && missingNumbers().isEmpty())
+        finish(TransferResult::Complete);
+    else
+        finish(TransferResult::Interrupted, cause);
+}
+
+// The request in flight has ended: by its end frame, or `implied` by a stall while frames
+// still came (the end frame itself may have been lost).
+RecordDownload::Step RecordDownload::endOfRequest(bool implied)
+{
+    if (m_header || implied)
+        noteDamage();
+    // A run asked for again that comes back empty and undamaged is not stored: the
+    // instrument's numbers have a gap there.
+    if (!m_askingInitial && m_headersInRequest == 0 && !m_damaged)
+        m_notStored.append(m_asked);
+    if (!m_runsToAsk.isEmpty())
+        return nextRequest();
+
+    const TransferResult unfinished = implied ? TransferResult::Interrupted : TransferResult::Incomplete;
+    const InterruptCause cause = implied ? InterruptCause::Stalled : InterruptCause::None;
+    if (!m_rangeKnown) {
+        // No header came through: either there are no records, or all their headers were lost.
+        if (!m_damaged)
+            return finish(TransferResult::Complete);
+        if (m_round == kRefetchRounds)
+            return finish(unfinished, cause);
+        ++m_round;
+        return nextRequest();
+    }
+    const QList<int> missing = missingNumbers();
+    if (missing.isEmpty())
+        return finish(TransferResult::Complete);
+    if (m_round == kRefetchRounds)
+        return finish(unfinished, cause);
+    ++m_round;
+    m_runsToAsk = runsOf<Run>(missing);
+    return nextRequest();
+}
+
+// The next run of this round, or the first request again while the range is unknown.
+RecordDownload::Step RecordDownload::nextRequest()
+{
+    Step step;
+    m_askingInitial = m_runsToAsk.isEmpty();
+    if (m_askingInitial) {
+        step.request = m_initialRequest;
+    } else {
+        const Run run = m_runsToAsk.takeFirst();
+        m_asked = run;
+        step.request = rangePayload(run.first, run.second);
+    }
+    m_damaged = false;
+    m_headersInRequest = 0;
+    m_header.reset();
+    countPresentInAsked();
+    return step;
+}
+
+QList<int> RecordDownload::missingNumbers() const
+{
+    QList<int> missing;
+    if (!m_rangeKnown)
+        return missing;
+    for (int number = m_range.first; number <= m_range.second; ++number) {
+        if (m_records.contains(quint16(number)))
+            continue;
+        const bool notStored = std::any_of(m_notStored.cbegin(), m_notStored.cend(),
+            [number](const Run &run) { return number >= run.first && number <= run.second; });
+        if (!notStored)
+            missing.append(number);
+    }
+    return missing;
+}
+
+RecordDownload::Step RecordDownload::finish(TransferResult result, InterruptCause cause)
+{
+    m_running = false;
+    m_header.reset();
+    m_runsToAsk.clear();
+    m_outcome = TransferOutcome_T();
+    m_outcome.kind = TransferKind::Records;
+    m_outcome.result = result;
+    m_outcome.cause = cause;
+    m_outcome.received = m_records.size();
+    m_outcome.missing = missingNumbers();
+    m_outcome.expected = m_outcome.received + m_outcome.missing.size();
+    for (const quint16 number : m_repeated)
+        m_outcome.repeated.append(number);
+    std::sort(m_outcome.repeated.begin(), m_outcome.repeated.end());
+    Step step;
+    step.finished = true;
+    return step;
+}
+
+Archive_T RecordDownload::archive() const
+{
+    if (m_records.isEmpty())
+        return Archive_T();
+    Archive_T archive(Qt::Uninitialized);
+    archive.measurements = m_records.values();
+    const Measurement_T &named
+        = m_records.contains(m_range.first) ? m_records.value(m_range.first) : m_records.first();
+    archive.time = named.time;
+    archive.name = tr("从设备上传") + named.time.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!m_outcome.isComplete() || m_running)
+        archive.name += tr("（不完整）");
+    return archive;
+}
+
+QString RecordDownload::progressText(quint16 number) const
+{
+    if (number == m_range.second)
+        return QString();
+    return tr("正在读取第") + QString::number(number) + QLatin1Char('/') + QString::number(m_range.second)
+        + tr("条数据");
+}
