@@ -1,9 +1,11 @@
 #include "serialhandle.h"
 
 #include "recordcodec.h"
+#include "serial.h"
 #include "serialthread.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
 
@@ -78,6 +80,7 @@ SerialHandle::SerialHandle(const QString &name, QObject *parent)
     , m_name(name)
     , m_timer(new QTimer(this))
     , m_portLister(&systemSerialPorts)
+    , m_portCache(&systemSerialPorts, &systemPortsStamp)
     , m_recordsWatch(new TransferWatch(this))
     , m_picturesWatch(new TransferWatch(this))
     , m_settingsWatch(new TransferWatch(this))
@@ -187,9 +190,20 @@ QStringList SerialHandle::matchingPorts(int vendorId, int productId) const
     return matchingPortNames(m_portLister(), vendorId, productId);
 }
 
+QStringList SerialHandle::presentPorts(int vendorId, int productId)
+{
+    if (!m_portOverride.isEmpty()) {
+        if (QFileInfo::exists(QString::fromStdString(serial::devicePath(m_portOverride.toStdString()))))
+            return { m_portOverride };
+        return {};
+    }
+    return matchingPortNames(m_portCache.ports(), vendorId, productId);
+}
+
 void SerialHandle::setPortLister(SerialPortLister lister)
 {
     m_portLister = std::move(lister);
+    m_portCache = PortListCache(m_portLister);
 }
 
 void SerialHandle::setPortOverride(const QString &portName)

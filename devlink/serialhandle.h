@@ -4,6 +4,7 @@
 #include "measuredata.h"
 #include "picturereceiver.h"
 #include "portdiscovery.h"
+#include "portpoll.h"
 #include "recorddownload.h"
 #include "settingsmessages.h"
 #include "transferoutcome.h"
@@ -68,6 +69,10 @@ public:
     // Opens the first matching port and asks for the settings (30 4E).
     ConnectResult connectDevice(int vendorId, int productId);
     QStringList matchingPorts(int vendorId, int productId) const;
+    // The same, looked up cheaply enough to ask once a second: the system's list is taken
+    // again only when its device folders changed (a replaced listing at every call), and
+    // a port given on the command line counts only while its device exists.
+    QStringList presentPorts(int vendorId, int productId);
     // Replaces the system port listing (tests, other platforms).
     void setPortLister(SerialPortLister lister);
     // A port given on the command line (e.g. the simulator's pseudo-terminal, which no
@@ -144,6 +149,7 @@ private:
     QTimer *m_timer;
     FrameSplitter m_splitter;
     SerialPortLister m_portLister;
+    PortListCache m_portCache;
     QString m_portOverride;
     QString m_lastPort;
     bool m_wasOpen = false;

@@ -1,4 +1,5 @@
 #include "portdiscovery.h"
+#include "portpoll.h"
 #include "serialhandle.h"
 
 #include <QSettings>
@@ -41,6 +42,10 @@ private slots:
     void findsTheInstrumentPort_data();
     void findsTheInstrumentPort();
     void portOverrideIsTheMatchingPort();
+    void portListIsTakenAgainOnlyAfterAChange_data();
+    void portListIsTakenAgainOnlyAfterAChange();
+    void presentPortsOfAReplacedListing();
+    void presentPortsFollowTheDeviceOfAPortGiven();
     void connectReportsMissingDevice_data();
     void connectReportsMissingDevice();
     void connectReportsPortThatWillNotOpen();
@@ -91,6 +96,88 @@ void TestSerialHandle::portOverrideIsTheMatchingPort()
     QCOMPARE(handle.matchingPorts(1, 2), QStringList { "/dev/pts/7" });
     handle.setPortOverride(QString());
     QCOMPARE(handle.matchingPorts(kVid, kPid), QStringList { "ttyACM0" });
+}
+
+void TestSerialHandle::portListIsTakenAgainOnlyAfterAChange_data()
+{
+    // Calls at these times (ms) with this stamp; whether each one lists.
+    QTest::addColumn<QList<qint64>>("times");
+    QTest::addColumn<QStringList>("stamps");
+    QTest::addColumn<QList<bool>>("lists");
+
+    QTest::newRow("nothing changes") << QList<qint64> { 0, 1000, 2000, 29000 }
+                                     << QStringList { "a", "a", "a", "a" }
+                                     << QList<bool> { true, false, false, false };
+    QTest::newRow("a change, then calls while it settles")
+        << QList<qint64> { 0, 1000, 2000, 3999, 4000, 5000 } << QStringList { "a", "a", "b", "b", "b", "b" }
+        << QList<bool> { true, false, true, true, false, false };
+    QTest::newRow("every 30 s in any case")
+        << QList<qint64> { 0, 29999, 30000, 31000, 60000 } << QStringList { "a", "a", "a", "a", "a" }
+        << QList<bool> { true, false, true, false, true };
+    QTest::newRow("back to an earlier stamp is a change") << QList<qint64> { 0, 5000,
+        10000 } << QStringList { "a", "b", "a" } << QList<bool> { true, true, true };
+}
+
+void TestSerialHandle::portListIsTakenAgainOnlyAfterAChange()
+{
+    QFETCH(QList<qint64>, times);
+    QFETCH(QStringList, stamps);
+    QFETCH(QList<bool>, lists);
+    qint64 now = 0;
+    QByteArray stamp;
+    int listings = 0;
+    PortListCache cache(
+        [&] {
+            ++listings;
+            return QList<SerialPortEntry_T> { port(
+                qPrintable(QStringLiteral("ttyACM%1").arg(listings)), kVid, kPid) };
+        },
+        [&] { return stamp; }, [&] { return now; });
+    for (int i = 0; i < times.size(); ++i) {
+        now = times.at(i);
+        stamp = stamps.at(i).toLatin1();
+        const int before = listings;
+        const QList<SerialPortEntry_T> ports = cache.ports();
+        QVERIFY2((listings > before) == lists.at(i), qPrintable(QStringLiteral("call %1").arg(i)));
+        // What it gives is the last list taken.
+        QCOMPARE(ports.size(), 1);
+        QCOMPARE(ports.first().portName, QStringLiteral("ttyACM%1").arg(listings));
+    }
+}
+
+// A listing put in place of the system's is asked at every look: it has no stamp.
+void TestSerialHandle::presentPortsOfAReplacedListing()
+{
+    SerialHandle handle(QStringLiteral("link"));
+    QList<SerialPortEntry_T> ports;
+    int listings = 0;
+    handle.setPortLister([&] {
+        ++listings;
+        return ports;
+    });
+    QCOMPARE(handle.presentPorts(kVid, kPid), QStringList());
+    ports = { port("ttyACM0", kVid, kPid, true), port("ttyACM1", kVid, kPid) };
+    QCOMPARE(handle.presentPorts(kVid, kPid), QStringList { "ttyACM1" });
+    ports.clear();
+    QCOMPARE(handle.presentPorts(kVid, kPid), QStringList());
+    QCOMPARE(listings, 3);
+}
+
+// A port named on the command line is present while its device exists, whatever the listing.
+void TestSerialHandle::presentPortsFollowTheDeviceOfAPortGiven()
+{
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("ttyHTZ"));
+    SerialHandle handle(QStringLiteral("link"));
+    handle.setPortLister([] { return QList<SerialPortEntry_T> { port("ttyACM0", kVid, kPid) }; });
+    handle.setPortOverride(device);
+    QCOMPARE(handle.presentPorts(kVid, kPid), QStringList());
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), device));
+    QCOMPARE(handle.presentPorts(kVid, kPid), QStringList { device });
+    QVERIFY(QFile::remove(device));
+    // A link whose device is gone is no port.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), device));
+    QCOMPARE(handle.presentPorts(kVid, kPid), QStringList());
 }
 
 void TestSerialHandle::connectReportsMissingDevice_data()
