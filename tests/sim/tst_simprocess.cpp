@@ -72,6 +72,7 @@ private slots:
     void deliveryOptionsKeepTheBytes();
     void pacedDownloadTakesTheLinkTime();
     void hangupAfterFrames();
+    void linkNamesTheLineWhileItIsThere();
     void corruptedSums();
     void recordFaults_data();
     void recordFaults();
@@ -179,6 +180,49 @@ void TestSimProcess::hangupAfterFrames()
     QVERIFY2(n == 0 || (n < 0 && errno == EIO), qPrintable(QString::number(n)));
     QVERIFY(sim.process.waitForFinished(3000));
     QCOMPARE(sim.process.exitCode(), 0);
+}
+
+// --link: a fixed name for the line, gone before the line goes (quit, SIGTERM, a hang-up), so
+// that nobody opens a pseudo-terminal of another program under it. A stale link is replaced,
+// any other file refused.
+void TestSimProcess::linkNamesTheLineWhileItIsThere()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyHTZ"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("stale")), link));
+    {
+        SimRun sim;
+        QVERIFY(sim.start({ "--link", link }));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), sim.path);
+        sim.type("quit\n");
+        QVERIFY(sim.process.waitForFinished(3000));
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+    {
+        SimRun sim;
+        QVERIFY(sim.start({ "--link", link }));
+        sim.process.terminate();
+        QVERIFY(sim.process.waitForFinished(3000));
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+    {
+        SimRun sim;
+        QVERIFY(sim.start({ "--records", "3", "--hangup-after", "2", "--link", link }));
+        QVERIFY(sim.openLine());
+        QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+        sim.readUntil([](const QByteArray &) { return false; }, 3000);
+        QVERIFY(sim.lastEvents & POLLHUP);
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+    QFile file(link);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcess refused;
+    refused.start(simulatorPath, { "--link", link });
+    QVERIFY(refused.waitForFinished(5000));
+    QCOMPARE(refused.exitCode(), 1);
+    QVERIFY2(refused.readAllStandardError().contains("a file of that name exists"), "no reason given");
+    QCOMPARE(QFileInfo(link).size(), 0);
 }
 
 void TestSimProcess::corruptedSums()

@@ -72,7 +72,7 @@ int main(int argc, char *argv[])
     sim::StopSignals stopSignals;
     QObject::connect(&stopSignals, &sim::StopSignals::stopRequested, [] { QCoreApplication::exit(0); });
     if (!simulator.start(&error)) {
-        std::fprintf(stderr, "htz-sim: cannot open a pseudo-terminal: %s\n", qPrintable(error));
+        std::fprintf(stderr, "htz-sim: %s\n", qPrintable(error));
         return exitNoLine;
     }
     return QCoreApplication::exec();

@@ -207,12 +207,16 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         "so the line hangs up and the simulator ends.");
     const QCommandLineOption verbose("verbose", "Log every request and event on standard error.");
     const QCommandLineOption exitOnEof("exit-on-eof", "End when standard input ends.");
+    const QCommandLineOption link("link",
+        "Make PATH a symbolic link to the line, removed before the line closes: a fixed name for an "
+        "instrument that is plugged in and out (start and stop the simulator).",
+        "PATH");
     for (const QCommandLineOption &o : { seed.option, records.option, pictures.option, readings.option,
              pictureSize, dat, live.option, chunk.option, pace, fragment.option, corrupt, corruptFrame,
              cutFrame, hangup.option, stall.option, dropHeader, dropValues, repeatEnd, floodUnasked.option,
              floodLive.option, endlessValues, hugeBmp, blockLength.option, blockTimeout.option, corruptBlocks,
              loseLastBlock, repeatRequests, verifyDelay.option, stopReading.option, saveFirmware,
-             restartAfterUpgrade, verbose, exitOnEof })
+             restartAfterUpgrade, verbose, exitOnEof, link })
         parser.addOption(o);
 
     if (!parser.parse(arguments)) {
@@ -270,6 +274,7 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     options->link.pace = parser.isSet(pace);
     options->verbose = parser.isSet(verbose);
     options->exitOnEof = parser.isSet(exitOnEof);
+    options->linkPath = parser.value(link);
     return OptionsOutcome::Run;
 }
 

@@ -27,6 +27,7 @@ struct SimOptions
     int stopReadingAfterBlocks = 0; // stop reading the line once this many firmware blocks are in (0: never)
     bool verbose = false;
     bool exitOnEof = false;
+    QString linkPath; // a symbolic link to the line, there while the line is: a port that comes and goes
 };
 
 enum class OptionsOutcome { Run, ShowedHelp, Invalid };

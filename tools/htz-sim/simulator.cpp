@@ -5,6 +5,8 @@
 #include "screenpictures.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -56,11 +58,19 @@ Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject
     clock.start();
 }
 
-Simulator::~Simulator() = default;
+// The link goes before the line closes, so nobody opens its name once the line is gone.
+Simulator::~Simulator()
+{
+    removeLink();
+}
 
 bool Simulator::start(QString *error)
 {
-    if (!port.open(error))
+    if (!port.open(error)) {
+        *error = QStringLiteral("cannot open a pseudo-terminal: ") + *error;
+        return false;
+    }
+    if (!makeLink(error))
         return false;
     std::printf("%s\n", qPrintable(port.slavePath()));
     std::fflush(stdout);
@@ -251,6 +261,32 @@ void Simulator::printStatus() const
             .arg(writer ? writer->framesSent() : 0));
 }
 
+// A link left by a simulator that was killed is replaced; any other file is left alone.
+bool Simulator::makeLink(QString *error)
+{
+    if (options.linkPath.isEmpty())
+        return true;
+    const QFileInfo existing(options.linkPath);
+    const bool foreign = existing.exists() && !existing.isSymLink();
+    if (existing.isSymLink())
+        QFile::remove(options.linkPath);
+    if (foreign || !QFile::link(port.slavePath(), options.linkPath)) {
+        *error = QStringLiteral("cannot make the link %1 to the line%2")
+                     .arg(options.linkPath,
+                         foreign ? QStringLiteral(": a file of that name exists") : QString());
+        return false;
+    }
+    linkMade = true;
+    return true;
+}
+
+void Simulator::removeLink()
+{
+    if (linkMade)
+        QFile::remove(options.linkPath);
+    linkMade = false;
+}
+
 void Simulator::hangUp()
 {
     note(QStringLiteral("hanging up after %1 frames").arg(writer->framesSent()));
@@ -274,6 +310,7 @@ void Simulator::hangUpWhenRead()
     if (restartPending && !writer->isIdle() && waited < hangupLongestWaitMs)
         return;
     hangupCheck->stop();
+    removeLink();
     port.close();
     note(QStringLiteral("hung up"));
     QCoreApplication::exit(0);

@@ -47,6 +47,8 @@ private:
     void streamValues();
     void runCommand(const QString &line);
     void printStatus() const;
+    bool makeLink(QString *error);
+    void removeLink();
     void hangUp();
     void hangUpWhenRead();
     void note(const QString &text) const;
@@ -71,6 +73,7 @@ private:
     int screenshotCount = 0;
     bool restartPending = false;
     bool readingStopped = false;
+    bool linkMade = false;
 };
 
 } // namespace sim
