@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 
+class AutoConnect;
 class DataTable;
 class NoticeQueue;
 class PicturePanel;
@@ -178,6 +179,7 @@ private:
     void styleSettingsButtons();
     void buildTreeMenu();
     void connectDevice();
+    void startAutoConnect();
 
     // The instrument: connection guard, downloads, range requests, settings and pictures.
     bool requireConnection();
@@ -275,6 +277,7 @@ private:
     PicturePanel *picturePanel = nullptr;
     QMenu *treeMenu = nullptr;
     SerialHandle *serial = nullptr;
+    AutoConnect *autoConnect = nullptr; // connects when the instrument is plugged in
     QMenu *readDataMenu = nullptr;
     QMenu *readPictureMenu = nullptr;
     QTimer *rangeRequestTimer = nullptr;

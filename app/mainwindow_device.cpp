@@ -2,6 +2,7 @@
 // device commands: connecting, reading records, settings and pictures, and
 // handing the port to the firmware upgrade tool.
 #include "atomicfile.h"
+#include "autoconnect.h"
 #include "codetables.h"
 #include "devicefeedback.h"
 #include "formreaddevdata.h"
@@ -101,6 +102,21 @@ void MainWindow::connectDevice()
     rangeRequestTimer->setInterval(kRangeRequestWindowMs);
     connect(rangeRequestTimer, &QTimer::timeout, this, &MainWindow::handleClearStartEndNumber);
     buildDeviceMenus();
+    startAutoConnect();
+}
+
+// Plugged in while the window is not connected, the instrument is connected by itself; the
+// status line says so (a failure too: nobody asked for a box).
+void MainWindow::startAutoConnect()
+{
+    autoConnect = new AutoConnect(serial, vid, pid, this);
+    connect(autoConnect, &AutoConnect::connected, this,
+        [this](const QString &port) { showDeviceStatus(tr("已自动连接仪器（%1）").arg(port)); });
+    connect(autoConnect, &AutoConnect::failed, this,
+        [this](SerialHandle::ConnectResult result, const QString &port, int openError) {
+            const QString text = DeviceFeedback::connectFailure(result, port, openError, vid, pid);
+            showDeviceStatus(text.split(QLatin1Char('\n')).join(QLatin1Char(' ')));
+        });
 }
 
 // A click on "读取数据" or "读取图片" reads everything; their right-click menus
@@ -154,9 +170,11 @@ void MainWindow::handleUpdateCOMInfo(int arg)
 void MainWindow::on_pushButton_connect_clicked()
 {
     if (serial->isOpen()) {
+        autoConnect->hold();
         serial->disconnectDevice();
         return;
     }
+    autoConnect->release();
     const SerialHandle::ConnectResult result = serial->connectDevice(vid, pid);
     if (result == SerialHandle::ConnectResult::Connected)
         return;
@@ -477,14 +495,17 @@ void MainWindow::on_pushButton_download_clicked()
         if (answer != QMessageBox::Yes)
             return;
     }
+    // The upgrade tool must find the port free, now and once the instrument restarts.
+    autoConnect->hold();
     closePortForUpgrade();
     const QString program = flashtoolPath();
     QStringList arguments;
     if (!portPath.isEmpty())
         arguments << QStringLiteral("--port") << portPath;
-    if (!detachedLauncher(program, arguments))
-        prompt().warning(
-            this, QString(), tr("无法启动固件升级程序：%1").arg(QDir::toNativeSeparators(program)));
+    if (detachedLauncher(program, arguments))
+        return;
+    autoConnect->release();
+    prompt().warning(this, QString(), tr("无法启动固件升级程序：%1").arg(QDir::toNativeSeparators(program)));
 }
 
 // Only one program can hold the port; the worker closes it on its next pass.

@@ -1,6 +1,7 @@
 // How transfers from the instrument end, as the user sees them: the status line, one message
 // box at a time (never opened while received bytes are handled), the read buttons while a
 // transfer runs, the downloaded archive selected; and live readings redrawn once per frame.
+#include "autoconnect.h"
 #include "devicefeedback.h"
 #include "mainwindow.h"
 #include "noticequeue.h"
@@ -128,8 +129,11 @@ void MainWindow::showSettingsOutcome(const TransferOutcome_T &outcome)
 {
     const bool afterWrite = verifyingSettingsWrite;
     verifyingSettingsWrite = false;
+    const QString connectedByItself = autoConnect->takeConnectedPort();
     if (outcome.isComplete()) {
-        if (!afterWrite)
+        if (!connectedByItself.isEmpty())
+            showDeviceStatus(tr("已自动连接仪器（%1），已读取仪器设置").arg(connectedByItself));
+        else if (!afterWrite)
             showDeviceStatus(tr("已读取仪器设置"));
         return;
     }
