@@ -792,6 +792,10 @@
         <source>打开所在文件夹</source>
         <translation>Open its folder</translation>
     </message>
+    <message>
+        <source>找不到数据文件 %1</source>
+        <translation>Data file not found: %1</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>

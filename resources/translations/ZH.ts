@@ -792,6 +792,10 @@
         <source>打开所在文件夹</source>
         <translation>打开所在文件夹</translation>
     </message>
+    <message>
+        <source>找不到数据文件 %1</source>
+        <translation>找不到数据文件 %1</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
