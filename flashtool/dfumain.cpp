@@ -8,7 +8,6 @@
 #include "upgrademessages.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QScreen>
@@ -251,7 +250,7 @@ void DFUMain::on_PB_openfile_clicked()
 {
     readConfig();
     const QString startIn
-        = config.lastPath.isEmpty() ? QCoreApplication::applicationDirPath() : config.lastPath;
+        = config.lastPath.isEmpty() ? options.imageFolder : config.lastPath;
     const QString path = prompt().getOpenFileName(this, tr("open hex File"), startIn,
         QStringLiteral("bin File(*.bin);;hex File(*.hex);;all file(*.*)"));
     if (!path.isNull()) {

@@ -29,6 +29,8 @@ struct DFUMainOptions
     PortLister listPorts = availableSerialPorts;
     // Taken as the one matching port when set (a pseudo-terminal is never listed).
     QString forcedPort;
+    // Where the image dialog opens until a file has been chosen.
+    QString imageFolder = defaultImageFolder();
     // How long the instrument may stay quiet; tests shorten them.
     UpgradeTimings upgradeTimings;
 };
