@@ -95,8 +95,7 @@ void DFUMain::setUpLayout()
     ui->label_3->hide();
     ui->label->hide();
     // The window takes the size of what it shows, growing and shrinking with it; the information
-    // label keeps to the width the buttons and the status line give it, its path elided to fit
-    // (showImageInfo).
+    // label asks for the width of its lines, a long path elided to fit (showImageInfo).
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->label->setWordWrap(false);
     ui->label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -249,8 +248,7 @@ void DFUMain::connectToSelectedPort()
 void DFUMain::on_PB_openfile_clicked()
 {
     readConfig();
-    const QString startIn
-        = config.lastPath.isEmpty() ? options.imageFolder : config.lastPath;
+    const QString startIn = config.lastPath.isEmpty() ? options.imageFolder : config.lastPath;
     const QString path = prompt().getOpenFileName(this, tr("open hex File"), startIn,
         QStringLiteral("bin File(*.bin);;hex File(*.hex);;all file(*.*)"));
     if (!path.isNull()) {
@@ -279,24 +277,35 @@ void DFUMain::loadImage(const QString &path)
 }
 
 // The first line names the file: its path is elided in the middle to the label's width (the
-// whole path is the tool tip), so the lines below always show in full. The label is as wide
-// as the widest of the other lines at least.
+// whole path is the tool tip), so the lines below always show in full.
 void DFUMain::showImageInfo()
 {
     if (imageInfoLines.isEmpty())
         return;
     const QFontMetrics metrics(ui->label->font());
-    int widest = 0;
-    for (const QString &line : imageInfoLines.mid(1))
-        widest = qMax(widest, metrics.horizontalAdvance(line));
-    ui->label->setMinimumWidth(widest + ui->label->margin() * 2);
     QStringList lines = imageInfoLines;
     const QString prefix = lines.first().left(lines.first().size() - imagePath.size());
+    ui->label->setMinimumWidth(imageInfoWidth(metrics, prefix) + ui->label->margin() * 2);
     const int room = ui->label->contentsRect().width() - metrics.horizontalAdvance(prefix);
     lines.first() = prefix + metrics.elidedText(imagePath, Qt::ElideMiddle, qMax(room, 0));
     ui->label->setText(lines.join(QLatin1Char('\n')));
     ui->label->setToolTip(imagePath);
     ui->label->show();
+}
+
+// As wide as the widest line below the path, and wider where the whole path needs it, up to
+// three quarters of the screen: an ordinary path shows whole, only a long one is elided.
+int DFUMain::imageInfoWidth(const QFontMetrics &metrics, const QString &pathPrefix) const
+{
+    int widest = 0;
+    for (const QString &line : imageInfoLines.mid(1))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    // Measured as the two parts are elided and drawn, so a path that fits is not cut by a
+    // rounding pixel.
+    const int wholePath = metrics.horizontalAdvance(pathPrefix) + metrics.horizontalAdvance(imagePath) + 1;
+    const QScreen *shown = screen();
+    const int roomOnScreen = shown ? shown->availableGeometry().width() * 3 / 4 : 0;
+    return qMax(widest, qMin(wholePath, roomOnScreen));
 }
 
 void DFUMain::on_PB_downlaod_clicked()

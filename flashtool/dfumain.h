@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class NavButton;
+class QFontMetrics;
 class QTimer;
 
 namespace Ui {
@@ -74,6 +75,7 @@ private:
     void connectToSelectedPort();
     void loadImage(const QString &path);
     void showImageInfo();
+    int imageInfoWidth(const QFontMetrics &metrics, const QString &pathPrefix) const;
     void centreOnScreen();
     bool confirmTextImage();
     bool confirmBreakingOff(const QString &question);

@@ -123,7 +123,11 @@ private:
 
     QString writeFile(const QString &name, const QByteArray &content)
     {
-        const QString path = dir.filePath(name);
+        return writeFileAt(dir.filePath(name), content);
+    }
+
+    static QString writeFileAt(const QString &path, const QByteArray &content)
+    {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             qFatal("cannot write %s", qPrintable(path));
@@ -551,9 +555,8 @@ private slots:
         const ScriptedPrompt::Call question = prompt->calls.last();
         QCOMPARE(question.kind, QString("question"));
         QCOMPARE(question.text,
-            QString(
-                "Disconnect and stop the upgrade?\nThe instrument stays in its boot loader until it "
-                "is upgraded again."));
+            QString("Disconnect and stop the upgrade?\nThe instrument stays in its boot loader until it "
+                    "is upgraded again."));
         QCOMPARE(question.defaultButton, QMessageBox::No);
         waitTicks(2);
         QCOMPARE(button("PB_connect")->text(), QString("Disconnect"));
@@ -684,6 +687,43 @@ private slots:
         const QRect inWindow(label->mapTo(window.get(), QPoint(0, 0)), label->size());
         QVERIFY(window->rect().contains(inWindow));
         // On the screen: five rows of text in the label's picture.
+        QCOMPARE(textRows(label->grab().toImage()), 5);
+    }
+
+    // The window widens for an ordinary path, which then shows whole; a path too long for
+    // the screen is elided in the middle, and the window stays on the screen.
+    void pathShownWholeUnlessTooLong_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("ordinary") << QStringList { "Downloads" } << true;
+        QTest::newRow("longer than the screen")
+            << QStringList { QString(140, 'a'), QString(140, 'b'), QString(140, 'c') } << false;
+    }
+
+    void pathShownWholeUnlessTooLong()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(bool, whole);
+        QTemporaryDir base(QDir::tempPath() + "/f");
+        const QString folder = base.path() + "/" + folders.join('/');
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = writeFileAt(folder + "/firmware_2024_07_17.bin", outcomeImage());
+        createWindow();
+        loadImage(path);
+
+        auto *label = child<QLabel>("label");
+        QTRY_VERIFY(label->height() >= label->sizeHint().height());
+        QApplication::processEvents();
+        const QString firstLine = label->text().split('\n').first();
+        if (whole)
+            QCOMPARE(firstLine, "fileName " + path);
+        else
+            QVERIFY2(namesFile(firstLine, path) && firstLine.contains(QChar(0x2026)), qPrintable(firstLine));
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(
+            metrics.horizontalAdvance(firstLine) <= label->contentsRect().width(), qPrintable(firstLine));
+        QVERIFY(window->width() <= window->screen()->availableGeometry().width());
         QCOMPARE(textRows(label->grab().toImage()), 5);
     }
 
