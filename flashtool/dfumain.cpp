@@ -235,8 +235,7 @@ bool DFUMain::confirmBreakingOff(const QString &question)
 
 void DFUMain::connectToSelectedPort()
 {
-    outcomeLine.clear();
-    ui->label_4->setToolTip(QString());
+    forgetOutcome();
     connection->openPort(ui->comboBox->currentText(), config.baudRate);
     qDebug() << config.baudRate;
     // Sent only if the port is open by then.
@@ -270,8 +269,7 @@ void DFUMain::loadImage(const QString &path)
     firmwareCrc = image.crc;
     imagePath = path;
     imageInfoLines = image.infoLines;
-    outcomeLine.clear();
-    ui->label_4->setToolTip(QString());
+    forgetOutcome();
     ui->label->setText(QString());
     showImageInfo();
 }
@@ -317,6 +315,8 @@ void DFUMain::on_PB_downlaod_clicked()
     }
     if (firmwareContent != ImageContent::Binary && !confirmTextImage())
         return;
+    // A new attempt: while disconnected the status line then says so instead of the last outcome.
+    forgetOutcome();
     setUpgradeButtonsEnabled(false);
     startUpgrade();
     // While disconnected the next report enables the buttons again; it must not wait for a slow
@@ -342,13 +342,18 @@ bool DFUMain::confirmTextImage()
 void DFUMain::startUpgrade()
 {
     // Sent only while the port is open; otherwise the next disconnected report gives the buttons back.
-    if (!connection->startUpgrade(firmwareCrc, firmwareVersion))
-        return;
-    upgrading = true;
+    if (connection->startUpgrade(firmwareCrc, firmwareVersion)) {
+        upgrading = true;
+        ui->progressBar->setValue(0);
+    }
+    updateStatus();
+}
+
+// The last upgrade's outcome leaves the status line (and its tool tip).
+void DFUMain::forgetOutcome()
+{
     outcomeLine.clear();
     ui->label_4->setToolTip(QString());
-    ui->progressBar->setValue(0);
-    updateStatus();
 }
 
 void DFUMain::handleUpgradeEnded(const UpgradeOutcome &outcome)

@@ -81,6 +81,7 @@ private:
     bool confirmBreakingOff(const QString &question);
     void startUpgrade();
     void handleUpgradeEnded(const UpgradeOutcome &outcome);
+    void forgetOutcome();
     void setUpgradeButtonsEnabled(bool enabled);
     void readConfig();
     void writeConfig();

@@ -545,6 +545,22 @@ private slots:
         QCOMPARE(warnings().size(), box.isEmpty() ? 0 : 1);
     }
 
+    // After the instrument restarted its port is gone: "Upgrade" then ends in the status line
+    // saying so, not in the last upgrade's outcome standing unchanged.
+    void upgradePressedOnceThePortIsGone()
+    {
+        auto instrument = std::make_unique<PtyInstrument>();
+        startUpgrade(*instrument);
+        play(*instrument, "blocks 0-9");
+        instrument.reset();
+        QTRY_COMPARE(status(), QString("Upgrade finished"));
+        QTRY_COMPARE(button("PB_connect")->text(), QString("Connect Device"));
+        QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
+        QCOMPARE(status(), QString("device disconnected "));
+        QVERIFY(child<QLabel>("label_4")->toolTip().isEmpty());
+        QTRY_VERIFY(upgradeButtonsEnabled());
+    }
+
     void disconnectDuringAnUpgradeAsksFirst()
     {
         PtyInstrument instrument;
