@@ -86,6 +86,11 @@ void MainWindow::openArchives()
 // archives restored from the recovery file are there to be kept.
 void MainWindow::openFileAtStart(const QString &path)
 {
+    // The open dialog offers only files that exist; a name typed after the program's may not.
+    if (!QFileInfo::exists(path)) {
+        prompt().information(this, QString(), tr("找不到数据文件 %1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     openArchiveFile(path, isModified());
 }
 
