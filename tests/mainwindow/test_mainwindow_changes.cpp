@@ -239,8 +239,15 @@ void TestMainWindowChanges::actionsAndUnsavedChanges_data()
         p.buttons.enqueue(QMessageBox::Yes);
         w.handle_tree_view_menu_clicked(11);
     }) << false;
+    // The window then holds x.dat twice, which no file holds.
     QTest::newRow("open, appending") << Action([](MainWindow &w, ScriptedPrompt &p) {
         p.paths.enqueue(QDir::current().filePath("x.dat"));
+        p.buttons.enqueue(QMessageBox::No);
+        driver::click(w, "pushButton_open");
+    }) << true;
+    QTest::newRow("open, appending no archives") << Action([](MainWindow &w, ScriptedPrompt &p) {
+        QVERIFY(writeDatFile(QDir::current().filePath("empty.dat"), {}));
+        p.paths.enqueue(QDir::current().filePath("empty.dat"));
         p.buttons.enqueue(QMessageBox::No);
         driver::click(w, "pushButton_open");
     }) << false;
@@ -276,12 +283,12 @@ void TestMainWindowChanges::saveAndOpenClearUnsavedChanges()
     QCOMPARE(window.currentFile(), path("saved.dat"));
     QCOMPARE(window.windowTitle(), "saved.dat - " + kTitle);
 
-    // Appending a file keeps changes made before it unsaved.
-    window.handleUpdateLiveData(MeasureData_T());
+    // Appending a file to the saved ones leaves a set no file holds.
     prompt->paths.enqueue(path("saved.dat"));
     prompt->buttons.enqueue(QMessageBox::No);
     driver::click(window, "pushButton_open");
     QVERIFY(window.isModified());
+    QCOMPARE(window.windowTitle(), "*saved.dat - " + kTitle);
     QCOMPARE(driver::treeText(window), "新建档案[新建测量]|X[A,B,12]|新建档案[新建测量]|X[A,B,12]");
 
     // Replacing them with a file's leaves nothing unsaved.
