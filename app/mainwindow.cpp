@@ -86,6 +86,9 @@ void MainWindow::createComponents()
         dataTable, this, this);
     connect(
         picturePanel, &PicturePanel::pictureMenuTriggered, this, &MainWindow::handlePictureMunuRightClicked);
+    connect(picturePanel, &PicturePanel::pictureSaved, this, [this](const QString &path) {
+        showStatusMessage(tr("已保存到 %1").arg(QDir::toNativeSeparators(path)));
+    });
 
     chartViews = createChartViews(this, ui->gridLayout_9, ui->gridLayout_11);
     connect(picturePanel, &PicturePanel::redrawCharts, this, &MainWindow::drawCharts);
