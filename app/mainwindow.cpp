@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -195,6 +196,7 @@ void MainWindow::widenToolBarForEnglish()
 void MainWindow::handleSettingConfig(const QByteArray &setting)
 {
     const int previousLanguage = appSettings.language;
+    const QString previousDataDir = appSettings.dataDir;
     AppSettings received;
     if (!decodeSettingsBlob(setting, &received)) {
         qWarning() << "settings not applied: malformed settings blob of" << setting.size() << "bytes";
@@ -204,6 +206,10 @@ void MainWindow::handleSettingConfig(const QByteArray &setting)
     appSettings = received;
     if (appSettings.language != previousLanguage)
         announceLanguageChange(appSettings.language);
+    // Once the settings dialog has closed: the new folder may hold a recovery
+    // file to offer.
+    if (appSettings.dataDir != previousDataDir)
+        QTimer::singleShot(0, this, &MainWindow::moveRecoveryToDataDir);
 }
 
 // The running interface keeps its language, so the note is written in the

@@ -81,6 +81,7 @@ private slots:
     void picturesTooLargeAreNotSaved();
 
     void recoveryFileFollowsUnsavedChanges();
+    void recoveryFileFollowsDataFolder();
     void leftoverIsOffered_data();
     void leftoverIsOffered();
     void runningWindowsKeepTheirOwnFiles();
@@ -494,6 +495,31 @@ void TestMainWindowChanges::recoveryFileFollowsUnsavedChanges()
     prompt->buttons.enqueue(QMessageBox::Discard);
     QVERIFY(window.close());
     QTRY_VERIFY(recoveryFiles().isEmpty());
+}
+
+// The next start looks for the recovery file in the data folder it reads
+// from the settings: when the settings dialog changes the folder, the file
+// moves there with the unsaved archives.
+void TestMainWindowChanges::recoveryFileFollowsDataFolder()
+{
+    MainWindow window;
+    window.startRecovery();
+    window.recoveryFile()->setInterval(20);
+    window.handleReadFromDev(encodeArchive(archiveX()));
+    QTRY_COMPARE(recoveryFiles().size(), 1);
+
+    AppSettings settings = window.settings();
+    settings.dataDir = path("moved/");
+    window.handleSettingConfig(encodeSettingsBlob(settings));
+    QTRY_VERIFY(recoveryFiles().isEmpty());
+    const QStringList moved
+        = QDir(path("moved")).entryList({ ".htz-710-recovery-*.dat" }, QDir::Files | QDir::Hidden);
+    QCOMPARE(moved.size(), 1);
+    QList<Archive_T> kept;
+    QCOMPARE(readDatFile(path("moved/") + moved.first(), &kept), DatReadResult::Ok);
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(window.recoveryFile()->path(), path("moved/") + moved.first());
+    QVERIFY(prompt->shown.isEmpty());
 }
 
 void TestMainWindowChanges::leftoverIsOffered_data()
