@@ -103,6 +103,7 @@ private slots:
     void fileNamedAtStart_data();
     void fileNamedAtStart();
     void saveAndOpenSayWhichFile();
+    void pictureSaveSaysWhere();
     void failedSaveKeepsPreviousFile();
     void saveIntoMissingFolderFails();
     void cancelledDialogsChangeNothing();
@@ -313,6 +314,28 @@ void TestMainWindowFile::saveAndOpenSayWhichFile()
     driver::click(window, "pushButton_open");
     QCOMPARE(status->text(), QStringLiteral("已打开 %1").arg(path("other.dat")));
     QCOMPARE(window.windowTitle(), QStringLiteral("other.dat - HTZ-710 Leeb Hardness Tester"));
+}
+
+// "保存图片" ends like a save of the archives: the status line names the
+// file; a failed one leaves the status line as it was (its box tells).
+void TestMainWindowFile::pictureSaveSaysWhere()
+{
+    MainWindow window;
+    window.handleReadFromDev(encodeArchive(sampleArchive()));
+    driver::selectItem(window, 1, 0);
+    auto *status = driver::widget<QLabel>(window, "label");
+
+    prompt->paths.enqueue(path("no such folder/7.bmp"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("picture not saved")));
+    window.handlePictureMunuRightClicked(1);
+    QCOMPARE(prompt->shown.size(), 2);
+    QCOMPARE(prompt->shown[1].text, kCannotCreate);
+    QCOMPARE(status->text(), QString());
+
+    prompt->paths.enqueue(path("7"));
+    window.handlePictureMunuRightClicked(1);
+    QCOMPARE(status->text(), QStringLiteral("已保存到 %1").arg(path("7.bmp")));
+    QCOMPARE(QImage(path("7.bmp")).size(), QSize(6, 4));
 }
 
 void TestMainWindowFile::failedSaveKeepsPreviousFile()
