@@ -58,12 +58,16 @@ int main(int argc, char *argv[])
     window.setPortOverride(commandLine.portPath);
     window.setLanguage(settings.language);
     window.show();
-    // Offered once the window is up: what a crash left unsaved.
-    QTimer::singleShot(0, &window, &MainWindow::startRecovery);
-    if (!commandLine.datFile.isEmpty())
-        QTimer::singleShot(
-            0, &window, [&window, &commandLine] { window.openFileAtStart(commandLine.datFile); });
-    if (!commandLine.portPath.isEmpty())
-        QTimer::singleShot(0, &window, &MainWindow::connectAtStart);
+    // Once the window is up, one step after the other: each may ask or tell
+    // something, and a box waiting for an answer must not be covered by the
+    // next step's. First what a crash left unsaved, then the file named on
+    // the command line, then the instrument's port.
+    QTimer::singleShot(0, &window, [&window, &commandLine] {
+        window.startRecovery();
+        if (!commandLine.datFile.isEmpty())
+            window.openFileAtStart(commandLine.datFile);
+        if (!commandLine.portPath.isEmpty())
+            window.connectAtStart();
+    });
     return app->exec();
 }

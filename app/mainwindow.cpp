@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -86,6 +87,9 @@ void MainWindow::createComponents()
         dataTable, this, this);
     connect(
         picturePanel, &PicturePanel::pictureMenuTriggered, this, &MainWindow::handlePictureMunuRightClicked);
+    connect(picturePanel, &PicturePanel::pictureSaved, this, [this](const QString &path) {
+        showStatusMessage(tr("已保存到 %1").arg(QDir::toNativeSeparators(path)));
+    });
 
     chartViews = createChartViews(this, ui->gridLayout_9, ui->gridLayout_11);
     connect(picturePanel, &PicturePanel::redrawCharts, this, &MainWindow::drawCharts);
@@ -192,6 +196,7 @@ void MainWindow::widenToolBarForEnglish()
 void MainWindow::handleSettingConfig(const QByteArray &setting)
 {
     const int previousLanguage = appSettings.language;
+    const QString previousDataDir = appSettings.dataDir;
     AppSettings received;
     if (!decodeSettingsBlob(setting, &received)) {
         qWarning() << "settings not applied: malformed settings blob of" << setting.size() << "bytes";
@@ -201,6 +206,10 @@ void MainWindow::handleSettingConfig(const QByteArray &setting)
     appSettings = received;
     if (appSettings.language != previousLanguage)
         announceLanguageChange(appSettings.language);
+    // Once the settings dialog has closed: the new folder may hold a recovery
+    // file to offer.
+    if (appSettings.dataDir != previousDataDir)
+        QTimer::singleShot(0, this, &MainWindow::moveRecoveryToDataDir);
 }
 
 // The running interface keeps its language, so the note is written in the

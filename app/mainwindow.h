@@ -250,6 +250,7 @@ private:
     bool resolveUnsavedChanges();
     QList<Archive_T> recoverySnapshot();
     void offerRecovery(const QString &path);
+    void moveRecoveryToDataDir();
 
     // Archive file. True when the archives were written.
     bool saveArchives();

@@ -103,6 +103,27 @@ void MainWindow::startRecovery()
         recovery->noteChange();
 }
 
+// The next start looks for the recovery file in the data folder: when the
+// folder changes, the file moves there, written anew before the old one goes.
+// Where the new folder takes no file, the old one is kept.
+void MainWindow::moveRecoveryToDataDir()
+{
+    if (!recovery)
+        return;
+    RecoveryFile *previous = recovery;
+    recovery = nullptr;
+    startRecovery();
+    if (!recovery->isActive()) {
+        delete recovery;
+        recovery = previous;
+        return;
+    }
+    if (modified)
+        recovery->writeNow();
+    previous->remove();
+    delete previous;
+}
+
 // The recovery writer reads the snapshot on its own thread while the window
 // goes on. Their data is shared until one side writes, and the window always
 // writes through a detached list except for currentMeasurement, which points

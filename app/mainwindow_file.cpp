@@ -71,7 +71,7 @@ bool MainWindow::saveArchives()
 // A file that cannot be read or decoded changes nothing; only a good one
 // leads to the question whether the present archives make way for it.
 // Archives that replace the present ones are those of the file, unchanged;
-// appended ones leave unsaved changes unsaved.
+// appended ones make a set that no file holds yet: unsaved.
 void MainWindow::openArchives()
 {
     const QString path
@@ -86,6 +86,11 @@ void MainWindow::openArchives()
 // archives restored from the recovery file are there to be kept.
 void MainWindow::openFileAtStart(const QString &path)
 {
+    // The open dialog offers only files that exist; a name typed after the program's may not.
+    if (!QFileInfo::exists(path)) {
+        prompt().information(this, QString(), tr("找不到数据文件 %1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     openArchiveFile(path, isModified());
 }
 
@@ -120,6 +125,8 @@ void MainWindow::openArchiveFile(const QString &path, bool askToClear)
     refreshSettingsPanel();
     if (replaced)
         markSaved(path);
+    else if (!loaded.isEmpty())
+        markModified();
     showStatusMessage(tr("已打开 %1").arg(QDir::toNativeSeparators(path)));
 }
 

@@ -241,8 +241,10 @@ void PicturePanel::savePicture(const QImage &image, const QString &dataDir)
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     QString why = QStringLiteral("the picture could not be encoded");
-    if (QImageWriter(&buffer, "bmp").write(image) && writeFileAtomically(path, bmp, &why))
+    if (QImageWriter(&buffer, "bmp").write(image) && writeFileAtomically(path, bmp, &why)) {
+        emit pictureSaved(path);
         return;
+    }
     qWarning() << "picture not saved:" << path << why;
     prompt().information(
         dialogParent, QString(), tr("无法创建文件，请使用管理员权限运行程序。"), QMessageBox::Ok);

@@ -86,6 +86,8 @@ signals:
     // A picture menu action was chosen: the window runs its
     // handlePictureMunuRightClicked(code).
     void pictureMenuTriggered(int code);
+    // A picture was saved, whole, at `path`.
+    void pictureSaved(const QString &path);
 
 private:
     QMenu *buildMenu(int copyCode, int saveCode);

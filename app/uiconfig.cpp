@@ -322,7 +322,8 @@ void UI_Config::on_pushButton_confirm_clicked()
     const QByteArray blob = encodeSettingsBlob(settings);
     qDebug() << "save" << settings.language << settings.dataDir;
     AppSettings readBack;
-    if (!decodeSettingsBlob(blob, &readBack)) {
+    // A logo the reader would leave out counts as settings that do not read back.
+    if (!decodeSettingsBlob(blob, &readBack) || readBack.pdfLogo.isNull() != settings.pdfLogo.isNull()) {
         qWarning() << "settings not saved: their blob of" << blob.size() << "bytes does not read back";
         prompt().information(this, QString(), tr("设置无法保存（例如标志图片无法存储）。设置没有改变。"));
         return;

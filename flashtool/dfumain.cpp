@@ -8,7 +8,6 @@
 #include "upgrademessages.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QScreen>
@@ -96,8 +95,7 @@ void DFUMain::setUpLayout()
     ui->label_3->hide();
     ui->label->hide();
     // The window takes the size of what it shows, growing and shrinking with it; the information
-    // label keeps to the width the buttons and the status line give it, its path elided to fit
-    // (showImageInfo).
+    // label asks for the width of its lines, a long path elided to fit (showImageInfo).
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->label->setWordWrap(false);
     ui->label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -237,8 +235,7 @@ bool DFUMain::confirmBreakingOff(const QString &question)
 
 void DFUMain::connectToSelectedPort()
 {
-    outcomeLine.clear();
-    ui->label_4->setToolTip(QString());
+    forgetOutcome();
     connection->openPort(ui->comboBox->currentText(), config.baudRate);
     qDebug() << config.baudRate;
     // Sent only if the port is open by then.
@@ -250,8 +247,7 @@ void DFUMain::connectToSelectedPort()
 void DFUMain::on_PB_openfile_clicked()
 {
     readConfig();
-    const QString startIn
-        = config.lastPath.isEmpty() ? QCoreApplication::applicationDirPath() : config.lastPath;
+    const QString startIn = config.lastPath.isEmpty() ? options.imageFolder : config.lastPath;
     const QString path = prompt().getOpenFileName(this, tr("open hex File"), startIn,
         QStringLiteral("bin File(*.bin);;hex File(*.hex);;all file(*.*)"));
     if (!path.isNull()) {
@@ -273,31 +269,41 @@ void DFUMain::loadImage(const QString &path)
     firmwareCrc = image.crc;
     imagePath = path;
     imageInfoLines = image.infoLines;
-    outcomeLine.clear();
-    ui->label_4->setToolTip(QString());
+    forgetOutcome();
     ui->label->setText(QString());
     showImageInfo();
 }
 
 // The first line names the file: its path is elided in the middle to the label's width (the
-// whole path is the tool tip), so the lines below always show in full. The label is as wide
-// as the widest of the other lines at least.
+// whole path is the tool tip), so the lines below always show in full.
 void DFUMain::showImageInfo()
 {
     if (imageInfoLines.isEmpty())
         return;
     const QFontMetrics metrics(ui->label->font());
-    int widest = 0;
-    for (const QString &line : imageInfoLines.mid(1))
-        widest = qMax(widest, metrics.horizontalAdvance(line));
-    ui->label->setMinimumWidth(widest + ui->label->margin() * 2);
     QStringList lines = imageInfoLines;
     const QString prefix = lines.first().left(lines.first().size() - imagePath.size());
+    ui->label->setMinimumWidth(imageInfoWidth(metrics, prefix) + ui->label->margin() * 2);
     const int room = ui->label->contentsRect().width() - metrics.horizontalAdvance(prefix);
     lines.first() = prefix + metrics.elidedText(imagePath, Qt::ElideMiddle, qMax(room, 0));
     ui->label->setText(lines.join(QLatin1Char('\n')));
     ui->label->setToolTip(imagePath);
     ui->label->show();
+}
+
+// As wide as the widest line below the path, and wider where the whole path needs it, up to
+// three quarters of the screen: an ordinary path shows whole, only a long one is elided.
+int DFUMain::imageInfoWidth(const QFontMetrics &metrics, const QString &pathPrefix) const
+{
+    int widest = 0;
+    for (const QString &line : imageInfoLines.mid(1))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    // Measured as the two parts are elided and drawn, so a path that fits is not cut by a
+    // rounding pixel.
+    const int wholePath = metrics.horizontalAdvance(pathPrefix) + metrics.horizontalAdvance(imagePath) + 1;
+    const QScreen *shown = screen();
+    const int roomOnScreen = shown ? shown->availableGeometry().width() * 3 / 4 : 0;
+    return qMax(widest, qMin(wholePath, roomOnScreen));
 }
 
 void DFUMain::on_PB_downlaod_clicked()
@@ -309,6 +315,8 @@ void DFUMain::on_PB_downlaod_clicked()
     }
     if (firmwareContent != ImageContent::Binary && !confirmTextImage())
         return;
+    // A new attempt: while disconnected the status line then says so instead of the last outcome.
+    forgetOutcome();
     setUpgradeButtonsEnabled(false);
     startUpgrade();
     // While disconnected the next report enables the buttons again; it must not wait for a slow
@@ -334,13 +342,18 @@ bool DFUMain::confirmTextImage()
 void DFUMain::startUpgrade()
 {
     // Sent only while the port is open; otherwise the next disconnected report gives the buttons back.
-    if (!connection->startUpgrade(firmwareCrc, firmwareVersion))
-        return;
-    upgrading = true;
+    if (connection->startUpgrade(firmwareCrc, firmwareVersion)) {
+        upgrading = true;
+        ui->progressBar->setValue(0);
+    }
+    updateStatus();
+}
+
+// The last upgrade's outcome leaves the status line (and its tool tip).
+void DFUMain::forgetOutcome()
+{
     outcomeLine.clear();
     ui->label_4->setToolTip(QString());
-    ui->progressBar->setValue(0);
-    updateStatus();
 }
 
 void DFUMain::handleUpgradeEnded(const UpgradeOutcome &outcome)

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class NavButton;
+class QFontMetrics;
 class QTimer;
 
 namespace Ui {
@@ -29,6 +30,8 @@ struct DFUMainOptions
     PortLister listPorts = availableSerialPorts;
     // Taken as the one matching port when set (a pseudo-terminal is never listed).
     QString forcedPort;
+    // Where the image dialog opens until a file has been chosen.
+    QString imageFolder = defaultImageFolder();
     // How long the instrument may stay quiet; tests shorten them.
     UpgradeTimings upgradeTimings;
 };
@@ -72,11 +75,13 @@ private:
     void connectToSelectedPort();
     void loadImage(const QString &path);
     void showImageInfo();
+    int imageInfoWidth(const QFontMetrics &metrics, const QString &pathPrefix) const;
     void centreOnScreen();
     bool confirmTextImage();
     bool confirmBreakingOff(const QString &question);
     void startUpgrade();
     void handleUpgradeEnded(const UpgradeOutcome &outcome);
+    void forgetOutcome();
     void setUpgradeButtonsEnabled(bool enabled);
     void readConfig();
     void writeConfig();

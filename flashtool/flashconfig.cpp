@@ -2,7 +2,11 @@
 
 #include "filelocations.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace flashtool {
 
@@ -20,6 +24,19 @@ void takeIfSet(const QSettings &settings, const QString &key, int &member)
 QString flashConfigPath()
 {
     return fileLocations().iniFile;
+}
+
+QString firstImageFolder(bool perUser, const QString &programDir)
+{
+    if (!perUser)
+        return programDir;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+}
+
+QString defaultImageFolder()
+{
+    return firstImageFolder(fileLocations().perUser, QCoreApplication::applicationDirPath());
 }
 
 bool readFlashConfig(const QString &path, FlashConfig &config)

@@ -18,6 +18,13 @@ struct FlashConfig
 // config.ini (in a portable folder the working directory's, else the user's own).
 QString flashConfigPath();
 
+// Where the image dialog opens before any file was chosen: the program folder of a portable
+// installation, where images are kept beside the programs; for one installed for everyone,
+// whose folder holds nothing of the user's, the user's download folder, else the home folder.
+QString firstImageFolder(bool perUser, const QString &programDir);
+// The same for the running program.
+QString defaultImageFolder();
+
 // Takes every value found in the file into `config` (0 and missing values keep
 // the current ones). Returns false when PIDVID/PID is missing, i.e. the file
 // has not been written by either program yet.

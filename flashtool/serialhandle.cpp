@@ -292,7 +292,7 @@ std::optional<UpgradeOutcome> SerialHandle::writeFailed(int errorNumber)
 {
     // EIO: the line hung up; a port no longer open was closed meanwhile.
     if (errorNumber == EIO || !worker->isOpen())
-        return transfer.portClosed();
+        return transfer.portClosedWhileSending();
     return transfer.writeFailed(errorNumber == ETIMEDOUT);
 }
 

@@ -51,6 +51,13 @@ std::optional<UpgradeOutcome> UpgradeTransfer::portClosed()
     return end(UpgradeOutcome::Kind::Interrupted, UpgradeOutcome::Cause::PortLost);
 }
 
+// An instrument that restarts has stopped asking: one that asks and is gone before the answer is
+// out never got it.
+std::optional<UpgradeOutcome> UpgradeTransfer::portClosedWhileSending()
+{
+    return end(UpgradeOutcome::Kind::Interrupted, UpgradeOutcome::Cause::PortLost);
+}
+
 std::optional<UpgradeOutcome> UpgradeTransfer::stoppedByUser()
 {
     return end(UpgradeOutcome::Kind::Interrupted, UpgradeOutcome::Cause::StoppedByUser);

@@ -45,6 +45,9 @@ public:
     std::optional<UpgradeOutcome> writeFailed(bool timedOut);
     std::optional<UpgradeOutcome> rejected(const QString &statusText);
     std::optional<UpgradeOutcome> portClosed();
+    // The port went away while a reply or the request was being written: what the instrument
+    // had just asked for did not reach it, whatever went out before.
+    std::optional<UpgradeOutcome> portClosedWhileSending();
     std::optional<UpgradeOutcome> stoppedByUser();
     // Ends the upgrade when the instrument has been quiet for too long.
     std::optional<UpgradeOutcome> check(qint64 nowMs);

@@ -1,8 +1,10 @@
 #include "appsettings.h"
 
 #include "atomicfile.h"
+#include "pngextent.h"
 
 #include <QDataStream>
+#include <QDebug>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -54,6 +56,20 @@ bool readInt(QDataStream &in, int *out)
     return in.status() == QDataStream::Ok;
 }
 
+// A well-formed PNG at `start` too large to decode is stepped over, so that
+// the fields after it are read; false when its end cannot be found.
+bool skipPng(QIODevice *device, qint64 start, const QSize &size)
+{
+    if (!device->seek(start))
+        return false;
+    const QByteArray rest = device->peek(device->bytesAvailable());
+    const PngExtent extent = pngExtent(rest.constData(), rest.size());
+    if (extent.length == 0)
+        return false;
+    qWarning() << "settings: logo of" << size.width() << "x" << size.height() << "pixels left out";
+    return device->seek(start + extent.length);
+}
+
 // Same layout as Qt's own QPixmap reader (marker, then PNG), but only PNG is
 // accepted (Qt would hand the bytes to every image plugin it finds) and the
 // picture's size is checked before it is decoded.
@@ -69,10 +85,14 @@ bool readPixmap(QDataStream &in, QPixmap *out)
     if (marker == 0)
         return true;
 
+    const qint64 start = in.device()->pos();
     QImageReader reader(in.device(), "png");
     reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() * 4 > kMaxLogoImageBytes) {
+    const bool tooLarge = size.isValid() && qint64(size.width()) * size.height() * 4 > kMaxLogoImageBytes;
+    if (tooLarge && skipPng(in.device(), start, size))
+        return true;
+    if (!size.isValid() || tooLarge) {
         in.setStatus(QDataStream::ReadCorruptData);
         return false;
     }

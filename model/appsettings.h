@@ -35,7 +35,9 @@ QByteArray encodeSettingsBlob(const AppSettings &settings);
 // malformed leaves the fields from the first bad one on at what a failed
 // stream read yields (null picture, null string, 0) and returns false.
 // Declared lengths are checked against the bytes present before anything is
-// allocated, and the logo must be a PNG of sane size.
+// allocated, and the logo must be a PNG. A logo too large to decode (as
+// versions that kept any picture chose wrote them) is left out: the settings
+// come without a logo rather than not at all.
 bool decodeSettingsBlob(const QByteArray &blob, AppSettings *settings);
 
 // What the entry point starts from before it reads the file: no logo, empty

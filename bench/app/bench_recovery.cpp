@@ -6,10 +6,14 @@
 //    detached); encoding and writing run on the writer's thread;
 //  - detach: the copy the window makes of the current measurement's readings
 //    when a change arrives while the writer still reads them;
+//  - release: the snapshot handed back to the GUI thread once written, which
+//    then holds the last reference to the readings the window copied away
+//    from, and frees them there;
 //  - baseline: the same write done on the GUI thread (encode, write, flush,
 //    rename), what a recovery file without a thread of its own would cost.
 // Each figure is the median of several rounds: the machine is shared.
-// Target: snapshot + detach within 16 ms (one frame).
+// Target: snapshot + detach + release within 16 ms (one frame), although
+// each runs in an event of its own.
 #include "appsettings.h"
 #include "datfile.h"
 #include "mainwindow.h"
@@ -90,23 +94,25 @@ int main(int argc, char *argv[])
     }
     recovery->setInterval(24 * 3600 * 1000); // only the rounds below write
 
-    std::vector<double> snapshot, detach, baseline;
+    std::vector<double> snapshot, detach, release, baseline;
     for (int round = 0; round < kRounds; ++round) {
         snapshot.push_back(elapsedMs([&] { recovery->write(); }));
         // The snapshot still shares the readings: a change copies them.
         QList<MeasureData_T> readings = window.currentMeasurementData()->readings;
         const QList<MeasureData_T> shared = readings;
         detach.push_back(elapsedMs([&] { readings.append(MeasureData_T()); }));
+        release.push_back(elapsedMs([&] { readings = QList<MeasureData_T>(); }));
         recovery->waitForWriter();
         const QString path = work.filePath(QStringLiteral("baseline.dat"));
         baseline.push_back(elapsedMs([&] { writeDatFile(path, window.archiveList()); }));
         QCoreApplication::processEvents();
     }
 
-    const double gui = median(snapshot) + median(detach);
+    const double gui = median(snapshot) + median(detach) + median(release);
     std::printf("recovery write of %d readings, GUI thread (median of %d):\n", kReadings, kRounds);
-    std::printf("  snapshot %.3f ms + detach at the next change %.3f ms = %.3f ms (target < %.0f ms)\n",
-        median(snapshot), median(detach), gui, kFrameMs);
+    std::printf("  snapshot %.3f ms + detach at the next change %.3f ms + release %.3f ms = %.3f ms"
+                " (target < %.0f ms)\n",
+        median(snapshot), median(detach), median(release), gui, kFrameMs);
     std::printf("  baseline, the write on the GUI thread: %.3f ms; ratio %.3f\n", median(baseline),
         gui / median(baseline));
     const bool met = gui < kFrameMs;

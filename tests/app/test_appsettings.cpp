@@ -97,16 +97,38 @@ QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
     return bigEndian32(quint32(data.size())) + type + data + bigEndian32(crc32(type + data));
 }
 
-// A complete, valid 1-bit grey PNG of width x height pixels, all black. It
-// compresses to a few kilobytes however large it claims to be.
-QByteArray blackPng(quint32 width, quint32 height)
+// A complete, valid 1-bit grey PNG of width x height pixels made of `rows`
+// (each a filter byte, then the bits).
+QByteArray oneBitPng(quint32 width, quint32 height, const QByteArray &rows)
 {
     const QByteArray header = bigEndian32(width) + bigEndian32(height) + QByteArray::fromHex("0100000000");
-    const int rowBytes = 1 + int((width + 7) / 8); // filter byte, then the bits
-    const QByteArray rows(rowBytes * int(height), '\0');
     const QByteArray zlibStream = qCompress(rows).mid(4); // qCompress puts a length in front
     return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header) + pngChunk("IDAT", zlibStream)
         + pngChunk("IEND", QByteArray());
+}
+
+int oneBitRowBytes(quint32 width)
+{
+    return 1 + int((width + 7) / 8);
+}
+
+// All black: it compresses to a few kilobytes however large it claims to be.
+QByteArray blackPng(quint32 width, quint32 height)
+{
+    return oneBitPng(width, height, QByteArray(oneBitRowBytes(width) * int(height), '\0'));
+}
+
+// Black with a grey speck every 97 bytes: it compresses no better than a
+// photograph of that size would.
+QByteArray speckledPng(quint32 width, quint32 height)
+{
+    const int rowBytes = oneBitRowBytes(width);
+    QByteArray rows(rowBytes * int(height), '\0');
+    for (int i = 0; i < rows.size(); i += 97) {
+        if (i % rowBytes != 0) // filter bytes stay 0
+            rows[i] = char(0x5a ^ i);
+    }
+    return oneBitPng(width, height, rows);
 }
 
 QByteArray imageBytes(const QImage &image, const char *format)
@@ -155,6 +177,7 @@ private slots:
     void truncatedBlob();
     void malformedBlob_data();
     void malformedBlob();
+    void oversizedLogoIsLeftOut();
 
     void readConfigFile_valid();
     void readConfigFile_rejected_data();
@@ -257,8 +280,8 @@ void TestAppSettings::malformedBlob_data()
     QTest::newRow("logo cut short") << QByteArray::fromHex("00000001") + png.left(png.size() / 2);
     QTest::newRow("logo not a PNG (BMP)")
         << QByteArray::fromHex("00000001") + imageBytes(smallColourImage(), "BMP") + kAsciiBlob.mid(4);
-    QTest::newRow("logo of 9000 x 9000 pixels")
-        << QByteArray::fromHex("00000001") + blackPng(9000, 9000) + kAsciiBlob.mid(4);
+    QTest::newRow("logo of 9000 x 9000 pixels without its end")
+        << QByteArray::fromHex("00000001") + blackPng(9000, 9000).chopped(12) + kAsciiBlob.mid(4);
     QTest::newRow("garbage") << QByteArray("this is not a settings record");
 }
 
@@ -273,6 +296,26 @@ void TestAppSettings::malformedBlob()
     QCOMPARE(decoded.language, 0);
     QCOMPARE(decoded.pdfPicture, 0);
     QVERIFY(decoded.dataDir.isEmpty());
+}
+
+// Versions that kept any logo wrote settings with one too large to decode
+// (8200 x 8200 pixels): the logo is left out, and every other setting is
+// kept, in the blob and in the settings file read at start.
+void TestAppSettings::oversizedLogoIsLeftOut()
+{
+    const QByteArray blob = QByteArray::fromHex("00000001") + speckledPng(9000, 9000) + kWideBlob.mid(4);
+    const QRegularExpression dropped(QStringLiteral("logo of 9000 x 9000 pixels left out"));
+    AppSettings decoded = sentinel();
+    QTest::ignoreMessage(QtWarningMsg, dropped);
+    QVERIFY(decodeSettingsBlob(blob, &decoded));
+    compareFields(decoded, wideRecord());
+
+    const QString path = dir.filePath(QStringLiteral("large logo.cfg"));
+    writeFile(path, bigEndian32(quint32(blob.size())) + blob);
+    AppSettings loaded = sentinel();
+    QTest::ignoreMessage(QtWarningMsg, dropped);
+    QVERIFY(loadConfigFile(path, &loaded) == ConfigFileResult::Applied);
+    compareFields(loaded, wideRecord());
 }
 
 void TestAppSettings::readConfigFile_valid()

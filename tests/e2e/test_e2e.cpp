@@ -485,7 +485,9 @@ void TestEndToEnd::saveAndReopen(DrivenProgram &htz, const Reference &reference)
 // Killed with SIGKILL after a download that was never saved, HTZ-710 offers
 // the download at its next start: restored, it is back whole and still
 // unsaved; closing then asks, and "Discard" ends the program and its
-// recovery file.
+// recovery file. Started again with a file to open and a port that is not
+// there, it asks one thing at a time: the recovery first, then whether the
+// file replaces the restored archives, then it says the port failed.
 void TestEndToEnd::downloadSurvivesKill()
 {
     Reference reference;
@@ -505,16 +507,24 @@ void TestEndToEnd::downloadSurvivesKill()
         htz.kill();
     }
 
-    DrivenProgram htz(HTZ_BIN_DIR "/HTZ-710", {}, programDir, homeDir);
+    const QString referenceFile = work->filePath("reference.dat");
+    const QString noPort = work->filePath("no-instrument");
+    DrivenProgram htz(HTZ_BIN_DIR "/HTZ-710", { referenceFile, "--port", noPort }, programDir, homeDir);
     QVERIFY2(htz.isReady(), qPrintable("the driver did not answer: " + htz.logTail()));
     QString answer;
     DRIVE_VALUE(htz, "answer Yes", answer);
     QCOMPARE(answer,
         QStringLiteral("程序上次没有正常结束，留下了未保存的数据：2 个档案，%1 次测量。是否恢复？")
             .arg(1 + reference.measurements.size()));
-    DRIVE(htz, "wait treeWidget topLevelItemCount 2");
+    DRIVE_VALUE(htz, "answer No", answer);
+    QCOMPARE(answer, QStringLiteral("是否清空现有列表数据？"));
+    DRIVE_VALUE(htz, "answer Ok", answer);
+    QVERIFY2(answer.startsWith(QStringLiteral("请先连接设备")), qPrintable(answer));
+    DRIVE(htz, "wait treeWidget topLevelItemCount 3");
     QString archive;
     DRIVE_VALUE(htz, "item treeWidget 1", archive);
+    QCOMPARE(archive, reference.archiveName + "\t" + QString::number(reference.measurements.size()));
+    DRIVE_VALUE(htz, "item treeWidget 2", archive); // the file's, after the restored ones
     QCOMPARE(archive, reference.archiveName + "\t" + QString::number(reference.measurements.size()));
     for (int m = 0; m < reference.measurements.size(); ++m) {
         DRIVE_VALUE(htz, QStringLiteral("click-tree treeWidget 1/%1").arg(m), answer);
@@ -527,7 +537,7 @@ void TestEndToEnd::downloadSurvivesKill()
     DRIVE(htz, "click pushButton_closewindow");
     DRIVE_VALUE(htz, "answer Cancel", answer);
     QCOMPARE(answer, QStringLiteral("档案中有尚未保存的修改。关闭前是否保存？"));
-    DRIVE(htz, "wait treeWidget topLevelItemCount 2");
+    DRIVE(htz, "wait treeWidget topLevelItemCount 3");
     DRIVE(htz, "click pushButton_closewindow");
     DRIVE_VALUE(htz, "answer Discard", answer);
     QCOMPARE(htz.waitForExit(15000), 0);

@@ -2,6 +2,7 @@
 #include "flashconfig.h"
 #include "portscan.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -111,6 +112,33 @@ private slots:
         FlashConfig again;
         readFlashConfig(path, again);
         QCOMPARE(again.lastPath, QString("/tmp/fw image.bin"));
+    }
+
+    // The image dialog of a shared installation does not open among the programs.
+    void firstImageFolder_data()
+    {
+        QTest::addColumn<bool>("perUser");
+        QTest::addColumn<bool>("downloadsExist");
+        QTest::addColumn<QString>("folder"); // relative to the home folder; "program": the program's
+        QTest::newRow("portable") << false << true << "program";
+        QTest::newRow("shared, downloads") << true << true << "Downloads";
+        QTest::newRow("shared, no downloads folder") << true << false << "";
+    }
+
+    void firstImageFolder()
+    {
+        QFETCH(bool, perUser);
+        QFETCH(bool, downloadsExist);
+        QFETCH(QString, folder);
+        QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        if (downloadsExist)
+            QVERIFY(QDir(home.path()).mkdir("Downloads"));
+        const QString programDir = "/usr/lib/htz-710";
+        const QString expected = folder == "program" ? programDir : QDir(home.path()).filePath(folder);
+        QCOMPARE(
+            QDir::cleanPath(flashtool::firstImageFolder(perUser, programDir)), QDir::cleanPath(expected));
     }
 
     void portMatching_data()

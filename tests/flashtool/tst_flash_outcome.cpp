@@ -86,22 +86,27 @@ private slots:
     void portGoingAway_data()
     {
         QTest::addColumn<int>("lastBlock");
+        QTest::addColumn<bool>("whileSending"); // during the reply to a request
         QTest::addColumn<UpgradeOutcome::Kind>("kind");
         QTest::addColumn<UpgradeOutcome::Cause>("cause");
         QTest::newRow("after the last byte: the instrument restarts")
-            << 9 << UpgradeOutcome::Kind::Finished << UpgradeOutcome::Cause::InstrumentRestarted;
+            << 9 << false << UpgradeOutcome::Kind::Finished << UpgradeOutcome::Cause::InstrumentRestarted;
         QTest::newRow("before: lost")
-            << 8 << UpgradeOutcome::Kind::Interrupted << UpgradeOutcome::Cause::PortLost;
+            << 8 << false << UpgradeOutcome::Kind::Interrupted << UpgradeOutcome::Cause::PortLost;
+        // The last block asked for again, and the line hangs up under its reply.
+        QTest::newRow("after the last byte, answering a request again")
+            << 9 << true << UpgradeOutcome::Kind::Interrupted << UpgradeOutcome::Cause::PortLost;
     }
 
     void portGoingAway()
     {
         QFETCH(int, lastBlock);
+        QFETCH(bool, whileSending);
         QFETCH(UpgradeOutcome::Kind, kind);
         QFETCH(UpgradeOutcome::Cause, cause);
         UpgradeTransfer transfer = startedAt(0);
         sendBlocks(transfer, 0, lastBlock, 100);
-        const auto outcome = transfer.portClosed();
+        const auto outcome = whileSending ? transfer.portClosedWhileSending() : transfer.portClosed();
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, kind);
         QCOMPARE(outcome->cause, cause);

@@ -123,7 +123,11 @@ private:
 
     QString writeFile(const QString &name, const QByteArray &content)
     {
-        const QString path = dir.filePath(name);
+        return writeFileAt(dir.filePath(name), content);
+    }
+
+    static QString writeFileAt(const QString &path, const QByteArray &content)
+    {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             qFatal("cannot write %s", qPrintable(path));
@@ -541,6 +545,22 @@ private slots:
         QCOMPARE(warnings().size(), box.isEmpty() ? 0 : 1);
     }
 
+    // After the instrument restarted its port is gone: "Upgrade" then ends in the status line
+    // saying so, not in the last upgrade's outcome standing unchanged.
+    void upgradePressedOnceThePortIsGone()
+    {
+        auto instrument = std::make_unique<PtyInstrument>();
+        startUpgrade(*instrument);
+        play(*instrument, "blocks 0-9");
+        instrument.reset();
+        QTRY_COMPARE(status(), QString("Upgrade finished"));
+        QTRY_COMPARE(button("PB_connect")->text(), QString("Connect Device"));
+        QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
+        QCOMPARE(status(), QString("device disconnected "));
+        QVERIFY(child<QLabel>("label_4")->toolTip().isEmpty());
+        QTRY_VERIFY(upgradeButtonsEnabled());
+    }
+
     void disconnectDuringAnUpgradeAsksFirst()
     {
         PtyInstrument instrument;
@@ -551,9 +571,8 @@ private slots:
         const ScriptedPrompt::Call question = prompt->calls.last();
         QCOMPARE(question.kind, QString("question"));
         QCOMPARE(question.text,
-            QString(
-                "Disconnect and stop the upgrade?\nThe instrument stays in its boot loader until it "
-                "is upgraded again."));
+            QString("Disconnect and stop the upgrade?\nThe instrument stays in its boot loader until it "
+                    "is upgraded again."));
         QCOMPARE(question.defaultButton, QMessageBox::No);
         waitTicks(2);
         QCOMPARE(button("PB_connect")->text(), QString("Disconnect"));
@@ -684,6 +703,43 @@ private slots:
         const QRect inWindow(label->mapTo(window.get(), QPoint(0, 0)), label->size());
         QVERIFY(window->rect().contains(inWindow));
         // On the screen: five rows of text in the label's picture.
+        QCOMPARE(textRows(label->grab().toImage()), 5);
+    }
+
+    // The window widens for an ordinary path, which then shows whole; a path too long for
+    // the screen is elided in the middle, and the window stays on the screen.
+    void pathShownWholeUnlessTooLong_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("ordinary") << QStringList { "Downloads" } << true;
+        QTest::newRow("longer than the screen")
+            << QStringList { QString(140, 'a'), QString(140, 'b'), QString(140, 'c') } << false;
+    }
+
+    void pathShownWholeUnlessTooLong()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(bool, whole);
+        QTemporaryDir base(QDir::tempPath() + "/f");
+        const QString folder = base.path() + "/" + folders.join('/');
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = writeFileAt(folder + "/firmware_2024_07_17.bin", outcomeImage());
+        createWindow();
+        loadImage(path);
+
+        auto *label = child<QLabel>("label");
+        QTRY_VERIFY(label->height() >= label->sizeHint().height());
+        QApplication::processEvents();
+        const QString firstLine = label->text().split('\n').first();
+        if (whole)
+            QCOMPARE(firstLine, "fileName " + path);
+        else
+            QVERIFY2(namesFile(firstLine, path) && firstLine.contains(QChar(0x2026)), qPrintable(firstLine));
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(
+            metrics.horizontalAdvance(firstLine) <= label->contentsRect().width(), qPrintable(firstLine));
+        QVERIFY(window->width() <= window->screen()->availableGeometry().width());
         QCOMPARE(textRows(label->grab().toImage()), 5);
     }
 

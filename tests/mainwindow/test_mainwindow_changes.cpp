@@ -81,6 +81,7 @@ private slots:
     void picturesTooLargeAreNotSaved();
 
     void recoveryFileFollowsUnsavedChanges();
+    void recoveryFileFollowsDataFolder();
     void leftoverIsOffered_data();
     void leftoverIsOffered();
     void runningWindowsKeepTheirOwnFiles();
@@ -239,8 +240,15 @@ void TestMainWindowChanges::actionsAndUnsavedChanges_data()
         p.buttons.enqueue(QMessageBox::Yes);
         w.handle_tree_view_menu_clicked(11);
     }) << false;
+    // The window then holds x.dat twice, which no file holds.
     QTest::newRow("open, appending") << Action([](MainWindow &w, ScriptedPrompt &p) {
         p.paths.enqueue(QDir::current().filePath("x.dat"));
+        p.buttons.enqueue(QMessageBox::No);
+        driver::click(w, "pushButton_open");
+    }) << true;
+    QTest::newRow("open, appending no archives") << Action([](MainWindow &w, ScriptedPrompt &p) {
+        QVERIFY(writeDatFile(QDir::current().filePath("empty.dat"), {}));
+        p.paths.enqueue(QDir::current().filePath("empty.dat"));
         p.buttons.enqueue(QMessageBox::No);
         driver::click(w, "pushButton_open");
     }) << false;
@@ -276,12 +284,12 @@ void TestMainWindowChanges::saveAndOpenClearUnsavedChanges()
     QCOMPARE(window.currentFile(), path("saved.dat"));
     QCOMPARE(window.windowTitle(), "saved.dat - " + kTitle);
 
-    // Appending a file keeps changes made before it unsaved.
-    window.handleUpdateLiveData(MeasureData_T());
+    // Appending a file to the saved ones leaves a set no file holds.
     prompt->paths.enqueue(path("saved.dat"));
     prompt->buttons.enqueue(QMessageBox::No);
     driver::click(window, "pushButton_open");
     QVERIFY(window.isModified());
+    QCOMPARE(window.windowTitle(), "*saved.dat - " + kTitle);
     QCOMPARE(driver::treeText(window), "新建档案[新建测量]|X[A,B,12]|新建档案[新建测量]|X[A,B,12]");
 
     // Replacing them with a file's leaves nothing unsaved.
@@ -487,6 +495,31 @@ void TestMainWindowChanges::recoveryFileFollowsUnsavedChanges()
     prompt->buttons.enqueue(QMessageBox::Discard);
     QVERIFY(window.close());
     QTRY_VERIFY(recoveryFiles().isEmpty());
+}
+
+// The next start looks for the recovery file in the data folder it reads
+// from the settings: when the settings dialog changes the folder, the file
+// moves there with the unsaved archives.
+void TestMainWindowChanges::recoveryFileFollowsDataFolder()
+{
+    MainWindow window;
+    window.startRecovery();
+    window.recoveryFile()->setInterval(20);
+    window.handleReadFromDev(encodeArchive(archiveX()));
+    QTRY_COMPARE(recoveryFiles().size(), 1);
+
+    AppSettings settings = window.settings();
+    settings.dataDir = path("moved/");
+    window.handleSettingConfig(encodeSettingsBlob(settings));
+    QTRY_VERIFY(recoveryFiles().isEmpty());
+    const QStringList moved
+        = QDir(path("moved")).entryList({ ".htz-710-recovery-*.dat" }, QDir::Files | QDir::Hidden);
+    QCOMPARE(moved.size(), 1);
+    QList<Archive_T> kept;
+    QCOMPARE(readDatFile(path("moved/") + moved.first(), &kept), DatReadResult::Ok);
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(window.recoveryFile()->path(), path("moved/") + moved.first());
+    QVERIFY(prompt->shown.isEmpty());
 }
 
 void TestMainWindowChanges::leftoverIsOffered_data()

@@ -37,6 +37,7 @@ public:
 
 const QString kCannotCreate = QStringLiteral("无法创建文件，请使用管理员权限运行程序。");
 const QString kCorrupt = QStringLiteral("无法打开数据文件，文件已损坏或格式不符。");
+const QString kMissing = QStringLiteral("找不到数据文件 %1");
 const QString kClearQuestion = QStringLiteral("是否清空现有列表数据？");
 const QString kFilter = QStringLiteral("data Files(*.dat)");
 
@@ -102,6 +103,7 @@ private slots:
     void fileNamedAtStart_data();
     void fileNamedAtStart();
     void saveAndOpenSayWhichFile();
+    void pictureSaveSaysWhere();
     void failedSaveKeepsPreviousFile();
     void saveIntoMissingFolderFails();
     void cancelledDialogsChangeNothing();
@@ -254,17 +256,19 @@ void TestMainWindowFile::fileNamedAtStart_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
     QTest::addColumn<QString>("tree");
-    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<QString>("message"); // empty: none; %1: the file's path
     QTest::newRow("two archives") << encodeDatFile({ sampleArchive(), sampleArchive() })
                                   << "Site 4[7]|Site 4[7]" << QString();
-    QTest::newRow("missing file") << QByteArray() << "新建档案[新建测量]" << kCannotCreate;
+    // Only a name typed on the command line can be missing: the message names it.
+    QTest::newRow("missing file") << QByteArray() << "新建档案[新建测量]" << kMissing;
     QTest::newRow("cut short") << encodeDatFile({ sampleArchive() }).left(60) << "新建档案[新建测量]"
                                << kCorrupt;
 }
 
 // The file from the command line ("Open with") takes the place of the empty
 // default archive without the clear question; one that cannot be read is
-// reported as "打开" reports it and leaves the window as it starts.
+// reported as "打开" reports it, one that is not there by its name, and
+// either leaves the window as it starts.
 void TestMainWindowFile::fileNamedAtStart()
 {
     QFETCH(QByteArray, bytes);
@@ -278,7 +282,7 @@ void TestMainWindowFile::fileNamedAtStart()
     QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
     QCOMPARE(prompt->shown.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
-        QCOMPARE(prompt->shown[0].text, message);
+        QCOMPARE(prompt->shown[0].text, message.contains("%1") ? message.arg(path("start.dat")) : message);
 }
 
 // A save ends in a visible result: the status line names the file and the
@@ -310,6 +314,28 @@ void TestMainWindowFile::saveAndOpenSayWhichFile()
     driver::click(window, "pushButton_open");
     QCOMPARE(status->text(), QStringLiteral("已打开 %1").arg(path("other.dat")));
     QCOMPARE(window.windowTitle(), QStringLiteral("other.dat - HTZ-710 Leeb Hardness Tester"));
+}
+
+// "保存图片" ends like a save of the archives: the status line names the
+// file; a failed one leaves the status line as it was (its box tells).
+void TestMainWindowFile::pictureSaveSaysWhere()
+{
+    MainWindow window;
+    window.handleReadFromDev(encodeArchive(sampleArchive()));
+    driver::selectItem(window, 1, 0);
+    auto *status = driver::widget<QLabel>(window, "label");
+
+    prompt->paths.enqueue(path("no such folder/7.bmp"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("picture not saved")));
+    window.handlePictureMunuRightClicked(1);
+    QCOMPARE(prompt->shown.size(), 2);
+    QCOMPARE(prompt->shown[1].text, kCannotCreate);
+    QCOMPARE(status->text(), QString());
+
+    prompt->paths.enqueue(path("7"));
+    window.handlePictureMunuRightClicked(1);
+    QCOMPARE(status->text(), QStringLiteral("已保存到 %1").arg(path("7.bmp")));
+    QCOMPARE(QImage(path("7.bmp")).size(), QSize(6, 4));
 }
 
 void TestMainWindowFile::failedSaveKeepsPreviousFile()

@@ -455,6 +455,8 @@ void TestMainWindowDevice::liveReadings()
 
     pty.write(liveFrame("  12.5", 'A'));
     QTRY_COMPARE(readings().size(), 1);
+    // The table is redrawn with the next screen frame.
+    QTRY_VERIFY(table->item(0, 2));
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("12.5HL"));
     QVERIFY(readings().at(0).valid);
 
@@ -469,7 +471,7 @@ void TestMainWindowDevice::liveReadings()
     QCOMPARE(readings().size(), 2);
     QVERIFY(!readings().at(1).valid);
     QVERIFY(readings().at(1).dashFlag);
-    QCOMPARE(table->rowCount(), 2 + 64);
+    QTRY_COMPARE(table->rowCount(), 2 + 64);
 
     // A reading of another unit (HRC) starts a measurement of its own.
     pty.write(liveFrame("  45.5", 'B'));
@@ -479,7 +481,7 @@ void TestMainWindowDevice::liveReadings()
     QCOMPARE(other.at(0).unit, 2);
     QCOMPARE(readings().size(), 2);
     QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/1"));
-    QCOMPARE(table->rowCount(), 1 + 64);
+    QTRY_COMPARE(table->rowCount(), 1 + 64);
 }
 
 void TestMainWindowDevice::requests_data()

@@ -345,7 +345,6 @@ void TestUiConfig::largeLogoIsScaledAndReadsBack()
         QColor(fromFile.pdfLogo.toImage().pixel(logo.width() / 2, logo.height() / 2)), QColor(90, 90, 90));
 }
 
-// A directory where the file should be: it cannot be replaced.
 // The language is chosen here like any other setting: sent and stored on
 // "确认" (the main window then says it applies at the next start).
 void TestUiConfig::chosenLanguageIsSentAndStored_data()
@@ -411,6 +410,7 @@ void TestUiConfig::cancelDiscardsTheEdits()
     QVERIFY(!QFile::exists(workDir.filePath("config.cfg")));
 }
 
+// A directory where the file should be: it cannot be replaced.
 void TestUiConfig::unwritableConfigIsReportedAndSettingsStillSent()
 {
     QVERIFY(QDir(workDir.path()).mkdir("config.cfg"));
