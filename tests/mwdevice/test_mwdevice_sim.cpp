@@ -129,6 +129,13 @@ public:
         return QString::fromLocal8Bit(process.readLine()).trimmed();
     }
 
+    // Unplugged: the simulator's line (and its --link) go away.
+    void stop()
+    {
+        process.terminate();
+        QVERIFY(process.waitForFinished(3000));
+    }
+
     QProcess process;
 };
 
@@ -203,6 +210,10 @@ private slots:
     void endlessValuesEndTheDownload();
     void liveReadingFloodRedrawsOnce();
     void hugePicturesAreRefused();
+    void connectsByItselfWhenPluggedIn();
+    void disconnectHoldsOffUntilConnect();
+    void portHandedToTheUpgradeStaysFree_data();
+    void portHandedToTheUpgradeStaysFree();
 };
 
 void TestMainWindowDeviceSim::connectSettingsRecordsPictures()
@@ -469,6 +480,109 @@ void TestMainWindowDeviceSim::hugePicturesAreRefused()
     const qint64 grown = residentKilobytes() - before;
     QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("%1 KB more").arg(grown)));
     QCOMPARE(prompt.mostOpen, 1);
+}
+
+// Plugged in after the window started, and again after being unplugged, the instrument is
+// connected without a click, its settings read, and the status line says so.
+void TestMainWindowDeviceSim::connectsByItselfWhenPluggedIn()
+{
+    device::WorkDir workDir;
+    ScriptedPrompt prompt;
+    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
+    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
+    const QString link = workDir.path() + QStringLiteral("/ttyHTZ");
+    MainWindow window;
+    window.setPortOverride(link);
+    driver::widget<QSpinBox>(window, "spinBox_times")->setValue(9);
+    QTest::qWait(1500);
+    QCOMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
+    QVERIFY(prompt.shown.isEmpty());
+
+    const QString connectedText = QStringLiteral("已自动连接仪器（%1），已读取仪器设置").arg(link);
+    for (int plugIn = 1; plugIn <= 2; ++plugIn) {
+        Simulator simulator;
+        QVERIFY(simulator.start(datFile, { "--link", link }).startsWith(QStringLiteral("/dev/")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(window, "label_COMinfo"), QStringLiteral("已连接设备"), 5000);
+        QTRY_COMPARE(text(window, "label"), connectedText);
+        QCOMPARE(driver::widget<QSpinBox>(window, "spinBox_times")->value(), 5);
+        driver::widget<QSpinBox>(window, "spinBox_times")->setValue(9);
+        simulator.stop();
+        QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
+    }
+    // A box would have been news nobody asked for.
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+// "断开" means it: the instrument stays unconnected, even unplugged and plugged in again,
+// until the next click on "连接"; from then on it is connected by itself again.
+void TestMainWindowDeviceSim::disconnectHoldsOffUntilConnect()
+{
+    device::WorkDir workDir;
+    ScriptedPrompt prompt;
+    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
+    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
+    const QString link = workDir.path() + QStringLiteral("/ttyHTZ");
+    MainWindow window;
+    window.setPortOverride(link);
+    auto simulator = std::make_unique<Simulator>();
+    QVERIFY(!simulator->start(datFile, { "--link", link }).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(text(window, "label_COMinfo"), QStringLiteral("已连接设备"), 5000);
+
+    driver::click(window, "pushButton_connect");
+    QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
+    QTest::qWait(2500);
+    QCOMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
+    simulator = std::make_unique<Simulator>();
+    QVERIFY(!simulator->start(datFile, { "--link", link }).isEmpty());
+    QTest::qWait(2500);
+    QCOMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
+
+    driver::click(window, "pushButton_connect");
+    QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("已连接设备"));
+    QTRY_COMPARE(text(window, "label"), QStringLiteral("已读取仪器设置"));
+    simulator->stop();
+    QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
+    simulator = std::make_unique<Simulator>();
+    QVERIFY(!simulator->start(datFile, { "--link", link }).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        text(window, "label"), QStringLiteral("已自动连接仪器（%1），已读取仪器设置").arg(link), 5000);
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+void TestMainWindowDeviceSim::portHandedToTheUpgradeStaysFree_data()
+{
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("upgrade program started") << true;
+    QTest::newRow("upgrade program cannot start") << false;
+}
+
+// The upgrade tool is given the port free; the window does not take it back while the tool
+// runs. When the tool could not even start, the port is the window's again.
+void TestMainWindowDeviceSim::portHandedToTheUpgradeStaysFree()
+{
+    QFETCH(bool, starts);
+    device::WorkDir workDir;
+    ScriptedPrompt prompt;
+    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
+    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
+    const QString link = workDir.path() + QStringLiteral("/ttyHTZ");
+    Simulator simulator;
+    QVERIFY(!simulator.start(datFile, { "--link", link }).isEmpty());
+    MainWindow window;
+    connectWindow(window, link);
+    window.setDetachedLauncher([starts](const QString &, const QStringList &) { return starts; });
+
+    driver::click(window, "pushButton_download");
+    QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
+    if (starts) {
+        QTest::qWait(2500);
+        QCOMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
+        QVERIFY(prompt.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(prompt.shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(text(window, "label_COMinfo"), QStringLiteral("已连接设备"), 5000);
+    QTRY_COMPARE(text(window, "label"), QStringLiteral("已自动连接仪器（%1），已读取仪器设置").arg(link));
 }
 
 QTEST_MAIN(TestMainWindowDeviceSim)
