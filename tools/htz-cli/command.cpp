@@ -7,6 +7,7 @@
 #include "picturescommand.h"
 #include "settingscommand.h"
 #include "showcommand.h"
+#include "watchcommand.h"
 
 const QList<Command> &commands()
 {
@@ -21,6 +22,8 @@ const QList<Command> &commands()
         { QStringLiteral("download"),
             QStringLiteral("download -o OUT.dat         records from the instrument into a .dat file"),
             runDownload },
+        { QStringLiteral("watch"),
+            QStringLiteral("watch --dir DIR             new records into DIR at every plug-in"), runWatch },
         { QStringLiteral("settings"),
             QStringLiteral("settings [--json]           the instrument's measuring settings"), runSettings },
         { QStringLiteral("pictures"),

@@ -116,9 +116,6 @@ QByteArray rangeRequest(char command, const NumberRange &range)
     return payload;
 }
 
-// The instrument's USB identifiers as HTZ-710 reads them: its config.ini (the
-// working directory's in a portable folder, else the user's own), else the one
-// beside the program. It is only read, never written.
 DeviceIds_T instrumentIds()
 {
     QString ini = fileLocations().iniFile;
@@ -156,11 +153,11 @@ QString portPath(const QString &port)
     return QString::fromStdString(serial::devicePath(port.toStdString()));
 }
 
-int failToOpen(const QString &port, const QString &workerError)
+QString openFailure(const QString &port, const QString &workerError)
 {
     const QString path = portPath(port);
     if (!QFileInfo::exists(path))
-        return fail(QStringLiteral("%1: no such port").arg(path));
+        return QStringLiteral("%1: no such port").arg(path);
     QString reason = systemReason(workerError);
     if (reason.isEmpty())
         reason = QStringLiteral("the port cannot be opened");
@@ -168,5 +165,10 @@ int failToOpen(const QString &port, const QString &workerError)
         reason += QStringLiteral(" (another program holds the port)");
     if (workerError.contains(QStringLiteral("Permission denied"), Qt::CaseInsensitive))
         reason += QStringLiteral(" (the README's udev section tells how to give your user the port)");
-    return fail(QStringLiteral("%1: cannot open the port: %2").arg(path, reason));
+    return QStringLiteral("%1: cannot open the port: %2").arg(path, reason);
+}
+
+int failToOpen(const QString &port, const QString &workerError)
+{
+    return fail(openFailure(port, workerError));
 }

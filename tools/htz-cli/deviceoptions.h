@@ -53,6 +53,14 @@ QString choosePort(const DeviceOptions &options, const DeviceIds_T &ids);
 // The device a port name opens, as the port layer resolves it ("pts/1" is /dev/pts/1).
 QString portPath(const QString &port);
 
+// The instrument's USB identifiers as HTZ-710 reads them: its config.ini (the working
+// directory's in a portable folder, else the user's own), else the one beside the program.
+// It is only read, never written.
+DeviceIds_T instrumentIds();
+
+// Why a port did not open, in one line naming the device tried: it does not exist, or the
+// worker's reason (busy, no permission).
+QString openFailure(const QString &port, const QString &workerError);
 // Explains a failed open in one line on stderr, naming the device tried: it does not exist,
 // or the worker's reason (busy, no permission). Returns ExitFailure.
 int failToOpen(const QString &port, const QString &workerError);

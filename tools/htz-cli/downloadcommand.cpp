@@ -7,6 +7,7 @@
 #include "deviceoptions.h"
 #include "linksession.h"
 #include "recordcodec.h"
+#include "recordfetch.h"
 #include "serialhandle.h"
 
 #include <QCommandLineParser>
@@ -47,14 +48,6 @@ struct DownloadRequest : TransferOptions
     bool keepPartial = false;
 };
 
-// The stored numbers the instrument reported, when it did.
-struct StoredRange
-{
-    bool known = false;
-    int start = 0;
-    int end = 0;
-};
-
 int parse(const QStringList &arguments, DownloadRequest *request)
 {
     const QString command = QStringLiteral("download");
@@ -78,20 +71,6 @@ int parse(const QStringList &arguments, DownloadRequest *request)
     request->append = parser.isSet(appendOption);
     request->keepPartial = parser.isSet(keepPartialOption);
     return -1;
-}
-
-// The main program asks for the stored numbers (31 01 02) before it asks for a range (31 02).
-bool askForStoredRange(SerialHandle &handle, LinkSession &session, StoredRange *stored)
-{
-    const QMetaObject::Connection report
-        = QObject::connect(&handle, &SerialHandle::updateStartEndNumber, &handle, [&](int start, int end) {
-              *stored = { true, start, end };
-              session.finish();
-          });
-    handle.send(QByteArray::fromHex("310102"));
-    const bool reported = session.run();
-    QObject::disconnect(report);
-    return reported;
 }
 
 QString noRecordsMessage(const DownloadRequest &request, const StoredRange &stored)
@@ -121,33 +100,6 @@ bool save(const DownloadRequest &request, const Archive_T &archive)
                  .arg(archive.measurements.size())
                  .arg(archive.measurements.first().name, archive.measurements.last().name, archive.name));
     return true;
-}
-
-// What stopped a download, with the numbers still missing.
-QString shortfall(const TransferOutcome_T &outcome, int timeoutMs)
-{
-    const QString read = outcome.expected > 0
-        ? QStringLiteral("%1 of %2 records read").arg(outcome.received).arg(outcome.expected)
-        : QStringLiteral("no records read");
-    QString text;
-    switch (outcome.cause) {
-    case InterruptCause::Disconnected:
-        text = QStringLiteral("the port closed: the instrument hung up or was unplugged; %1").arg(read);
-        break;
-    case InterruptCause::Stalled:
-        text = QStringLiteral("no progress from the instrument for %1 s; %2")
-                   .arg(timeoutMs / 1000.0)
-                   .arg(read);
-        break;
-    default:
-        text = outcome.expected > 0
-            ? QStringLiteral("%1 after asking %2 more times").arg(read).arg(RecordDownload::kRefetchRounds)
-            : QStringLiteral("the instrument's answer could not be read");
-        break;
-    }
-    if (!outcome.missing.isEmpty())
-        text += QStringLiteral("; missing numbers %1").arg(numberRuns(outcome.missing, 1000));
-    return text;
 }
 
 int report(const DownloadRequest &request, const TransferOutcome_T &outcome, const Archive_T &archive)
@@ -185,26 +137,16 @@ int runDownload(const QStringList &arguments)
         // Whatever came with the report is not part of the range.
         handle.clearReaddataList();
     }
-    QByteArray downloaded;
-    std::optional<TransferOutcome_T> outcome;
-    QObject::connect(&handle, &SerialHandle::readFromDev, &handle,
-        [&](const QByteArray &archive) { downloaded = archive; });
-    QObject::connect(
-        &handle, &SerialHandle::transferFinished, &handle, [&](const TransferOutcome_T &finished) {
-            if (finished.kind != TransferKind::Records)
-                return;
-            outcome = finished;
-            session.finish();
-        });
-    handle.send(request.range ? rangeRequest('\x31', *request.range) : QByteArray::fromHex("310101"));
-    // The download keeps its own deadline and ends in its outcome, a closed port included.
-    if (!session.runUntilFinished() && !outcome)
+    const FetchedRecords fetched = fetchRecords(handle, session,
+        request.range ? rangeRequest('\x31', *request.range) : QByteArray::fromHex("310101"));
+    const std::optional<TransferOutcome_T> &outcome = fetched.outcome;
+    if (!outcome)
         return fail(session.error());
 
     if (outcome->received == 0 && outcome->isComplete())
         return fail(noRecordsMessage(request, stored));
     Archive_T archive(Qt::Uninitialized);
-    if (outcome->received > 0 && !decodeArchive(downloaded, &archive))
+    if (outcome->received > 0 && !decodeArchive(fetched.archive, &archive))
         return fail(QStringLiteral("the downloaded records could not be read back"));
     if (outcome->received == 0)
         return fail(shortfall(*outcome, request.device.timeoutMs));

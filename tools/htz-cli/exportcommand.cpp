@@ -24,34 +24,33 @@ using QtCharts::QChartView;
 
 namespace {
 
-const char HelpText[]
-    = "Usage: htz-cli export FILE.dat --xlsx OUT.xlsx [--config FILE] [--language zh|en]\n"
-      "       htz-cli export FILE.dat --pdf OUT.pdf --archive I --measurement J\n"
-      "                      [--config FILE] [--language zh|en]\n"
-      "       htz-cli export FILE.dat --csv OUT.csv [--excel]\n"
-      "       htz-cli export FILE.dat --json OUT.json\n"
-      "\n"
-      "Writes the reports HTZ-710 exports, without the window: all archives as an\n"
-      "Excel workbook (one worksheet per archive), or one measurement as a PDF test\n"
-      "report with its charts, with the labels HTZ-710 would write in its language.\n"
-      "Or every reading of the file as one CSV row or JSON object, with its archive,\n"
-      "measurement and settings (columns: see the README).\n"
-      "Any of them may be written in one run.\n"
-      "\n"
-      "  --xlsx OUT.xlsx    the workbook to write\n"
-      "  --csv OUT.csv      the readings as CSV (RFC 4180: UTF-8, ',' between fields)\n"
-      "  --excel            the CSV for a spreadsheet that writes decimal commas:\n"
-      "                     ';' between fields, ',' in numbers, a UTF-8 byte order mark\n"
-      "  --json OUT.json    the readings as a JSON array of objects\n"
-      "  --pdf OUT.pdf      the test report to write\n"
-      "  --archive I        the report's archive, counted from 1 as 'show' lists them\n"
-      "  --measurement J    the report's measurement in that archive, counted from 1\n"
-      "  --config FILE      HTZ-710's settings file (config.cfg): the language, and the\n"
-      "                     logo, company, tester and charts of the report; without it\n"
-      "                     the system's language, no logo, \"company\", \"tester\" and\n"
-      "                     both charts\n"
-      "  --language zh|en   the labels' language, whatever the settings file says\n"
-      "  -h, --help         this help\n";
+const char HelpText[] = "Usage: htz-cli export FILE.dat --xlsx OUT.xlsx [--config FILE] [--language zh|en]\n"
+                        "       htz-cli export FILE.dat --pdf OUT.pdf --archive I --measurement J\n"
+                        "                      [--config FILE] [--language zh|en]\n"
+                        "       htz-cli export FILE.dat --csv OUT.csv [--excel]\n"
+                        "       htz-cli export FILE.dat --json OUT.json\n"
+                        "\n"
+                        "Writes the reports HTZ-710 exports, without the window: all archives as an\n"
+                        "Excel workbook (one worksheet per archive), or one measurement as a PDF test\n"
+                        "report with its charts, with the labels HTZ-710 would write in its language.\n"
+                        "Or every reading of the file as one CSV row or JSON object, with its archive,\n"
+                        "measurement and settings (columns: see the README).\n"
+                        "Any of them may be written in one run.\n"
+                        "\n"
+                        "  --xlsx OUT.xlsx    the workbook to write\n"
+                        "  --csv OUT.csv      the readings as CSV (RFC 4180: UTF-8, ',' between fields)\n"
+                        "  --excel            the CSV for a spreadsheet that writes decimal commas:\n"
+                        "                     ';' between fields, ',' in numbers, a UTF-8 byte order mark\n"
+                        "  --json OUT.json    the readings as a JSON array of objects\n"
+                        "  --pdf OUT.pdf      the test report to write\n"
+                        "  --archive I        the report's archive, counted from 1 as 'show' lists them\n"
+                        "  --measurement J    the report's measurement in that archive, counted from 1\n"
+                        "  --config FILE      HTZ-710's settings file (config.cfg): the language, and the\n"
+                        "                     logo, company, tester and charts of the report; without it\n"
+                        "                     the system's language, no logo, \"company\", \"tester\" and\n"
+                        "                     both charts\n"
+                        "  --language zh|en   the labels' language, whatever the settings file says\n"
+                        "  -h, --help         this help\n";
 
 const QString CommandName = QStringLiteral("export");
 
@@ -111,6 +110,8 @@ bool writeReadingTables(const QCommandLineParser &parser, const QCommandLineOpti
     return true;
 }
 
+} // namespace
+
 bool writeWorkbook(const QString &path, const QList<Archive_T> &archives)
 {
     QString error;
@@ -123,6 +124,8 @@ bool writeWorkbook(const QString &path, const QList<Archive_T> &archives)
         fail(QStringLiteral("%1: cannot write the workbook: %2").arg(path, error));
     return written;
 }
+
+namespace {
 
 using DrawChart = void (*)(const Measurement_T &, QChartView *, bool);
 
@@ -139,6 +142,8 @@ QPixmap reportChart(DrawChart draw, const Measurement_T &measurement)
     return reportChartPicture(&view);
 }
 
+} // namespace
+
 // The main window's settings before it reads its file (the language from the
 // system's), or the file's.
 bool reportSettings(const QString &configPath, AppSettings *settings)
@@ -153,6 +158,8 @@ bool reportSettings(const QString &configPath, AppSettings *settings)
     return true;
 }
 
+namespace {
+
 // "zh" or "en" as the settings' language code; -1 for anything else.
 int languageCode(const QString &name)
 {
@@ -162,6 +169,8 @@ int languageCode(const QString &name)
         return SettingsLanguage::English;
     return -1;
 }
+
+} // namespace
 
 // The window's texts in `language`, from the translation files beside the
 // program. Without them the labels would come out half in the source
@@ -199,6 +208,8 @@ bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const
     }
     return true;
 }
+
+namespace {
 
 // The measurement the report is about; null after saying why there is none.
 const Measurement_T *chosenMeasurement(

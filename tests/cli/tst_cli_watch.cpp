@@ -1,0 +1,302 @@
+// htz-cli watch against htz-sim: the simulator started with --link is the instrument plugged
+// in under a fixed name, stopped it is unplugged. The simulator's generated memory is numbered
+// 1 to N (--records N), the same records for the same seed however many there are, so the
+// numbers each plug-in must bring are known from the options alone.
+#include "clirun.h"
+#include "datfile.h"
+#include "serial.h"
+#include "uucplock.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr int kEventMs = 10000;
+
+// htz-cli watch running beside the test; its events read line by line.
+class Watcher
+{
+public:
+    Watcher(const QString &dir, const QString &port, const QStringList &extra = {})
+    {
+        m_process.setProcessEnvironment(commandLineEnvironment());
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"),
+            QStringList { "watch", "--dir", dir, "--port", port, "--timeout", "1" } + extra);
+        m_process.waitForStarted(5000);
+    }
+    ~Watcher()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+    // The next event containing `text`, with the time stamp cut off; empty after kEventMs.
+    // Events before it are kept in skipped().
+    QString waitFor(const QString &text)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed().mid(20);
+                if (line.contains(text))
+                    return line;
+                m_skipped << line;
+            }
+            if (waited.elapsed() > kEventMs || m_process.state() == QProcess::NotRunning)
+                return QString();
+            m_process.waitForReadyRead(100);
+        }
+    }
+    QStringList skipped() const { return m_skipped; }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QStringList m_skipped;
+};
+
+// The record numbers of every .dat file in dir, oldest file first.
+QStringList downloadedNumbers(const QString &dir, int *files = nullptr)
+{
+    QStringList numbers;
+    const QStringList names = QDir(dir).entryList({ "*.dat" }, QDir::Files, QDir::Time | QDir::Reversed);
+    if (files)
+        *files = names.size();
+    for (const QString &name : names) {
+        QList<Archive_T> archives;
+        if (readDatFile(QDir(dir).filePath(name), &archives) != DatReadResult::Ok || archives.size() != 1)
+            return { "unreadable " + name };
+        for (const Measurement_T &measurement : archives.first().measurements)
+            numbers << measurement.name;
+    }
+    return numbers;
+}
+
+int stateNumber(const QString &dir)
+{
+    QFile file(QDir(dir).filePath("htz-watch.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return QJsonDocument::fromJson(file.readAll()).object().value("last_record").toInt(-1);
+}
+
+QStringList numbers(int first, int last)
+{
+    QStringList list;
+    for (int n = first; n <= last; ++n)
+        list << QString::number(n);
+    return list;
+}
+
+} // namespace
+
+class TestCliWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void downloadsEachRecordOnce();
+    void secondPlugIn_data();
+    void secondPlugIn();
+    void failedDownloadIsTriedAgain_data();
+    void failedDownloadIsTriedAgain();
+    void stopsCleanlyWhileConnected();
+    void refusesAStateFileItCannotRead();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QString m_dir;
+    QString m_link;
+};
+
+void TestCliWatch::init()
+{
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
+    m_dir = m_temp->filePath("records");
+    m_link = m_temp->filePath("ttyHTZ");
+}
+
+// Plugged in, unplugged, plugged in with more records: the first time every record, then only
+// the new ones, each in a file of its own beside its CSV; unplugging is said and watched on.
+void TestCliWatch::downloadsEachRecordOnce()
+{
+    Watcher watch(m_dir, m_link, { "--csv" });
+    QCOMPARE(watch.waitFor("waiting"), "waiting for the instrument on " + m_link);
+    const QString dated = QDir(m_dir).filePath("records-" + QDate::currentDate().toString(Qt::ISODate));
+    {
+        Simulator simulator({ "--records", "5", "--link", m_link });
+        QCOMPARE(watch.waitFor("connected"), "connected on " + m_link);
+        QCOMPARE(watch.waitFor("downloaded"), "downloaded 5 records 1-5 to " + dated + ".dat");
+        QCOMPARE(watch.waitFor("wrote"), "wrote " + dated + ".csv");
+        QCOMPARE(stateNumber(m_dir), 5);
+    }
+    QCOMPARE(watch.waitFor("unplugged"), QString("unplugged"));
+    QVERIFY(watch.waitFor("waiting").startsWith("waiting for the instrument"));
+    QVERIFY(watch.isRunning());
+    {
+        Simulator simulator({ "--records", "8", "--link", m_link });
+        QCOMPARE(watch.waitFor("downloaded"), "downloaded 3 records 6-8 to " + dated + "-2.dat");
+        QCOMPARE(stateNumber(m_dir), 8);
+    }
+    QCOMPARE(watch.waitFor("unplugged"), QString("unplugged"));
+    int files = 0;
+    QCOMPARE(downloadedNumbers(m_dir, &files), numbers(1, 8));
+    QCOMPARE(files, 2);
+    // One CSV row per reading, under a header row.
+    QList<Archive_T> first;
+    QCOMPARE(readDatFile(dated + ".dat", &first), DatReadResult::Ok);
+    int readings = 0;
+    for (const Measurement_T &measurement : first.first().measurements)
+        readings += measurement.readings.size();
+    QFile csv(dated + ".csv");
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll().count('\n'), readings + 1);
+}
+
+void TestCliWatch::secondPlugIn_data()
+{
+    QTest::addColumn<QStringList>("second"); // the simulator's options the second time
+    QTest::addColumn<QString>("note"); // an event before the download; empty: none
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("numbers"); // of every file, in order
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("nothing new") << QStringList { "--records", "5" } << QString()
+                                 << "nothing new (last record downloaded: 5)" << numbers(1, 5) << 5;
+    QTest::newRow("memory cleared, fewer records")
+        << QStringList { "--records", "3" }
+        << "the instrument's numbers start again (it holds up to 3, 5 was downloaded)"
+        << "downloaded 3 records 1-3" << numbers(1, 5) + numbers(1, 3) << 3;
+    QTest::newRow("memory cleared and filled again")
+        << QStringList { "--records", "7", "--seed", "2" }
+        << "record 5 is not the one downloaded (the instrument's memory was cleared)"
+        << "downloaded 7 records 1-7" << numbers(1, 5) + numbers(1, 7) << 7;
+}
+
+// The second time the instrument comes, what it holds is weighed against the state.
+void TestCliWatch::secondPlugIn()
+{
+    QFETCH(QStringList, second);
+    QFETCH(QString, note);
+    QFETCH(QString, result);
+    QFETCH(QStringList, numbers);
+    QFETCH(int, state);
+    Watcher watch(m_dir, m_link);
+    {
+        Simulator simulator({ "--records", "5", "--link", m_link });
+        QVERIFY(watch.waitFor("downloaded").startsWith("downloaded 5 records 1-5"));
+    }
+    QVERIFY(!watch.waitFor("unplugged").isEmpty());
+    Simulator simulator(second + QStringList { "--link", m_link });
+    if (!note.isEmpty())
+        QVERIFY2(watch.waitFor(note).startsWith(note), qPrintable(watch.skipped().join('|')));
+    QVERIFY2(watch.waitFor(result).startsWith(result), qPrintable(watch.skipped().join('|')));
+    QCOMPARE(downloadedNumbers(m_dir), numbers);
+    QCOMPARE(stateNumber(m_dir), state);
+}
+
+void TestCliWatch::failedDownloadIsTriedAgain_data()
+{
+    QTest::addColumn<int>("before"); // records downloaded by a first, clean plug-in (0: none)
+    QTest::addColumn<QStringList>("fault"); // the simulator's options when it goes wrong
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("after"); // the download of the next clean plug-in of 6 records
+
+    // Frame 1 answers the settings request of the connection, frame 2 the stored numbers; then
+    // each record is a header and a values frame.
+    QTest::newRow("unplugged during the download")
+        << 0 << QStringList { "--records", "6", "--hangup-after", "6" }
+        << "interrupted: the port closed: the instrument hung up or was unplugged"
+        << "downloaded 6 records 1-6";
+    QTest::newRow("instrument stops answering") << 0 << QStringList { "--records", "6", "--stall-after", "6" }
+                                                << "interrupted: no progress from the instrument for 1 s"
+                                                << "downloaded 6 records 1-6";
+    QTest::newRow("a record that never comes whole")
+        << 0 << QStringList { "--records", "6", "--drop-header", "3" }
+        << "incomplete: 5 of 6 records read after asking 3 more times; missing numbers 3"
+        << "downloaded 6 records 1-6";
+    QTest::newRow("new records, one never whole")
+        << 3 << QStringList { "--records", "6", "--drop-values", "5" } << "incomplete:"
+        << "downloaded 3 records 4-6";
+}
+
+// A download that fails saves nothing and leaves the state where it was: the next plug-in
+// brings the same records again.
+void TestCliWatch::failedDownloadIsTriedAgain()
+{
+    QFETCH(int, before);
+    QFETCH(QStringList, fault);
+    QFETCH(QString, event);
+    QFETCH(QString, after);
+    Watcher watch(m_dir, m_link);
+    if (before > 0) {
+        Simulator simulator({ "--records", QString::number(before), "--link", m_link });
+        QVERIFY(watch.waitFor("downloaded").startsWith(QStringLiteral("downloaded %1 records").arg(before)));
+    }
+    {
+        Simulator simulator(fault + QStringList { "--link", m_link });
+        const QString line = watch.waitFor(event);
+        QVERIFY2(line.startsWith(event), qPrintable(watch.skipped().join('|')));
+        QVERIFY2(line.endsWith("nothing saved, tried again at the next plug-in"), qPrintable(line));
+        QCOMPARE(stateNumber(m_dir), before > 0 ? before : -1);
+        QCOMPARE(downloadedNumbers(m_dir), numbers(1, before));
+    }
+    QVERIFY(!watch.waitFor("unplugged").isEmpty());
+    Simulator simulator({ "--records", "6", "--link", m_link });
+    QVERIFY2(watch.waitFor(after).startsWith(after), qPrintable(watch.skipped().join('|')));
+    QCOMPARE(downloadedNumbers(m_dir), numbers(1, 6));
+    QCOMPARE(stateNumber(m_dir), 6);
+}
+
+// SIGTERM (and SIGINT) while the port is held: a last line, status 0, the port's lock file gone.
+void TestCliWatch::stopsCleanlyWhileConnected()
+{
+    for (const int signal : { SIGTERM, SIGINT }) {
+        Watcher watch(m_dir, m_link);
+        Simulator simulator({ "--records", "2", "--link", m_link });
+        QVERIFY(!watch.waitFor("connected").isEmpty());
+        // The port is opened by the name it was given.
+        const QString lock
+            = QString::fromStdString(UucpLock::lockFilePath(serial::devicePath(m_link.toStdString())));
+        QVERIFY2(QFile::exists(lock), qPrintable(lock));
+        QVERIFY(::kill(pid_t(watch.pid()), signal) == 0);
+        QVERIFY(watch.process().waitForFinished(5000));
+        QCOMPARE(watch.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(watch.process().exitCode(), 0);
+        const QList<QByteArray> lines = watch.process().readAllStandardOutput().trimmed().split('\n');
+        QVERIFY(lines.last().endsWith(" stopped"));
+        QVERIFY(!QFile::exists(lock));
+    }
+}
+
+// A state file that says something else is not guessed at: watch does not start.
+void TestCliWatch::refusesAStateFileItCannotRead()
+{
+    QVERIFY(QDir().mkpath(m_dir));
+    QFile state(QDir(m_dir).filePath("htz-watch.json"));
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    state.write("{\"last_record\": \"twelve\"}");
+    state.close();
+    const ProgramRun run = htzCli({ "watch", "--dir", m_dir, "--port", m_link }, 10000);
+    QVERIFY(failedWithOneLine(run));
+    QVERIFY(run.err.contains("htz-watch.json: not a state file of watch"));
+}
+
+QTEST_MAIN(TestCliWatch)
+#include "tst_cli_watch.moc"
