@@ -1,7 +1,9 @@
 #include "portpoll.h"
 
+#include "serial.h"
 #include "uucplock.h"
 
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace {
@@ -70,4 +72,14 @@ bool PortListCache::mustList(const QByteArray &stamp, qint64 now) const
     if (m_changedAt >= 0 && now - m_changedAt < kSettleMs)
         return true;
     return now - m_listedAt >= kRefreshMs;
+}
+
+QStringList presentInstrumentPorts(
+    PortListCache &cache, const QString &portOverride, int vendorId, int productId)
+{
+    if (portOverride.isEmpty())
+        return matchingPortNames(cache.ports(), vendorId, productId);
+    if (QFileInfo::exists(QString::fromStdString(serial::devicePath(portOverride.toStdString()))))
+        return { portOverride };
+    return {};
 }

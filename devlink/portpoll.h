@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <functional>
 
 // The modification times of the folders that change with the system's serial ports: /dev
@@ -50,3 +51,8 @@ private:
     qint64 m_changedAt = -1; // when the stamp last changed; -1 never
     QList<SerialPortEntry_T> m_ports;
 };
+
+// The free ports with these USB identifiers there now, through the cache; a port named on the
+// command line instead (portOverride) counts while its device exists, whatever the listing.
+QStringList presentInstrumentPorts(
+    PortListCache &cache, const QString &portOverride, int vendorId, int productId);

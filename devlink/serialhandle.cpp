@@ -1,11 +1,9 @@
 #include "serialhandle.h"
 
 #include "recordcodec.h"
-#include "serial.h"
 #include "serialthread.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
 
@@ -192,12 +190,7 @@ QStringList SerialHandle::matchingPorts(int vendorId, int productId) const
 
 QStringList SerialHandle::presentPorts(int vendorId, int productId)
 {
-    if (!m_portOverride.isEmpty()) {
-        if (QFileInfo::exists(QString::fromStdString(serial::devicePath(m_portOverride.toStdString()))))
-            return { m_portOverride };
-        return {};
-    }
-    return matchingPortNames(m_portCache.ports(), vendorId, productId);
+    return presentInstrumentPorts(m_portCache, m_portOverride, vendorId, productId);
 }
 
 void SerialHandle::setPortLister(SerialPortLister lister)

@@ -9,6 +9,7 @@
 #include "exportcommand.h"
 #include "linksession.h"
 #include "portdiscovery.h"
+#include "portpoll.h"
 #include "readingexport.h"
 #include "recordcodec.h"
 #include "recordfetch.h"
@@ -124,10 +125,8 @@ public:
         : m_request(request)
         , m_dir(request.dir)
         , m_ids(instrumentIds())
-        , m_poller(QStringLiteral("htz-cli watch"))
+        , m_ports(&systemSerialPorts, &systemPortsStamp)
     {
-        if (!request.device.port.isEmpty())
-            m_poller.setPortOverride(request.device.port);
         QObject::connect(
             &m_stopSignals, &sim::StopSignals::stopRequested, &m_stopSignals, [this] { stop(); });
     }
@@ -152,7 +151,9 @@ private:
     WatchState_T m_state;
     AppSettings m_reportSettings;
     QTranslator m_translator;
-    SerialHandle m_poller; // only looks for the port
+    // Looked at once a second: no connection object (its state timer would wake the process
+    // 50 times a second), only the cached port list.
+    PortListCache m_ports;
     sim::StopSignals m_stopSignals;
     bool m_stopping = false;
     QEventLoop *m_waiting = nullptr;
@@ -223,7 +224,8 @@ bool Watch::waitAndServe()
 {
     QString lastProblem; // a port that does not open is said once, not every second
     while (pause(PollMs)) {
-        const QStringList ports = m_poller.presentPorts(m_ids.vendorId, m_ids.productId);
+        const QStringList ports
+            = presentInstrumentPorts(m_ports, m_request.device.port, m_ids.vendorId, m_ids.productId);
         if (ports.isEmpty())
             lastProblem.clear();
         else if (serve(ports.first(), &lastProblem))
