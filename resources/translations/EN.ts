@@ -277,7 +277,7 @@
         </message>
         <message>
             <source>读取到的记录保存在档案“%1”中。</source>
-            <translation>The records read are kept in the archive “%1”.</translation>
+            <translation>The records read are kept in the archive &quot;%1&quot;.</translation>
         </message>
         <message>
             <source>没有读取到图片</source>
@@ -883,7 +883,7 @@
         </message>
         <message>
             <source>还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。</source>
-            <translation>No settings have been read from the instrument yet, so there is nothing to synchronise. Connect the instrument and click “Read settings” first.</translation>
+            <translation>No settings have been read from the instrument yet, so there is nothing to synchronise. Connect the instrument and click &quot;Read settings&quot; first.</translation>
         </message>
         <message>
             <source>没有同步任何图片。</source>
