@@ -276,10 +276,6 @@
         <translation>Missing numbers: %1</translation>
     </message>
     <message>
-        <source>读取到的记录保存在档案“%1”中。</source>
-        <translation>The records read are kept in the archive “%1”.</translation>
-    </message>
-    <message>
         <source>没有读取到图片</source>
         <translation>No pictures read</translation>
     </message>
@@ -386,6 +382,10 @@
     <message>
         <source>、</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>读取到的记录保存在档案“%1”中。</source>
+        <translation>The records read are kept in the archive &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>
@@ -882,10 +882,6 @@
         <translation>Cannot open the data file: its pictures are too large, opening it would need more memory than allowed.</translation>
     </message>
     <message>
-        <source>还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。</source>
-        <translation>No settings have been read from the instrument yet, so there is nothing to synchronise. Connect the instrument and click “Read settings” first.</translation>
-    </message>
-    <message>
         <source>没有同步任何图片。</source>
         <translation>No picture was synchronised.</translation>
     </message>
@@ -982,6 +978,10 @@
     <message>
         <source>已自动连接仪器（%1），已读取仪器设置</source>
         <translation>Instrument connected automatically (%1); settings read</translation>
+    </message>
+    <message>
+        <source>还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。</source>
+        <translation>No settings have been read from the instrument yet, so there is nothing to synchronise. Connect the instrument and click &quot;Read settings&quot; first.</translation>
     </message>
 </context>
 <context>

@@ -519,7 +519,8 @@ void TestEndToEnd::downloadSurvivesKill()
     DRIVE_VALUE(htz, "answer No", answer);
     QCOMPARE(answer, QStringLiteral("是否清空现有列表数据？"));
     DRIVE_VALUE(htz, "answer Ok", answer);
-    QVERIFY2(answer.startsWith(QStringLiteral("请先连接设备")), qPrintable(answer));
+    // Last, the port named on the command line, which is not there.
+    QVERIFY2(answer.contains(noPort), qPrintable(answer));
     DRIVE(htz, "wait treeWidget topLevelItemCount 3");
     QString archive;
     DRIVE_VALUE(htz, "item treeWidget 1", archive);
