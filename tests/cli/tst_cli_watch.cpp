@@ -4,6 +4,7 @@
 // numbers each plug-in must bring are known from the options alone.
 #include "clirun.h"
 #include "datfile.h"
+#include "filebytes.h"
 #include "serial.h"
 #include "uucplock.h"
 
@@ -115,6 +116,7 @@ private slots:
     void secondPlugIn();
     void failedDownloadIsTriedAgain_data();
     void failedDownloadIsTriedAgain();
+    void reportsNeverOverwritten();
     void stopsCleanlyWhileConnected();
     void refusesAStateFileItCannotRead();
 
@@ -209,6 +211,31 @@ void TestCliWatch::secondPlugIn()
     QVERIFY2(watch.waitFor(result).startsWith(result), qPrintable(watch.skipped().join('|')));
     QCOMPARE(downloadedNumbers(m_dir), numbers);
     QCOMPARE(stateNumber(m_dir), state);
+}
+
+// The .dat taken away (filed elsewhere) and the instrument's memory cleared: the new records 1-2
+// would have the reports of the old ones' names, so the download takes the next free name.
+void TestCliWatch::reportsNeverOverwritten()
+{
+    const QString dated = QDir(m_dir).filePath("records-" + QDate::currentDate().toString(Qt::ISODate));
+    Watcher watch(m_dir, m_link, { "--pdf" });
+    {
+        Simulator simulator({ "--records", "2", "--link", m_link });
+        QCOMPARE(watch.waitFor("downloaded"), "downloaded 2 records 1-2 to " + dated + ".dat");
+        QCOMPARE(watch.waitFor("wrote"), "wrote " + dated + "-record-1.pdf");
+        QCOMPARE(watch.waitFor("wrote"), "wrote " + dated + "-record-2.pdf");
+    }
+    QVERIFY(!watch.waitFor("unplugged").isEmpty());
+    const QByteArray firstReport = fileBytes(dated + "-record-1.pdf");
+    QVERIFY(firstReport.startsWith("%PDF"));
+    QVERIFY(QFile::remove(dated + ".dat"));
+
+    Simulator simulator({ "--records", "2", "--seed", "2", "--link", m_link });
+    QVERIFY(watch.waitFor("record 2 is not").startsWith("record 2 is not the one downloaded"));
+    QCOMPARE(watch.waitFor("downloaded"), "downloaded 2 records 1-2 to " + dated + "-2.dat");
+    QCOMPARE(watch.waitFor("wrote"), "wrote " + dated + "-2-record-1.pdf");
+    QCOMPARE(watch.waitFor("wrote"), "wrote " + dated + "-2-record-2.pdf");
+    QCOMPARE(fileBytes(dated + "-record-1.pdf"), firstReport);
 }
 
 void TestCliWatch::failedDownloadIsTriedAgain_data()

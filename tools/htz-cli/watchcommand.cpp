@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -44,7 +45,7 @@ const char HelpText[]
       "  --dir DIR             where the files go (made when missing)\n"
       "  --csv                 each download's readings as DATE.csv too (see 'export --csv')\n"
       "  --xlsx                each download as an Excel workbook DATE.xlsx too\n"
-      "  --pdf                 a PDF test report for each record, DATE-NUMBER.pdf\n"
+      "  --pdf                 a PDF test report for each record, DATE-record-NUMBER.pdf\n"
       "  -p, --port PATH       watch this port (default: the instrument's USB identifiers\n"
       "                        of config.ini, as HTZ-710 finds it)\n"
       "  --timeout SECONDS     give up a download that makes no progress this long (default 5)\n"
@@ -142,7 +143,8 @@ private:
     bool download(SerialHandle &handle, LinkSession &session);
     std::optional<Archive_T> fetch(SerialHandle &handle, LinkSession &session, const QByteArray &request);
     bool save(const Archive_T &archive);
-    QString freeBaseName() const;
+    QStringList outputPaths(const QString &base, const Archive_T &archive) const;
+    QString freeBaseName(const Archive_T &archive) const;
     void writeExports(const QString &base, const Archive_T &archive);
 
     WatchRequest m_request;
@@ -347,7 +349,7 @@ std::optional<Archive_T> Watch::fetch(SerialHandle &handle, LinkSession &session
 // the exports.
 bool Watch::save(const Archive_T &archive)
 {
-    const QString base = freeBaseName();
+    const QString base = freeBaseName(archive);
     const QString datPath = base + QStringLiteral(".dat");
     QString error;
     if (!writeDatFile(datPath, { archive }, &error)) {
@@ -376,16 +378,39 @@ bool Watch::save(const Archive_T &archive)
     return true;
 }
 
-// DIR/records-DATE, with -2, -3, ... when a file of that name is there.
-QString Watch::freeBaseName() const
+// A per-record report's file: "-record-" keeps it apart from the next download's "-2".
+QString reportPath(const QString &base, const Measurement_T &measurement)
+{
+    return QStringLiteral("%1-record-%2.pdf").arg(base, measurement.name);
+}
+
+// Every file a save of the archive under this base name writes.
+QStringList Watch::outputPaths(const QString &base, const Archive_T &archive) const
+{
+    QStringList paths { base + QStringLiteral(".dat") };
+    if (m_request.csv)
+        paths << base + QStringLiteral(".csv");
+    if (m_request.xlsx)
+        paths << base + QStringLiteral(".xlsx");
+    if (m_request.pdf) {
+        for (const Measurement_T &measurement : archive.measurements)
+            paths << reportPath(base, measurement);
+    }
+    return paths;
+}
+
+// DIR/records-DATE, with -2, -3, ... until none of the files the save writes is there.
+QString Watch::freeBaseName(const Archive_T &archive) const
 {
     const QString dated
         = m_dir.filePath(QStringLiteral("records-") + QDate::currentDate().toString(Qt::ISODate));
     QString base = dated;
-    for (int suffix = 2;
-         QFileInfo::exists(base + QStringLiteral(".dat")) || QFileInfo::exists(base + QStringLiteral(".csv"))
-         || QFileInfo::exists(base + QStringLiteral(".xlsx"));
-         ++suffix)
+    const auto taken = [&](const QString &candidate) {
+        const QStringList paths = outputPaths(candidate, archive);
+        return std::any_of(
+            paths.begin(), paths.end(), [](const QString &path) { return QFileInfo::exists(path); });
+    };
+    for (int suffix = 2; taken(base); ++suffix)
         base = dated + QStringLiteral("-%1").arg(suffix);
     return base;
 }
@@ -406,7 +431,7 @@ void Watch::writeExports(const QString &base, const Archive_T &archive)
     if (!m_request.pdf)
         return;
     for (const Measurement_T &measurement : archive.measurements) {
-        const QString path = QStringLiteral("%1-%2.pdf").arg(base, measurement.name);
+        const QString path = reportPath(base, measurement);
         if (writeReport(path, measurement, m_reportSettings))
             event(QStringLiteral("wrote %1").arg(path));
     }
