@@ -180,6 +180,8 @@ private:
     void buildTreeMenu();
     void connectDevice();
     void startAutoConnect();
+    enum class ConnectAsked { ByUser, AtStart };
+    void connectOrTell(ConnectAsked asked);
 
     // The instrument: connection guard, downloads, range requests, settings and pictures.
     bool requireConnection();

@@ -175,19 +175,30 @@ void MainWindow::on_pushButton_connect_clicked()
         return;
     }
     autoConnect->release();
-    const SerialHandle::ConnectResult result = serial->connectDevice(vid, pid);
-    if (result == SerialHandle::ConnectResult::Connected)
-        return;
-    const QString text
-        = DeviceFeedback::connectFailure(result, serial->lastPortName(), serial->lastOpenError(), vid, pid);
-    showDeviceStatus(text.section(QLatin1Char('\n'), 0, 0));
-    prompt().information(this, QString(), text);
+    connectOrTell(ConnectAsked::ByUser);
 }
 
 void MainWindow::connectAtStart()
 {
     if (!serial->isOpen())
-        on_pushButton_connect_clicked();
+        connectOrTell(ConnectAsked::AtStart);
+}
+
+// A failure goes on the status line (its first line) and into a box. At start an instrument
+// that is not plugged in yet gets no box: it is connected by itself once it is, and a box
+// would stand there out of date, waiting for an answer.
+void MainWindow::connectOrTell(ConnectAsked asked)
+{
+    using Result = SerialHandle::ConnectResult;
+    const Result result = serial->connectDevice(vid, pid);
+    if (result == Result::Connected)
+        return;
+    const QString text
+        = DeviceFeedback::connectFailure(result, serial->lastPortName(), serial->lastOpenError(), vid, pid);
+    showDeviceStatus(text.section(QLatin1Char('\n'), 0, 0));
+    const bool notPluggedIn = result == Result::PortGone || result == Result::NoDevice;
+    if (asked == ConnectAsked::ByUser || !notPluggedIn)
+        prompt().information(this, QString(), text);
 }
 
 void MainWindow::handleUpdateLiveData(MeasureData_T data)

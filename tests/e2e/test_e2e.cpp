@@ -5,6 +5,7 @@
 // openpyxl for the workbook, and htz-cli's download of the same instrument
 // for the .dat file.
 #include "drivecommands.h"
+#include "filebytes.h"
 #include "programprocess.h"
 #include "pseudorandom.h"
 #include "workbookreader.h"
@@ -52,12 +53,6 @@ struct Reference
 ProgramRun runTool(const QString &program, const QStringList &arguments)
 {
     return runProgram(program, arguments, 60000);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int firstDifference(const QByteArray &a, const QByteArray &b)
@@ -508,7 +503,10 @@ void TestEndToEnd::downloadSurvivesKill()
     }
 
     const QString referenceFile = work->filePath("reference.dat");
-    const QString noPort = work->filePath("no-instrument");
+    // A port that will not open (a plain file): its box comes last. (A port that is not there
+    // yet gets no box: the window connects by itself once it appears.)
+    const QString noPort = work->filePath("not-a-port");
+    QVERIFY(writeFileBytes(noPort, "not a serial line"));
     DrivenProgram htz(HTZ_BIN_DIR "/HTZ-710", { referenceFile, "--port", noPort }, programDir, homeDir);
     QVERIFY2(htz.isReady(), qPrintable("the driver did not answer: " + htz.logTail()));
     QString answer;
@@ -519,7 +517,7 @@ void TestEndToEnd::downloadSurvivesKill()
     DRIVE_VALUE(htz, "answer No", answer);
     QCOMPARE(answer, QStringLiteral("是否清空现有列表数据？"));
     DRIVE_VALUE(htz, "answer Ok", answer);
-    // Last, the port named on the command line, which is not there.
+    // Last, the port named on the command line.
     QVERIFY2(answer.contains(noPort), qPrintable(answer));
     DRIVE(htz, "wait treeWidget topLevelItemCount 3");
     QString archive;

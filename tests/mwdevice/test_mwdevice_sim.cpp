@@ -494,6 +494,10 @@ void TestMainWindowDeviceSim::connectsByItselfWhenPluggedIn()
     MainWindow window;
     window.setPortOverride(link);
     driver::widget<QSpinBox>(window, "spinBox_times")->setValue(9);
+    // Started with the port named and the instrument not plugged in: said on the status line,
+    // with no box that would stand there after the connection.
+    window.connectAtStart();
+    QCOMPARE(text(window, "label"), QStringLiteral("仪器已断开：串口 %1 不存在。请重新连接仪器。").arg(link));
     QTest::qWait(1500);
     QCOMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
     QVERIFY(prompt.shown.isEmpty());
