@@ -36,10 +36,14 @@ public:
             QStringList { "watch", "--dir", dir, "--port", port, "--timeout", "1" } + extra);
         m_process.waitForStarted(5000);
     }
+    // Stopped as a user stops it, so it leaves no lock file behind.
     ~Watcher()
     {
-        m_process.kill();
-        m_process.waitForFinished(3000);
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
     }
 
     // The next event containing `text`, with the time stamp cut off; empty after kEventMs.
