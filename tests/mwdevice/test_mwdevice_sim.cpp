@@ -482,15 +482,25 @@ void TestMainWindowDeviceSim::hugePicturesAreRefused()
     QCOMPARE(prompt.mostOpen, 1);
 }
 
+// The instrument's memory in a file, and the fixed name its simulator is plugged in under
+// (htz-sim --link), in a work folder of its own.
+struct PluggableInstrument
+{
+    device::WorkDir workDir;
+    QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
+    QString link = workDir.path() + QStringLiteral("/ttyHTZ");
+    bool writeMemory() const { return workDir.isValid() && writeDatFile(datFile, { instrumentMemory() }); }
+};
+
 // Plugged in after the window started, and again after being unplugged, the instrument is
 // connected without a click, its settings read, and the status line says so.
 void TestMainWindowDeviceSim::connectsByItselfWhenPluggedIn()
 {
-    device::WorkDir workDir;
+    PluggableInstrument instrument;
+    QVERIFY(instrument.writeMemory());
+    const QString &datFile = instrument.datFile;
+    const QString &link = instrument.link;
     ScriptedPrompt prompt;
-    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
-    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
-    const QString link = workDir.path() + QStringLiteral("/ttyHTZ");
     MainWindow window;
     window.setPortOverride(link);
     driver::widget<QSpinBox>(window, "spinBox_times")->setValue(9);
@@ -521,11 +531,11 @@ void TestMainWindowDeviceSim::connectsByItselfWhenPluggedIn()
 // until the next click on "连接"; from then on it is connected by itself again.
 void TestMainWindowDeviceSim::disconnectHoldsOffUntilConnect()
 {
-    device::WorkDir workDir;
+    PluggableInstrument instrument;
+    QVERIFY(instrument.writeMemory());
+    const QString &datFile = instrument.datFile;
+    const QString &link = instrument.link;
     ScriptedPrompt prompt;
-    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
-    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
-    const QString link = workDir.path() + QStringLiteral("/ttyHTZ");
     MainWindow window;
     window.setPortOverride(link);
     auto simulator = std::make_unique<Simulator>();
@@ -565,11 +575,11 @@ void TestMainWindowDeviceSim::portHandedToTheUpgradeStaysFree_data()
 void TestMainWindowDeviceSim::portHandedToTheUpgradeStaysFree()
 {
     QFETCH(bool, starts);
-    device::WorkDir workDir;
+    PluggableInstrument instrument;
+    QVERIFY(instrument.writeMemory());
+    const QString &datFile = instrument.datFile;
+    const QString &link = instrument.link;
     ScriptedPrompt prompt;
-    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
-    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
-    const QString link = workDir.path() + QStringLiteral("/ttyHTZ");
     Simulator simulator;
     QVERIFY(!simulator.start(datFile, { "--link", link }).isEmpty());
     MainWindow window;
