@@ -316,6 +316,9 @@ void TestMainWindowDeviceSim::downloadOverAFaultyLine_data()
             << "已读取 4 条记录" << QString();
     QTest::newRow("end frame sent twice") << QStringList { "--repeat-end" } << "1,2,3,4"
                                           << "已读取 4 条记录" << QString();
+    QTest::newRow("a record damaged, end frame sent twice")
+        << QStringList { "--corrupt-frame", "5", "--repeat-end" } << "1,2,3,4"
+        << "已读取 4 条记录" << QString();
     QTest::newRow("a header never sent") << QStringList { "--drop-header", "3" } << "1,2,4"
                                          << "已读取 3/4 条记录，缺少编号 3"
                                          << "已读取 3/4 条记录，缺少编号 3";
