@@ -30,6 +30,7 @@ void MainWindow::connectTransferFeedback()
     connect(serial, &SerialHandle::transferStarted, this, &MainWindow::handleTransferStarted);
     connect(serial, &SerialHandle::transferFinished, this, &MainWindow::handleTransferFinished);
     connect(serial, &SerialHandle::screenshotFailed, this, [this](int problem) {
+        ui->progressBar->setValue(0);
         showDeviceStatus(DeviceFeedback::screenshotProblem(ScreenshotReceiver::Problem(problem)));
     });
     // The read-back's own outcome follows and ends the write.
@@ -148,6 +149,9 @@ void MainWindow::showSettingsOutcome(const TransferOutcome_T &outcome)
 void MainWindow::showPicturesOutcome(const TransferOutcome_T &outcome)
 {
     showDeviceStatus(DeviceFeedback::picturesStatus(outcome));
+    // The bar counts bytes: a picture refused or cut short may have filled it.
+    if (outcome.result != TransferResult::Complete || outcome.received == 0)
+        ui->progressBar->setValue(0);
     const QString problem = DeviceFeedback::picturesProblem(outcome);
     if (outcome.isComplete() && outcome.received == 0 && outcome.refused.isEmpty()) {
         deviceNotices->inform(tr("设备上没有图片！"));
@@ -158,8 +162,6 @@ void MainWindow::showPicturesOutcome(const TransferOutcome_T &outcome)
             deviceNotices->warn(problem);
         return;
     }
-    if (outcome.result != TransferResult::Complete)
-        ui->progressBar->setValue(0);
     QString question = tr("读取图片完成，是否自动同步到“从设备上传”的数据表？") + QLatin1Char('\n')
         + tr("或者自行通过右键同步");
     if (!problem.isEmpty())

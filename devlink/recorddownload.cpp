@@ -189,10 +189,15 @@ RecordDownload::Step RecordDownload::endOfRequest(bool implied)
 {
     if (m_header || implied)
         noteDamage();
-    // A run asked for again that comes back empty and undamaged is not stored: the
-    // instrument's numbers have a gap there.
-    if (!m_askingInitial && m_headersInRequest == 0 && !m_damaged)
-        m_notStored.append(m_asked);
+    // A run asked for again that comes back empty and undamaged twice is not stored: the
+    // instrument's numbers have a gap there. Once is not enough: an end frame sent twice
+    // looks just like the empty answer to the request that went out after the first.
+    if (!m_askingInitial && m_headersInRequest == 0 && !m_damaged) {
+        if (m_answeredEmpty.contains(m_asked))
+            m_notStored.append(m_asked);
+        else
+            m_answeredEmpty.append(m_asked);
+    }
     if (!m_runsToAsk.isEmpty())
         return nextRequest();
 

@@ -90,7 +90,8 @@ private:
     Run m_range { 0, 0 }; // what the instrument announced for the download
     QMap<quint16, Measurement_T> m_records;
     QSet<quint16> m_repeated;
-    QList<Run> m_notStored; // runs asked for again that the instrument answered with nothing
+    QList<Run> m_answeredEmpty; // runs asked for again that the instrument answered with nothing once
+    QList<Run> m_notStored; // ... and twice
     std::optional<RecordHeader_T> m_header; // the header whose values frame is due
     int m_round = 0;
     QList<Run> m_runsToAsk; // the rest of this round

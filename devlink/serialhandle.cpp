@@ -36,8 +36,16 @@ const QByteArray kReadSettings = QByteArray::fromHex("304e");
 const QByteArray kAllRecords = QByteArray::fromHex("310101");
 const QByteArray kAllPictures = QByteArray::fromHex("330101");
 const QByteArray kPictureNumbers = QByteArray::fromHex("330102");
+constexpr quint8 kPicturesEndState = 0x03;
 constexpr quint8 kNoPicturesState = 0xFF;
 constexpr int kRangeRequestSize = 6;
+
+// A stored-picture header that closes a request: the end of the pictures, or none there.
+bool endsPictureRequest(const QByteArray &header)
+{
+    const auto state = static_cast<quint8>(header.at(1));
+    return state == kPicturesEndState || state == kNoPicturesState;
+}
 
 SerialThreadOptions_T mainProgramTimings()
 {
@@ -298,6 +306,7 @@ void SerialHandle::handleWrite_Rx(QByteArray s)
 void SerialHandle::handleRead_RX(QByteArray s, QDateTime time_raw)
 {
     Q_UNUSED(time_raw)
+    m_askedDuringBurst = false;
     const QList<QByteArray> slices = m_splitter.feed(s);
     for (const QByteArray &slice : slices) {
         if (const auto frame = FrameCodec::parseFrame(slice))
@@ -385,6 +394,10 @@ void SerialHandle::handleRecordFrame(const QByteArray &data)
             qDebug() << "end frame of a request answered in full before: ignored";
             return;
         }
+        if (m_askedDuringBurst) {
+            qDebug() << "end frame read before the request just sent (a repeat): ignored";
+            return;
+        }
         if (!m_records.isRunning()) {
             qDebug() << "end of a download that is not running: ignored";
             return;
@@ -441,6 +454,7 @@ void SerialHandle::applyRecordStep(const RecordDownload::Step &step)
     if (!step.request.isEmpty()) {
         qDebug() << "asking again:" << step.request.toHex();
         writeFrame(step.request);
+        m_askedDuringBurst = true;
         m_recordsWatch->start(m_stallMs);
     }
     if (step.finished)
@@ -472,6 +486,10 @@ void SerialHandle::handlePictureFrame(const QByteArray &slice, const QByteArray 
         emit noPicturesStored();
         return;
     }
+    if (m_askedDuringBurst && subCode == kPictureHeader && endsPictureRequest(data)) {
+        qDebug() << "end of pictures read before the request just sent (a repeat): ignored";
+        return;
+    }
     m_picturesWatch->heard();
     const PictureEvents_T events = m_pictures.accept(data);
     if (events.ignored)
@@ -486,6 +504,7 @@ void SerialHandle::applyPictureEvents(const PictureEvents_T &events)
     if (!events.request.isEmpty()) {
         qDebug() << "asking again:" << events.request.toHex();
         writeFrame(events.request);
+        m_askedDuringBurst = true;
         m_picturesWatch->start(m_stallMs);
     }
     if (events.finished) {

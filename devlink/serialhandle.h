@@ -164,6 +164,9 @@ private:
     TransferWatch *m_picturesWatch;
     ScreenshotReceiver m_screenshot;
     bool m_pictureReportDue = false; // 33 01 02 went out, its answer has not come
+    // A request was written while this burst was handled: the rest of the burst was read
+    // before it and cannot answer it, so an end frame there (a repeat) ends nothing.
+    bool m_askedDuringBurst = false;
     bool m_readingSettings = false;
     TransferWatch *m_settingsWatch;
     std::optional<SettingsPanel_T> m_writtenSettings; // waiting for the read-back

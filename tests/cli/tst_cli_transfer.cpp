@@ -446,6 +446,8 @@ void TestCliTransfer::downloadOverAFaultyLine_data()
         QTest::addRow("frame cut %d bytes in", bytes)
             << QStringList { "--cut-frame", QStringLiteral("4:%1").arg(bytes) } << QByteArray();
     QTest::newRow("end frame repeated") << QStringList { "--repeat-end" } << QByteArray();
+    QTest::newRow("values damaged, end frame repeated")
+        << QStringList { "--corrupt-frame", "5", "--repeat-end" } << QByteArray();
     QTest::newRow("a header never sent") << QStringList { "--drop-header",
         "2" } << QByteArray("htz-cli: 2 of 3 records read after asking 3 more times; missing numbers 2 (");
     QTest::newRow("instrument stalls")

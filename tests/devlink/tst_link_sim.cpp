@@ -167,6 +167,7 @@ private slots:
     void corruptedLineGivesTheRecordsOrTheMissingNumbers();
     void unaskedFloodChangesNothing();
     void endlessValuesEndWithBoundedMemory();
+    void damagedPicturesAreAskedForAgain_data();
     void damagedPicturesAreAskedForAgain();
     void picturesOverAPoorLineComeWhole();
     void busyPortIsNotOpened();
@@ -357,6 +358,11 @@ void TestLinkSim::faultyInstrumentOrLine_data()
     QTest::newRow("end frame cut") << QStringList { "--cut-frame", "82:2" } << complete << none
                                    << QList<int>();
     QTest::newRow("end frame repeated") << QStringList { "--repeat-end" } << complete << none << QList<int>();
+    // The repeat comes after the request for the lost record went out: it ends nothing.
+    QTest::newRow("values corrupted, end frame repeated")
+        << QStringList { "--corrupt-frame", "21", "--repeat-end" } << complete << none << QList<int>();
+    QTest::newRow("header corrupted, end frame repeated")
+        << QStringList { "--corrupt-frame", "20", "--repeat-end" } << complete << none << QList<int>();
     QTest::newRow("header never sent")
         << QStringList { "--drop-header", "7" } << TransferResult::Incomplete << none << QList<int> { 7 };
     QTest::newRow("values never sent") << QStringList { "--drop-values", "7,8,40" }
@@ -462,13 +468,25 @@ void TestLinkSim::endlessValuesEndWithBoundedMemory()
     QVERIFY2(grown < 20 * 1024, qPrintable(QStringLiteral("%1 KB more").arg(grown)));
 }
 
+void TestLinkSim::damagedPicturesAreAskedForAgain_data()
+{
+    QTest::addColumn<QStringList>("fault");
+    // Frame 1: settings; picture 1: searching (2), follows (3), its 12 chunks (4 to 15);
+    // picture 2: searching (16), follows (17), chunks (18 to 29); the end header (30).
+    QTest::newRow("two chunks of one picture") << QStringList { "--corrupt-frame", "5,9" };
+    // The repeated end header comes after the first picture was asked for again: it must not
+    // end that request, or every later request is answered by the one before it.
+    QTest::newRow("a chunk of each picture, end header repeated")
+        << QStringList { "--corrupt-frame", "5,20", "--repeat-end" };
+}
+
 // Chunks of stored pictures damaged on the line: the pictures are asked for by number until
 // they come whole, and only whole ones are handed on.
 void TestLinkSim::damagedPicturesAreAskedForAgain()
 {
-    // Frame 1: settings; picture 1: searching (2), follows (3), chunks from 4 on.
+    QFETCH(QStringList, fault);
     Simulator simulator(
-        { "--pictures", "2", "--picture-size", "40x30", "--chunk", "200", "--corrupt-frame", "5,9" });
+        QStringList { "--pictures", "2", "--picture-size", "40x30", "--chunk", "200" } + fault);
     SerialHandle handle(QStringLiteral("link"));
     QVERIFY(connectTo(handle, simulator));
     QSignalSpy outcomes(&handle, &SerialHandle::transferFinished);

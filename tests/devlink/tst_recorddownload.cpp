@@ -158,8 +158,14 @@ void TestRecordDownload::endsAsTheFramesSay_data()
         << QStringList { "31 02 00 02 00 03", "31 02 00 05 00 06" } << complete << none
         << QList<int> { 1, 2, 3, 4, 5, 6, 7 } << nothing << nothing;
     QTest::newRow("gap in the instrument's numbers")
-        << all << 1 << 4 << "H1 V1 H2 V2 H4 V4 E E" << QStringList { "31 02 00 03 00 03" } << complete << none
+        << all << 1 << 4 << "H1 V1 H2 V2 H4 V4 E E E"
+        << QStringList { "31 02 00 03 00 03", "31 02 00 03 00 03" } << complete << none
         << QList<int> { 1, 2, 4 } << nothing << nothing;
+    // The second end frame comes after record 2 was asked for: it is no empty answer.
+    QTest::newRow("end frame sent twice, then the record asked for")
+        << all << 1 << 3 << "H1 V1 H3 V3 E E H2 V2 E"
+        << QStringList { "31 02 00 02 00 02", "31 02 00 02 00 02" } << complete << none
+        << QList<int> { 1, 2, 3 } << nothing << nothing;
     QTest::newRow("end frame lost, frames came")
         << all << 1 << 2 << "H1 V1 H2 V2 S" << QStringList() << complete << none << QList<int> { 1, 2 }
         << nothing << nothing;

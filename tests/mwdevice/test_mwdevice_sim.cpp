@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -326,6 +327,9 @@ void TestMainWindowDeviceSim::downloadOverAFaultyLine_data()
             << "已读取 4 条记录" << QString();
     QTest::newRow("end frame sent twice") << QStringList { "--repeat-end" } << "1,2,3,4"
                                           << "已读取 4 条记录" << QString();
+    QTest::newRow("a record damaged, end frame sent twice")
+        << QStringList { "--corrupt-frame", "5", "--repeat-end" } << "1,2,3,4"
+        << "已读取 4 条记录" << QString();
     QTest::newRow("a header never sent") << QStringList { "--drop-header", "3" } << "1,2,4"
                                          << "已读取 3/4 条记录，缺少编号 3"
                                          << "已读取 3/4 条记录，缺少编号 3";
@@ -473,10 +477,14 @@ void TestMainWindowDeviceSim::hugePicturesAreRefused()
         QStringLiteral(
             "没有读取到图片，3 张被拒绝\n编号 1-2, 4 的图片不是可以显示的图片，或尺寸过大，已拒绝。"));
     QCOMPARE(driver::widget<QListWidget>(window, "listWidget")->count(), 0);
+    // Every byte came, but nothing was taken: a full bar would say otherwise.
+    auto *progress = driver::widget<QProgressBar>(window, "progressBar");
+    QCOMPARE(progress->value(), 0);
 
     simulator.process.write("screenshot\n");
     QTRY_COMPARE_WITH_TIMEOUT(
         text(window, "label"), QStringLiteral("仪器发送的屏幕图片尺寸过大，已拒绝"), kSlowStepMs);
+    QCOMPARE(progress->value(), 0);
     const qint64 grown = residentKilobytes() - before;
     QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("%1 KB more").arg(grown)));
     QCOMPARE(prompt.mostOpen, 1);
