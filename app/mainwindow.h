@@ -249,6 +249,7 @@ private:
     void markModified();
     void markSaved(const QString &path);
     void updateWindowTitle();
+    bool confirmClosingDuringTransfer();
     bool resolveUnsavedChanges();
     QList<Archive_T> recoverySnapshot();
     void offerRecovery(const QString &path);

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "prompt.h"
 #include "recoveryfile.h"
+#include "serialhandle.h"
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
@@ -63,7 +64,7 @@ void MainWindow::updateWindowTitle()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!resolveUnsavedChanges()) {
+    if (!confirmClosingDuringTransfer() || !resolveUnsavedChanges()) {
         event->ignore();
         return;
     }
@@ -72,6 +73,17 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (recovery)
         recovery->remove();
     QMainWindow::closeEvent(event);
+}
+
+// A download or picture transfer running is cut off by closing: asked first (default No).
+// What has not arrived is still on the instrument.
+bool MainWindow::confirmClosingDuringTransfer()
+{
+    if (!serial || !serial->isTransferRunning())
+        return true;
+    return prompt().question(this, QString(), tr("正在从仪器读取数据，关闭窗口会中断读取。是否关闭？"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 // True when the window may close: nothing unsaved, saved now, or discarded.

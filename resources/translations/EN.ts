@@ -983,6 +983,10 @@
         <source>还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。</source>
         <translation>No settings have been read from the instrument yet, so there is nothing to synchronise. Connect the instrument and click &quot;Read settings&quot; first.</translation>
     </message>
+    <message>
+        <source>正在从仪器读取数据，关闭窗口会中断读取。是否关闭？</source>
+        <translation>Data is being read from the instrument; closing the window interrupts it. Close anyway?</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>

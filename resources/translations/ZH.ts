@@ -983,6 +983,10 @@
         <source>已自动连接仪器（%1），已读取仪器设置</source>
         <translation>已自动连接仪器（%1），已读取仪器设置</translation>
     </message>
+    <message>
+        <source>正在从仪器读取数据，关闭窗口会中断读取。是否关闭？</source>
+        <translation>正在从仪器读取数据，关闭窗口会中断读取。是否关闭？</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>

@@ -232,6 +232,8 @@ private slots:
     void firmwareUpgrade();
     void firmwareUpgradeDuringADownload_data();
     void firmwareUpgradeDuringADownload();
+    void closingDuringADownload_data();
+    void closingDuringADownload();
 
 private:
     std::unique_ptr<device::WorkDir> workDir;
@@ -1068,6 +1070,40 @@ void TestMainWindowDevice::firmwareUpgradeDuringADownload()
     QTRY_COMPARE(text(*window, "label"), QStringLiteral("读取已取消，已读取 1/3 条记录"));
     QCOMPARE(window->archiveList().size(), 2);
     QTRY_COMPARE(text(*window, "label_COMinfo"), QStringLiteral("未连接设备"));
+}
+
+void TestMainWindowDevice::closingDuringADownload_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("close") << int(QMessageBox::Yes);
+    QTest::newRow("keep reading") << int(QMessageBox::No);
+}
+
+// Closing cuts a download off: asked first; keeping on reading leaves the window and the
+// download as they were.
+void TestMainWindowDevice::closingDuringADownload()
+{
+    QFETCH(int, answer);
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    connectTo(*window, pty);
+    window->show();
+    driver::click(*window, "pushButton_read_data");
+    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
+    pty.write(recordFrames(1, 2, 1, { " 300.0" }));
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("正在读取第1/2条数据"));
+
+    prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
+    window->close();
+    QCOMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown.at(0).kind, ScriptedPrompt::Question);
+    QCOMPARE(prompt->shown.at(0).text, QStringLiteral("正在从仪器读取数据，关闭窗口会中断读取。是否关闭？"));
+    QCOMPARE(window->isVisible(), answer == QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        return;
+    pty.write(recordFrames(1, 2, 2, { " 310.0" }) + kRecordsEnd);
+    QTRY_COMPARE(window->archiveList().size(), 2);
+    QCOMPARE(text(*window, "label"), QStringLiteral("已读取 2 条记录"));
 }
 
 QTEST_MAIN(TestMainWindowDevice)
