@@ -214,6 +214,7 @@ private:
     void widenToolBarForEnglish();
     void keepContentsVisible();
     void fitToScreen();
+    bool fillsScreenMaximized() const;
     void announceLanguageChange(int newLanguage);
 
     // The model position of the current entry and the pointer derived from it.

@@ -10,11 +10,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QWindow>
 #include <QtTest>
 
 class TestMainWindowFrame : public QObject
@@ -28,6 +31,7 @@ private slots:
     void namedWidgets();
     void maximiseTwiceRestoresSize();
     void maximiseFollowsTheWindowsRealState();
+    void maximiseNotCarriedOutKeepsTheWindowNormal();
     void fitsALaptopScreen_data();
     void fitsALaptopScreen();
     void treeNamesShowWholeAndTreeWidens();
@@ -159,6 +163,43 @@ void TestMainWindowFrame::maximiseFollowsTheWindowsRealState()
     QTRY_COMPARE(window.pos(), start + QPoint(30, 20));
     driver::click(window, "pushButton_maxwindow");
     QTRY_VERIFY(window.isMaximized());
+}
+
+// A maximise the window manager never carried out (or a desktop without one)
+// leaves Qt's state saying "maximised" on a window of its normal size: the
+// window still drags, and the button asks for the maximise again instead of
+// "restoring" a window that is normal already.
+void TestMainWindowFrame::maximiseNotCarriedOutKeepsTheWindowNormal()
+{
+    MainWindow window;
+    window.move(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Smaller than the test screen (800 x 600), as a normal window is on a
+    // desktop; the window's minimum is larger than that screen.
+    window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    window.setMinimumSize(0, 0);
+    window.resize(400, 300);
+    QCOMPARE(window.size(), QSize(400, 300));
+    const QRect normal = window.geometry();
+    // The state Qt reports after a refused request; the window itself stays put.
+    window.overrideWindowState(Qt::WindowMaximized);
+    QVERIFY(window.isMaximized());
+    QCOMPARE(window.geometry(), normal);
+
+    const QPoint start = window.pos();
+    auto *title = driver::widget<QLabel>(window, "label_title");
+    const QPoint grab = title->mapToGlobal(QPoint(5, 5));
+    sendMouse(title, QEvent::MouseButtonPress, Qt::LeftButton, grab);
+    sendMouse(title, QEvent::MouseMove, Qt::LeftButton, grab + QPoint(30, 20));
+    sendMouse(title, QEvent::MouseButtonRelease, Qt::LeftButton, grab + QPoint(30, 20));
+    QTRY_COMPARE(window.pos(), start + QPoint(30, 20));
+
+    driver::click(window, "pushButton_maxwindow");
+    const QRect screen = window.windowHandle()->screen()->availableGeometry();
+    QTRY_VERIFY(window.isMaximized());
+    QTRY_VERIFY2(window.frameGeometry().contains(screen),
+        qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
 }
 
 void TestMainWindowFrame::fitsALaptopScreen_data()
