@@ -35,6 +35,8 @@ private slots:
     void fitsALaptopScreen_data();
     void fitsALaptopScreen();
     void treeNamesShowWholeAndTreeWidens();
+    void tilesKeepTheirLabelsWhenTheTreeWidens_data();
+    void tilesKeepTheirLabelsWhenTheTreeWidens();
     void dragging_data();
     void dragging();
     void styleSheetFile_data();
@@ -283,6 +285,43 @@ void TestMainWindowFrame::treeNamesShowWholeAndTreeWidens()
     const QList<int> sizes = splitter->sizes();
     splitter->setSizes({ sizes[0] + 150, sizes[1] - 150 });
     QTRY_COMPARE(tree->width(), before + 150);
+}
+
+void TestMainWindowFrame::tilesKeepTheirLabelsWhenTheTreeWidens_data()
+{
+    fitsALaptopScreen_data();
+}
+
+// The tree dragged as wide as the splitter lets it go, on a laptop screen:
+// every statistics tile still has room for its label beside its icon.
+void TestMainWindowFrame::tilesKeepTheirLabelsWhenTheTreeWidens()
+{
+    QFETCH(int, language);
+    QVERIFY(QFile::copy(QStringLiteral(HTZ_BIN_DIR "/main.qss"), QStringLiteral("main.qss")));
+    Translators translators;
+    loadTranslators(&translators, QStringLiteral(HTZ_BIN_DIR));
+    installTranslators(&translators, language);
+    const QFont applicationFont = QApplication::font();
+    setApplicationFont(language);
+    {
+        MainWindow window;
+        window.setLanguage(language);
+        window.resize(1366, 738);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *splitter = driver::widget<QSplitter>(window, "splitter_body");
+        splitter->setSizes({ 2000, 0 });
+        QTRY_VERIFY(splitter->sizes().at(0) > 300);
+        for (const char *name : { "pushButton_max", "pushButton_min", "pushButton_avg", "pushButton_dev" }) {
+            auto *tile = driver::widget<NavButton>(window, name);
+            const QString label = tile->text().section(QLatin1Char('\n'), 1, 1);
+            const int room = tile->width() - tile->getPaddingLeft() - tile->getPaddingRight();
+            QVERIFY2(tile->fontMetrics().horizontalAdvance(label) <= room,
+                qPrintable(QStringLiteral("%1: '%2' in %3 px").arg(QLatin1String(name), label).arg(room)));
+        }
+    }
+    QApplication::setFont(applicationFont);
+    QFile::remove(QStringLiteral("main.qss"));
 }
 
 void TestMainWindowFrame::dragging_data()
