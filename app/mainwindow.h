@@ -207,7 +207,7 @@ private:
     void scheduleMeasurementRefresh();
     void refreshAfterLiveReadings();
 
-    void startLiveMeasurement(const MeasureData_T &reading);
+    QString startLiveMeasurement(const MeasureData_T &reading);
     // The status line under the window: what the last action did.
     void showStatusMessage(const QString &text);
 

@@ -910,6 +910,14 @@
             <translation>The live reading's unit (%1) differs from the selected measurement's; it went into the new measurement "%2"</translation>
         </message>
         <message>
+            <source>没有选择测量或档案，实时读数 %1%2 没有记录</source>
+            <translation>No measurement or archive is selected: the live reading %1%2 was not kept</translation>
+        </message>
+        <message>
+            <source>所选的是档案，实时读数已记入新测量“%1”</source>
+            <translation>An archive is selected: the live reading went into the new measurement "%1"</translation>
+        </message>
+        <message>
             <source>已保存到 %1</source>
             <translation>Saved to %1</translation>
         </message>

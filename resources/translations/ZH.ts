@@ -910,6 +910,14 @@
             <translation>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</translation>
         </message>
         <message>
+            <source>没有选择测量或档案，实时读数 %1%2 没有记录</source>
+            <translation>没有选择测量或档案，实时读数 %1%2 没有记录</translation>
+        </message>
+        <message>
+            <source>所选的是档案，实时读数已记入新测量“%1”</source>
+            <translation>所选的是档案，实时读数已记入新测量“%1”</translation>
+        </message>
+        <message>
             <source>已保存到 %1</source>
             <translation>已保存到 %1</translation>
         </message>
