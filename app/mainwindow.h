@@ -211,13 +211,14 @@ private:
     void scheduleMeasurementRefresh();
     void refreshAfterLiveReadings();
 
-    void startLiveMeasurement(const MeasureData_T &reading);
+    QString startLiveMeasurement(const MeasureData_T &reading);
     // The status line under the window: what the last action did.
     void showStatusMessage(const QString &text);
 
     void widenToolBarForEnglish();
     void keepContentsVisible();
     void fitToScreen();
+    bool fillsScreenMaximized() const;
     void announceLanguageChange(int newLanguage);
 
     // The model position of the current entry and the pointer derived from it.

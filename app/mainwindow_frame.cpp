@@ -7,23 +7,46 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 // The toggle follows the window's real state: a window manager may refuse
 // or undo a maximise, and a flag of its own would then disagree with it (and
 // keep a normal window from being dragged).
 void MainWindow::on_pushButton_maxwindow_clicked()
 {
+    if (fillsScreenMaximized()) {
+        showNormal();
+        return;
+    }
+    // Qt keeps the maximised state it asked for even when the window manager
+    // (or the lack of one) never carried it out; asked again from the normal
+    // state, the request reaches the window manager anew.
     if (isMaximized())
         showNormal();
-    else
-        showMaximized();
+    showMaximized();
+}
+
+// Maximised as the screen shows it: the state Qt reports is the one last
+// asked for, which a window manager may not have carried out, so the window
+// must also be as large as its screen's free area (or larger, when its
+// minimum exceeds a small screen).
+bool MainWindow::fillsScreenMaximized() const
+{
+    if (!isMaximized())
+        return false;
+    const QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return true;
+    const QSize free = screen->availableGeometry().size();
+    const QSize size = frameGeometry().size();
+    return size.width() >= free.width() && size.height() >= free.height();
 }
 
 // Pressing anywhere on the window's own surface (not on a control that takes
 // the click) drags it; a maximised window stays where it is.
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && !isMaximized()) {
+    if (event->button() == Qt::LeftButton && !fillsScreenMaximized()) {
         dragging = true;
         dragPressPos = event->globalPos();
         dragWindowPos = frameGeometry().topLeft();

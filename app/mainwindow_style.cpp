@@ -145,6 +145,10 @@ void MainWindow::styleStatisticsButtons()
         button->setPadding(50, 4, 4, 4);
         button->setFont(font);
         button->setText(button->text() + QLatin1Char('\n') + statisticsLabels.value(i));
+        // A tree dragged wider must not squeeze a tile below its label
+        // ("Maximum" was cut to "laximur") or a four-digit average.
+        fitWidthToText(button, button->getPaddingLeft() + button->getPaddingRight(),
+            { statisticsLabels.value(i), QStringLiteral("9999.9") });
         button->setFocusPolicy(Qt::NoFocus);
     }
 }

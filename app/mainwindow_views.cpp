@@ -2,7 +2,6 @@
 // settings panel and the pictures. Their components do the work; the window
 // hands them the current measurement on every call.
 #include "charts.h"
-#include "codetables.h"
 #include "datatable.h"
 #include "mainwindow.h"
 #include "picturepanel.h"
@@ -25,10 +24,11 @@ void MainWindow::drawCharts(const Measurement_T &measurement)
     drawLineChart(measurement, chartViews.lineChartView, false);
 }
 
-// The selected measurement holds readings of another unit: a mixed series
-// would average HV with HL. The reading starts a measurement of its own in
-// the same archive instead, which becomes current, and the status line says so.
-void MainWindow::startLiveMeasurement(const MeasureData_T &reading)
+// The selected measurement holds readings of another unit (a mixed series
+// would average HV with HL), or an archive is selected: the reading starts a
+// measurement of its own in that archive, which becomes current. Returns its
+// name for the status line.
+QString MainWindow::startLiveMeasurement(const MeasureData_T &reading)
 {
     const int archiveIndex = currentArchiveIndex;
     QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
@@ -43,8 +43,7 @@ void MainWindow::startLiveMeasurement(const MeasureData_T &reading)
         selectTreeItem(archiveIndex, measurementIndex);
     }
     setCurrentPosition(archiveIndex, measurementIndex);
-    const QString unit = CodeTables().unitName(static_cast<quint8>(reading.unit));
-    showStatusMessage(tr("实时读数的单位（%1）与所选测量不同，已记入新测量“%2”").arg(unit, name));
+    return name;
 }
 
 void MainWindow::showStatusMessage(const QString &text)

@@ -987,6 +987,14 @@
         <source>正在从仪器读取数据，关闭窗口会中断读取。是否关闭？</source>
         <translation>Data is being read from the instrument; closing the window interrupts it. Close anyway?</translation>
     </message>
+    <message>
+        <source>没有选择测量或档案，实时读数 %1%2 没有记录</source>
+        <translation>No measurement or archive is selected: the live reading %1%2 was not kept</translation>
+    </message>
+    <message>
+        <source>所选的是档案，实时读数已记入新测量“%1”</source>
+        <translation>An archive is selected: the live reading went into the new measurement &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>

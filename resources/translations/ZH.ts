@@ -987,6 +987,14 @@
         <source>正在从仪器读取数据，关闭窗口会中断读取。是否关闭？</source>
         <translation>正在从仪器读取数据，关闭窗口会中断读取。是否关闭？</translation>
     </message>
+    <message>
+        <source>没有选择测量或档案，实时读数 %1%2 没有记录</source>
+        <translation>没有选择测量或档案，实时读数 %1%2 没有记录</translation>
+    </message>
+    <message>
+        <source>所选的是档案，实时读数已记入新测量“%1”</source>
+        <translation>所选的是档案，实时读数已记入新测量“%1”</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>

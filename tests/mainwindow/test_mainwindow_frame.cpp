@@ -10,11 +10,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QWindow>
 #include <QtTest>
 
 class TestMainWindowFrame : public QObject
@@ -28,9 +31,12 @@ private slots:
     void namedWidgets();
     void maximiseTwiceRestoresSize();
     void maximiseFollowsTheWindowsRealState();
+    void maximiseNotCarriedOutKeepsTheWindowNormal();
     void fitsALaptopScreen_data();
     void fitsALaptopScreen();
     void treeNamesShowWholeAndTreeWidens();
+    void tilesKeepTheirLabelsWhenTheTreeWidens_data();
+    void tilesKeepTheirLabelsWhenTheTreeWidens();
     void dragging_data();
     void dragging();
     void styleSheetFile_data();
@@ -161,6 +167,43 @@ void TestMainWindowFrame::maximiseFollowsTheWindowsRealState()
     QTRY_VERIFY(window.isMaximized());
 }
 
+// A maximise the window manager never carried out (or a desktop without one)
+// leaves Qt's state saying "maximised" on a window of its normal size: the
+// window still drags, and the button asks for the maximise again instead of
+// "restoring" a window that is normal already.
+void TestMainWindowFrame::maximiseNotCarriedOutKeepsTheWindowNormal()
+{
+    MainWindow window;
+    window.move(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Smaller than the test screen (800 x 600), as a normal window is on a
+    // desktop; the window's minimum is larger than that screen.
+    window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    window.setMinimumSize(0, 0);
+    window.resize(400, 300);
+    QCOMPARE(window.size(), QSize(400, 300));
+    const QRect normal = window.geometry();
+    // The state Qt reports after a refused request; the window itself stays put.
+    window.overrideWindowState(Qt::WindowMaximized);
+    QVERIFY(window.isMaximized());
+    QCOMPARE(window.geometry(), normal);
+
+    const QPoint start = window.pos();
+    auto *title = driver::widget<QLabel>(window, "label_title");
+    const QPoint grab = title->mapToGlobal(QPoint(5, 5));
+    sendMouse(title, QEvent::MouseButtonPress, Qt::LeftButton, grab);
+    sendMouse(title, QEvent::MouseMove, Qt::LeftButton, grab + QPoint(30, 20));
+    sendMouse(title, QEvent::MouseButtonRelease, Qt::LeftButton, grab + QPoint(30, 20));
+    QTRY_COMPARE(window.pos(), start + QPoint(30, 20));
+
+    driver::click(window, "pushButton_maxwindow");
+    const QRect screen = window.windowHandle()->screen()->availableGeometry();
+    QTRY_VERIFY(window.isMaximized());
+    QTRY_VERIFY2(window.frameGeometry().contains(screen),
+        qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+}
+
 void TestMainWindowFrame::fitsALaptopScreen_data()
 {
     QTest::addColumn<int>("language");
@@ -242,6 +285,43 @@ void TestMainWindowFrame::treeNamesShowWholeAndTreeWidens()
     const QList<int> sizes = splitter->sizes();
     splitter->setSizes({ sizes[0] + 150, sizes[1] - 150 });
     QTRY_COMPARE(tree->width(), before + 150);
+}
+
+void TestMainWindowFrame::tilesKeepTheirLabelsWhenTheTreeWidens_data()
+{
+    fitsALaptopScreen_data();
+}
+
+// The tree dragged as wide as the splitter lets it go, on a laptop screen:
+// every statistics tile still has room for its label beside its icon.
+void TestMainWindowFrame::tilesKeepTheirLabelsWhenTheTreeWidens()
+{
+    QFETCH(int, language);
+    QVERIFY(QFile::copy(QStringLiteral(HTZ_BIN_DIR "/main.qss"), QStringLiteral("main.qss")));
+    Translators translators;
+    loadTranslators(&translators, QStringLiteral(HTZ_BIN_DIR));
+    installTranslators(&translators, language);
+    const QFont applicationFont = QApplication::font();
+    setApplicationFont(language);
+    {
+        MainWindow window;
+        window.setLanguage(language);
+        window.resize(1366, 738);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *splitter = driver::widget<QSplitter>(window, "splitter_body");
+        splitter->setSizes({ 2000, 0 });
+        QTRY_VERIFY(splitter->sizes().at(0) > 300);
+        for (const char *name : { "pushButton_max", "pushButton_min", "pushButton_avg", "pushButton_dev" }) {
+            auto *tile = driver::widget<NavButton>(window, name);
+            const QString label = tile->text().section(QLatin1Char('\n'), 1, 1);
+            const int room = tile->width() - tile->getPaddingLeft() - tile->getPaddingRight();
+            QVERIFY2(tile->fontMetrics().horizontalAdvance(label) <= room,
+                qPrintable(QStringLiteral("%1: '%2' in %3 px").arg(QLatin1String(name), label).arg(room)));
+        }
+    }
+    QApplication::setFont(applicationFont);
+    QFile::remove(QStringLiteral("main.qss"));
 }
 
 void TestMainWindowFrame::dragging_data()

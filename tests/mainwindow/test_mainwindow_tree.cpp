@@ -45,6 +45,8 @@ private slots:
     void liveReading_data();
     void liveReading();
     void liveReadingOfAnotherUnitStartsMeasurement();
+    void liveReadingWithoutSelectedMeasurement_data();
+    void liveReadingWithoutSelectedMeasurement();
     void statisticsBelongToWhatIsSelected();
     void downloadsKeepCurrentMeasurement();
     void undecodableDownloadIsIgnored();
@@ -540,7 +542,7 @@ void TestMainWindowTree::liveReading_data()
     QTest::addColumn<int>("measurement");
     QTest::addColumn<int>("readingsOfA");
     QTest::newRow("measurement selected") << 0 << 1;
-    QTest::newRow("archive selected: dropped") << -1 << 0;
+    QTest::newRow("archive selected: not into its first measurement") << -1 << 0;
 }
 
 void TestMainWindowTree::liveReading()
@@ -608,6 +610,58 @@ void TestMainWindowTree::liveReadingOfAnotherUnitStartsMeasurement()
     window.handleUpdateLiveData(reading(410, 4));
     QCOMPARE(window.archiveList()[1].measurements.size(), 2);
     QCOMPARE(window.archiveList()[1].measurements[0].readings.size(), 8);
+}
+
+void TestMainWindowTree::liveReadingWithoutSelectedMeasurement_data()
+{
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("archive selected (as after a download): a measurement of its own")
+        << 1 << "新建档案[新建测量]|X[A,B,C,实时测量 2024-06-07 08:09:10]"
+        << "1/3";
+    QTest::newRow("nothing selected (after a deletion): not kept, and said so")
+        << -1 << "新建档案[新建测量]|X[A,C]"
+        << "null";
+}
+
+// A reading taken on the instrument while no measurement is selected was
+// dropped without a word. With an archive selected it starts a measurement
+// there, which then takes the next readings; with nothing selected the
+// status line says the reading was not kept.
+void TestMainWindowTree::liveReadingWithoutSelectedMeasurement()
+{
+    QFETCH(int, archive);
+    QFETCH(QString, tree);
+    QFETCH(QString, current);
+    MainWindow window;
+    addArchiveX(&window);
+    if (archive < 0) {
+        driver::selectItem(window, 1, 1);
+        prompt->buttons.enqueue(QMessageBox::Yes);
+        driver::click(window, "pushButton_delete");
+    } else {
+        driver::selectItem(window, archive);
+    }
+
+    window.handleUpdateLiveData(reading(452));
+    window.handleUpdateLiveData(reading(460));
+
+    QCOMPARE(driver::treeText(window), tree);
+    QCOMPARE(driver::currentPosition(window), current);
+    const QString status = driver::widget<QLabel>(window, "label")->text();
+    if (archive < 0) {
+        QVERIFY2(status.contains(QStringLiteral("没有记录")) && status.contains(QStringLiteral("460HB")),
+            qPrintable(status));
+        return;
+    }
+    QCOMPARE(driver::selectedPosition(window), current);
+    const Measurement_T &live = window.archiveList()[1].measurements[3];
+    QCOMPARE(live.readings.size(), 2);
+    QCOMPARE(live.readings[0].value, 452.0f);
+    QCOMPARE(live.readings[1].value, 460.0f);
+    QVERIFY2(status.contains(live.name), qPrintable(status));
+    QTRY_COMPARE(driver::widget<QLabel>(window, "label_value")->text(), QStringLiteral("456.0"));
 }
 
 // The four tiles and the value, unit and count labels show the selected

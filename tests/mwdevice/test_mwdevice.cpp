@@ -445,8 +445,8 @@ void TestMainWindowDevice::connectAtStart()
     QVERIFY(prompt->shown.isEmpty());
 }
 
-// Readings pushed by the instrument go into the selected measurement, one of
-// another unit into a new one; while an archive is selected they are dropped.
+// Readings pushed by the instrument go into the selected measurement; one of
+// another unit, or one taken while an archive is selected, into a new one.
 void TestMainWindowDevice::liveReadings()
 {
     Pty pty;
@@ -465,7 +465,10 @@ void TestMainWindowDevice::liveReadings()
     driver::selectItem(*window, 0);
     QCOMPARE(driver::currentPosition(*window), QStringLiteral("null"));
     pty.write(liveFrame("  99.0", 'A'));
-    QTest::qWait(200);
+    QTRY_COMPARE(window->archiveList().at(0).measurements.size(), 2);
+    QCOMPARE(window->archiveList().at(0).measurements.at(1).readings.size(), 1);
+    QCOMPARE(window->archiveList().at(0).measurements.at(1).readings.at(0).value, 99.0f);
+    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/1"));
     driver::selectItem(*window, 0, 0);
     pty.write(liveFrame(" -----", 'A'));
     QTRY_COMPARE(readings().size(), 2);
@@ -477,12 +480,12 @@ void TestMainWindowDevice::liveReadings()
 
     // A reading of another unit (HRC) starts a measurement of its own.
     pty.write(liveFrame("  45.5", 'B'));
-    QTRY_COMPARE(window->archiveList().at(0).measurements.size(), 2);
-    const QList<MeasureData_T> other = window->archiveList().at(0).measurements.at(1).readings;
+    QTRY_COMPARE(window->archiveList().at(0).measurements.size(), 3);
+    const QList<MeasureData_T> other = window->archiveList().at(0).measurements.at(2).readings;
     QCOMPARE(other.size(), 1);
     QCOMPARE(other.at(0).unit, 2);
     QCOMPARE(readings().size(), 2);
-    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/1"));
+    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/2"));
     QTRY_COMPARE(table->rowCount(), 1 + 64);
 }
 
