@@ -157,6 +157,11 @@ void MainWindow::offerRecovery(const QString &path)
         recovery->discardLeftover(path);
         return;
     }
+    // Every archive deleted before the end: nothing to bring back, nothing to ask.
+    if (restored.isEmpty()) {
+        recovery->discardLeftover(path);
+        return;
+    }
     const QMessageBox::StandardButton answer = prompt().question(this, tr("恢复数据"),
         tr("程序上次没有正常结束，留下了未保存的数据：%1 个档案，%2 次测量。是否恢复？")
             .arg(restored.size())

@@ -84,6 +84,7 @@ private slots:
     void recoveryFileFollowsDataFolder();
     void leftoverIsOffered_data();
     void leftoverIsOffered();
+    void emptiedLeftoverIsNotOffered();
     void runningWindowsKeepTheirOwnFiles();
     void liveReadingsDuringRecoveryWrites();
     void changesAnsweredInDialogsAreKept_data();
@@ -565,6 +566,29 @@ void TestMainWindowChanges::leftoverIsOffered()
     MainWindow next;
     next.startRecovery();
     QCOMPARE(prompt->shown.size(), restored ? 2 : 1);
+}
+
+// A window that deleted every archive and then ended leaves nothing worth offering: the next
+// window asks nothing and the file goes.
+void TestMainWindowChanges::emptiedLeftoverIsNotOffered()
+{
+    {
+        MainWindow crashed;
+        crashed.show();
+        crashed.startRecovery();
+        driver::selectItem(crashed, 0);
+        prompt->buttons.enqueue(QMessageBox::Yes);
+        driver::click(crashed, "pushButton_delete");
+        QVERIFY(crashed.isModified());
+        QVERIFY(crashed.archiveList().isEmpty());
+    } // its destructor writes the last state, as the timer would have
+    QCOMPARE(prompt->shown.size(), 1); // the delete question
+    QCOMPARE(recoveryFiles().size(), 1);
+
+    MainWindow window;
+    window.startRecovery();
+    QCOMPARE(prompt->shown.size(), 1);
+    QTRY_COMPARE(recoveryFiles().size(), 0);
 }
 
 // Each running window has its own file; one window's unsaved archives are
