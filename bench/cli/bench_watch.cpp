@@ -1,7 +1,8 @@
 // htz-cli watch while nothing happens and when the instrument comes:
-// - idle: the processor time the waiting process takes over 10 s, as a share of one core, both
-//   watching a named port and looking for the instrument's USB identifiers (the port list),
-//   beside the cost of one port list taken afresh and one taken through the cache.
+// - idle: the processor time the waiting process takes over 31 s after its first look, as a
+//   share of one core, both watching a named port and looking for the instrument's USB
+//   identifiers (the port list), beside the cost of one port list taken afresh and one
+//   taken through the cache.
 //   Target: under 0.2 % of one core.
 // - plug-in: from the simulator's port appearing (its --link made) to watch's "connected on"
 //   line, after which the first request goes out at once. Target: under 1.5 s; the look
@@ -25,7 +26,9 @@ namespace {
 
 constexpr double IdleTargetPercent = 0.2;
 constexpr double PlugInTargetSeconds = 1.5;
-constexpr int IdleSeconds = 10;
+// Longer than the cache's forced refresh (30 s), so one refresh is in the figure.
+constexpr int IdleSeconds = 31;
+constexpr int WarmUpSeconds = 2;
 constexpr int PlugIns = 5;
 
 // User and system time of a process, in clock ticks.
@@ -67,6 +70,8 @@ double idlePercent(const QStringList &arguments)
 {
     QProcess watch;
     startWatch(watch, arguments);
+    // The first look lists the ports afresh (some 10 ms, once); what counts is the waiting after.
+    QThread::sleep(WarmUpSeconds);
     const long long before = cpuTicks(watch.processId());
     QThread::sleep(IdleSeconds);
     const long long after = cpuTicks(watch.processId());
