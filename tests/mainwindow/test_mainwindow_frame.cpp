@@ -204,6 +204,32 @@ void TestMainWindowFrame::maximiseNotCarriedOutKeepsTheWindowNormal()
         qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
 }
 
+// The program's style sheet in the working folder, its translations and its font for a
+// language, as the program starts with them; all undone at the end of the scope.
+class DressedAs
+{
+public:
+    explicit DressedAs(int language)
+        : m_styleSheet(QFile::copy(QStringLiteral(HTZ_BIN_DIR "/main.qss"), QStringLiteral("main.qss")))
+        , m_applicationFont(QApplication::font())
+    {
+        loadTranslators(&m_translators, QStringLiteral(HTZ_BIN_DIR));
+        installTranslators(&m_translators, language);
+        setApplicationFont(language);
+    }
+    ~DressedAs()
+    {
+        QApplication::setFont(m_applicationFont);
+        QFile::remove(QStringLiteral("main.qss"));
+    }
+    bool hasStyleSheet() const { return m_styleSheet; }
+
+private:
+    bool m_styleSheet;
+    QFont m_applicationFont;
+    Translators m_translators;
+};
+
 void TestMainWindowFrame::fitsALaptopScreen_data()
 {
     QTest::addColumn<int>("language");
@@ -217,12 +243,8 @@ void TestMainWindowFrame::fitsALaptopScreen_data()
 void TestMainWindowFrame::fitsALaptopScreen()
 {
     QFETCH(int, language);
-    QVERIFY(QFile::copy(QStringLiteral(HTZ_BIN_DIR "/main.qss"), QStringLiteral("main.qss")));
-    Translators translators;
-    loadTranslators(&translators, QStringLiteral(HTZ_BIN_DIR));
-    installTranslators(&translators, language);
-    const QFont applicationFont = QApplication::font();
-    setApplicationFont(language);
+    const DressedAs dressed(language);
+    QVERIFY(dressed.hasStyleSheet());
     {
         MainWindow window;
         window.setLanguage(language);
@@ -256,8 +278,6 @@ void TestMainWindowFrame::fitsALaptopScreen()
         auto *status = driver::widget<QWidget>(window, "label_COMinfo");
         QVERIFY(window.rect().contains(QRect(status->mapTo(&window, QPoint(0, 0)), status->size())));
     }
-    QApplication::setFont(applicationFont);
-    QFile::remove(QStringLiteral("main.qss"));
 }
 
 // A long archive name shows whole in its tool tip, and the tree can be
@@ -297,12 +317,8 @@ void TestMainWindowFrame::tilesKeepTheirLabelsWhenTheTreeWidens_data()
 void TestMainWindowFrame::tilesKeepTheirLabelsWhenTheTreeWidens()
 {
     QFETCH(int, language);
-    QVERIFY(QFile::copy(QStringLiteral(HTZ_BIN_DIR "/main.qss"), QStringLiteral("main.qss")));
-    Translators translators;
-    loadTranslators(&translators, QStringLiteral(HTZ_BIN_DIR));
-    installTranslators(&translators, language);
-    const QFont applicationFont = QApplication::font();
-    setApplicationFont(language);
+    const DressedAs dressed(language);
+    QVERIFY(dressed.hasStyleSheet());
     {
         MainWindow window;
         window.setLanguage(language);
@@ -320,8 +336,6 @@ void TestMainWindowFrame::tilesKeepTheirLabelsWhenTheTreeWidens()
                 qPrintable(QStringLiteral("%1: '%2' in %3 px").arg(QLatin1String(name), label).arg(room)));
         }
     }
-    QApplication::setFont(applicationFont);
-    QFile::remove(QStringLiteral("main.qss"));
 }
 
 void TestMainWindowFrame::dragging_data()
