@@ -65,6 +65,9 @@ public:
     const AppSettings &settings() const { return appSettings; }
     QString portOverride() const { return portPath; }
 
+    // Where a window of this size starts, centred on the screen's free area.
+    static QPoint centredOn(const QRect &available, const QSize &size);
+
     const QList<Archive_T> &archiveList() const { return archives; }
     // What the views show; null while an archive or nothing is selected.
     const Measurement_T *currentMeasurementData() const { return currentMeasurement; }

@@ -79,7 +79,17 @@ void MainWindow::fitToScreen()
     const QRect available = screen->availableGeometry();
     const QSize fitted = size().boundedTo(available.size()).expandedTo(minimumSize());
     resize(fitted);
-    move(available.center() - QPoint(fitted.width() / 2, fitted.height() / 2));
+    move(centredOn(available, fitted));
+}
+
+// The top left corner of a window of this size centred on the free area. QRect::center()
+// rounds down, which put a window of the area's full height one pixel above it. A window
+// larger than the area starts at its top left, so that its title bar stays on the screen.
+QPoint MainWindow::centredOn(const QRect &available, const QSize &size)
+{
+    return available.topLeft()
+        + QPoint(qMax(0, (available.width() - size.width()) / 2),
+            qMax(0, (available.height() - size.height()) / 2));
 }
 
 // Without a system frame the window is not repainted after being restored

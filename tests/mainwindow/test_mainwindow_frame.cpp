@@ -34,6 +34,8 @@ private slots:
     void maximiseNotCarriedOutKeepsTheWindowNormal();
     void fitsALaptopScreen_data();
     void fitsALaptopScreen();
+    void centredOnTheFreeArea_data();
+    void centredOnTheFreeArea();
     void treeNamesShowWholeAndTreeWidens();
     void tilesKeepTheirLabelsWhenTheTreeWidens_data();
     void tilesKeepTheirLabelsWhenTheTreeWidens();
@@ -282,6 +284,27 @@ void TestMainWindowFrame::fitsALaptopScreen()
 
 // A long archive name shows whole in its tool tip, and the tree can be
 // dragged wider than it starts.
+void TestMainWindowFrame::centredOnTheFreeArea_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::newRow("laptop, full height") << QRect(0, 0, 1366, 768) << QSize(1292, 768) << QPoint(37, 0);
+    QTest::newRow("panel on top") << QRect(0, 30, 1366, 738) << QSize(1292, 738) << QPoint(37, 30);
+    QTest::newRow("large screen") << QRect(0, 0, 1920, 1080) << QSize(1292, 832) << QPoint(314, 124);
+    QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QSize(1000, 800) << QPoint(2060, 112);
+    // Its minimum is larger than a small screen: the title bar stays on it.
+    QTest::newRow("too large") << QRect(0, 0, 800, 600) << QSize(1168, 633) << QPoint(0, 0);
+}
+
+void TestMainWindowFrame::centredOnTheFreeArea()
+{
+    QFETCH(QRect, available);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(MainWindow::centredOn(available, size), topLeft);
+}
+
 void TestMainWindowFrame::treeNamesShowWholeAndTreeWidens()
 {
     MainWindow window;
