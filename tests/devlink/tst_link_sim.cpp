@@ -3,6 +3,7 @@
 // all take part.
 #include "programprocess.h"
 #include "recordcodec.h"
+#include "residentmemory.h"
 #include "serialhandle.h"
 
 #include <QImage>
@@ -109,18 +110,6 @@ QList<Measurement_T> without(QList<Measurement_T> measurements, const QList<int>
                            [&numbers](const Measurement_T &m) { return numbers.contains(m.name.toInt()); }),
         measurements.end());
     return measurements;
-}
-
-qint64 residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 QStringList names(const Archive_T &archive)

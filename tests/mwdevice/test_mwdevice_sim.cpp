@@ -6,6 +6,7 @@
 #include "devicefixture.h"
 #include "mainwindowdriver.h"
 #include "picturepanel.h"
+#include "residentmemory.h"
 #include "scriptedprompt.h"
 #include "serialhandle.h"
 
@@ -176,18 +177,6 @@ private:
     int open = 0;
 };
 
-qint64 residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // Connects to the simulator as a click on "连接" does, with the window's stall time shortened.
 void connectWindow(MainWindow &window, const QString &port)
 {
@@ -217,20 +206,32 @@ private slots:
     void portHandedToTheUpgradeStaysFree();
 };
 
-void TestMainWindowDeviceSim::connectSettingsRecordsPictures()
+// The instrument's memory in a file for the simulator, and the fixed name it can be plugged in
+// under (htz-sim --link), in a work folder of its own.
+struct InstrumentFiles
 {
     device::WorkDir workDir;
-    QVERIFY(workDir.isValid());
+    QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
+    QString link = workDir.path() + QStringLiteral("/ttyHTZ");
+    bool writeMemory(const Archive_T &memory = instrumentMemory()) const
+    {
+        return workDir.isValid() && writeDatFile(datFile, { memory });
+    }
+};
+
+void TestMainWindowDeviceSim::connectSettingsRecordsPictures()
+{
+    InstrumentFiles instrument;
+    QVERIFY(instrument.writeMemory());
+    const QString &datFile = instrument.datFile;
     ScriptedPrompt prompt;
-    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
-    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
     Simulator simulator;
     const QString port = simulator.start(datFile);
     QVERIFY2(port.startsWith(QStringLiteral("/dev/")), qPrintable(port));
 
     MainWindow window;
     window.setPortOverride(port);
-    const QString dataDir = workDir.path() + QStringLiteral("/data/");
+    const QString dataDir = instrument.workDir.path() + QStringLiteral("/data/");
     device::setDataDir(window, dataDir);
     driver::widget<QSpinBox>(window, "spinBox_times")->setValue(9);
 
@@ -349,10 +350,10 @@ void TestMainWindowDeviceSim::downloadOverAFaultyLine()
     QFETCH(QString, records);
     QFETCH(QString, status);
     QFETCH(QString, box);
-    device::WorkDir workDir;
+    InstrumentFiles instrument;
+    QVERIFY(instrument.writeMemory());
+    const QString &datFile = instrument.datFile;
     ModalPrompt prompt;
-    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
-    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
     Simulator simulator;
     const QString port = simulator.start(datFile, fault);
     QVERIFY2(port.startsWith(QStringLiteral("/dev/")), qPrintable(port));
@@ -381,12 +382,12 @@ void TestMainWindowDeviceSim::downloadOverAFaultyLine()
 // shows the question and the one answer, never two boxes at once, and keeps answering.
 void TestMainWindowDeviceSim::floodOfUnaskedFramesOpensOneBox()
 {
-    device::WorkDir workDir;
-    ModalPrompt prompt;
-    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
     Archive_T empty;
     empty.measurements.clear();
-    QVERIFY(writeDatFile(datFile, { empty }));
+    InstrumentFiles instrument;
+    QVERIFY(instrument.writeMemory(empty));
+    const QString &datFile = instrument.datFile;
+    ModalPrompt prompt;
     Simulator simulator;
     const QString port = simulator.start(datFile, { "--pace", "--flood-unasked", "3000" });
     QVERIFY(port.startsWith(QStringLiteral("/dev/")));
@@ -411,10 +412,10 @@ void TestMainWindowDeviceSim::floodOfUnaskedFramesOpensOneBox()
 // ends once it makes no progress, with one box, and the window answers meanwhile.
 void TestMainWindowDeviceSim::endlessValuesEndTheDownload()
 {
-    device::WorkDir workDir;
+    InstrumentFiles instrument;
+    QVERIFY(instrument.writeMemory());
+    const QString &datFile = instrument.datFile;
     ModalPrompt prompt;
-    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
-    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
     Simulator simulator;
     const QString port = simulator.start(datFile, { "--endless-values" });
     MainWindow window;
@@ -439,10 +440,10 @@ void TestMainWindowDeviceSim::endlessValuesEndTheDownload()
 // times, not 2000 times.
 void TestMainWindowDeviceSim::liveReadingFloodRedrawsOnce()
 {
-    device::WorkDir workDir;
+    InstrumentFiles instrument;
+    QVERIFY(instrument.writeMemory());
+    const QString &datFile = instrument.datFile;
     ScriptedPrompt prompt;
-    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
-    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
     Simulator simulator;
     const QString port = simulator.start(datFile, { "--flood-live", "2000" });
     MainWindow window;
@@ -461,10 +462,10 @@ void TestMainWindowDeviceSim::liveReadingFloodRedrawsOnce()
 // them, and said so; so is such a screenshot.
 void TestMainWindowDeviceSim::hugePicturesAreRefused()
 {
-    device::WorkDir workDir;
+    InstrumentFiles instrument;
+    QVERIFY(instrument.writeMemory());
+    const QString &datFile = instrument.datFile;
     ModalPrompt prompt;
-    const QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
-    QVERIFY(writeDatFile(datFile, { instrumentMemory() }));
     Simulator simulator;
     const QString port = simulator.start(datFile, { "--huge-bmp" });
     MainWindow window;
@@ -490,21 +491,11 @@ void TestMainWindowDeviceSim::hugePicturesAreRefused()
     QCOMPARE(prompt.mostOpen, 1);
 }
 
-// The instrument's memory in a file, and the fixed name its simulator is plugged in under
-// (htz-sim --link), in a work folder of its own.
-struct PluggableInstrument
-{
-    device::WorkDir workDir;
-    QString datFile = workDir.path() + QStringLiteral("/instrument.dat");
-    QString link = workDir.path() + QStringLiteral("/ttyHTZ");
-    bool writeMemory() const { return workDir.isValid() && writeDatFile(datFile, { instrumentMemory() }); }
-};
-
 // Plugged in after the window started, and again after being unplugged, the instrument is
 // connected without a click, its settings read, and the status line says so.
 void TestMainWindowDeviceSim::connectsByItselfWhenPluggedIn()
 {
-    PluggableInstrument instrument;
+    InstrumentFiles instrument;
     QVERIFY(instrument.writeMemory());
     const QString &datFile = instrument.datFile;
     const QString &link = instrument.link;
@@ -539,7 +530,7 @@ void TestMainWindowDeviceSim::connectsByItselfWhenPluggedIn()
 // until the next click on "连接"; from then on it is connected by itself again.
 void TestMainWindowDeviceSim::disconnectHoldsOffUntilConnect()
 {
-    PluggableInstrument instrument;
+    InstrumentFiles instrument;
     QVERIFY(instrument.writeMemory());
     const QString &datFile = instrument.datFile;
     const QString &link = instrument.link;
@@ -583,7 +574,7 @@ void TestMainWindowDeviceSim::portHandedToTheUpgradeStaysFree_data()
 void TestMainWindowDeviceSim::portHandedToTheUpgradeStaysFree()
 {
     QFETCH(bool, starts);
-    PluggableInstrument instrument;
+    InstrumentFiles instrument;
     QVERIFY(instrument.writeMemory());
     const QString &datFile = instrument.datFile;
     const QString &link = instrument.link;
