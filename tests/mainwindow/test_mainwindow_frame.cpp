@@ -66,6 +66,16 @@ void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, const
     QApplication::sendEvent(target, &event);
 }
 
+// Pressed on the title text (which leaves the press to the window), moved, released.
+void dragTitle(MainWindow &window, const QPoint &by)
+{
+    auto *title = driver::widget<QLabel>(window, "label_title");
+    const QPoint grab = title->mapToGlobal(QPoint(5, 5));
+    sendMouse(title, QEvent::MouseButtonPress, Qt::LeftButton, grab);
+    sendMouse(title, QEvent::MouseMove, Qt::LeftButton, grab + by);
+    sendMouse(title, QEvent::MouseButtonRelease, Qt::LeftButton, grab + by);
+}
+
 } // namespace
 
 void TestMainWindowFrame::init()
@@ -159,11 +169,7 @@ void TestMainWindowFrame::maximiseFollowsTheWindowsRealState()
     window.showNormal();
     QTRY_VERIFY(!window.isMaximized());
     const QPoint start = window.pos();
-    auto *title = driver::widget<QLabel>(window, "label_title");
-    const QPoint grab = title->mapToGlobal(QPoint(5, 5));
-    sendMouse(title, QEvent::MouseButtonPress, Qt::LeftButton, grab);
-    sendMouse(title, QEvent::MouseMove, Qt::LeftButton, grab + QPoint(30, 20));
-    sendMouse(title, QEvent::MouseButtonRelease, Qt::LeftButton, grab + QPoint(30, 20));
+    dragTitle(window, QPoint(30, 20));
     QTRY_COMPARE(window.pos(), start + QPoint(30, 20));
     driver::click(window, "pushButton_maxwindow");
     QTRY_VERIFY(window.isMaximized());
@@ -192,11 +198,7 @@ void TestMainWindowFrame::maximiseNotCarriedOutKeepsTheWindowNormal()
     QCOMPARE(window.geometry(), normal);
 
     const QPoint start = window.pos();
-    auto *title = driver::widget<QLabel>(window, "label_title");
-    const QPoint grab = title->mapToGlobal(QPoint(5, 5));
-    sendMouse(title, QEvent::MouseButtonPress, Qt::LeftButton, grab);
-    sendMouse(title, QEvent::MouseMove, Qt::LeftButton, grab + QPoint(30, 20));
-    sendMouse(title, QEvent::MouseButtonRelease, Qt::LeftButton, grab + QPoint(30, 20));
+    dragTitle(window, QPoint(30, 20));
     QTRY_COMPARE(window.pos(), start + QPoint(30, 20));
 
     driver::click(window, "pushButton_maxwindow");
