@@ -61,6 +61,7 @@ DeviceIds_T instrumentIds();
 // Why a port did not open, in one line naming the device tried: it does not exist, or the
 // worker's reason (busy, no permission).
 QString openFailure(const QString &port, const QString &workerError);
+
 // Explains a failed open in one line on stderr, naming the device tried: it does not exist,
 // or the worker's reason (busy, no permission). Returns ExitFailure.
 int failToOpen(const QString &port, const QString &workerError);
