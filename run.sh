@@ -22,7 +22,7 @@ Usage: ./run.sh [--headless] [--corrupt FRACTION]
        ./run.sh --help
 
 Installs the Debian packages the programs need (scripts/install-deps.sh, with
-sudo when not root), builds everything into build/ and starts a demo with the
+sudo when not root), builds the programs (no tests) into build/ and starts a demo with the
 instrument simulator htz-sim (36 stored records, 3 pictures) on a pseudo-terminal:
 
   With a display (DISPLAY or WAYLAND_DISPLAY set): starts HTZ-710 connected to
@@ -67,9 +67,10 @@ die() {
   exit 1
 }
 
+# Builds the programs alone: the tests and benchmarks are test.sh's.
 prepare() {
   "$root/scripts/install-deps.sh"
-  "$root/scripts/build.sh"
+  BUILD_DIR=$build_dir "$root/scripts/build.sh" -DBUILD_TESTING=OFF
 }
 
 stop_simulator() {

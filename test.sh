@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless.
+# Installs what is missing, builds (tests included), and runs every test headless.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+build_dir=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-cd "$root/build"
+BUILD_DIR=$build_dir "$root/scripts/build.sh" -DBUILD_TESTING=ON
+cd "$build_dir"
 export QT_QPA_PLATFORM=offscreen
-# A test that fails once is run again and reported; two failures fail the run.
-ctest --output-on-failure --repeat until-pass:2 -j"${JOBS:-$(nproc)}"
+# Every test runs once: a test that fails is a failure, never retried.
+ctest --output-on-failure -j"${JOBS:-$(nproc)}"

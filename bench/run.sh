@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DHTZ_BENCHMARKS=ON >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$build" -j"${JOBS:-$(nproc)}" --target "$@"
   benches=()

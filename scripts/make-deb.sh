@@ -47,7 +47,7 @@ case "${1:-}" in
 esac
 
 if [ "$build" = 1 ]; then
-  BUILD_DIR=$build_dir "$root/scripts/build.sh"
+  BUILD_DIR=$build_dir "$root/scripts/build.sh" -DBUILD_TESTING=OFF
 fi
 for program in "${programs[@]}"; do
   [ -x "$build_dir/bin/$program" ] || die "$build_dir/bin/$program is not built"
