@@ -175,26 +175,25 @@ void TestStartup::translators()
 void TestStartup::applicationFontFollowsLanguage_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<bool>("monospace");
-    QTest::newRow("Chinese: Consolas, as laid out") << 0 << true;
-    QTest::newRow("English: proportional") << 1 << false;
+    QTest::addColumn<QString>("family");
+    QTest::newRow("Chinese: Consolas, as laid out") << 0 << QStringLiteral("Consolas");
+    QTest::newRow("English: the font of the Chinese texts") << 1 << QStringLiteral("WenQuanYi Micro Hei");
 }
 
 // English text set in a monospace font looked like a terminal. In English the
 // interface takes the font that also draws the Chinese texts, whose Latin
-// letters are proportional.
+// letters are proportional. The font asked for is checked, not what
+// fontconfig puts in its place: that differs with the fonts installed.
 void TestStartup::applicationFontFollowsLanguage()
 {
     QFETCH(int, language);
-    QFETCH(bool, monospace);
+    QFETCH(QString, family);
     const QFont before = QApplication::font();
     setApplicationFont(language);
-    const QFontInfo shown(QApplication::font());
+    const QFont asked = QApplication::font();
     QApplication::setFont(before);
-    QCOMPARE(shown.pointSize(), 12);
-    QCOMPARE(shown.fixedPitch(), monospace);
-    if (!monospace)
-        QCOMPARE(shown.family(), QStringLiteral("WenQuanYi Micro Hei"));
+    QCOMPARE(asked.pointSize(), 12);
+    QCOMPARE(asked.family(), family);
 }
 
 QTEST_MAIN(TestStartup)
