@@ -3,6 +3,7 @@
 // readers of their own: Python's csv module, jq and LibreOffice (through
 // openpyxl).
 #include "datfile.h"
+#include "filesizelimit.h"
 #include "programprocess.h"
 #include "workbookreader.h"
 
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <cmath>
+#include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -145,6 +149,10 @@ private slots:
     void noArchivesGiveHeaderOrEmptyArray();
     void failuresLeaveNoFile_data();
     void failuresLeaveNoFile();
+    void nonFiniteReadingsAreInvalid_data();
+    void nonFiniteReadingsAreInvalid();
+    void fullDiskSaysWhy_data();
+    void fullDiskSaysWhy();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -350,6 +358,9 @@ void TestCliTables::failuresLeaveNoFile_data()
     QTest::newRow("CSV onto a folder") << QStringList { "DAT", "--csv", "OUT" } << 1;
     QTest::newRow("damaged .dat keeps the old CSV") << QStringList { "BAD", "--csv", "OUT/old.csv" } << 1;
     QTest::newRow("--excel without --csv") << QStringList { "DAT", "--excel", "--json", "OUT/t.json" } << 2;
+    // A FIFO would block the reading for ever.
+    QTest::newRow("--config names a FIFO")
+        << QStringList { "DAT", "--csv", "OUT/t.csv", "--config", "FIFO" } << 1;
 }
 
 // A failure is one line on stderr and writes nothing; an older file of the
@@ -369,6 +380,11 @@ void TestCliTables::failuresLeaveNoFile()
     arguments.replaceInStrings(QRegularExpression("^DAT$"), datPath);
     arguments.replaceInStrings(QRegularExpression("^BAD$"), bad.fileName());
     arguments.replaceInStrings(QRegularExpression("^OUT"), out);
+    const QString fifo = path("out-fifo");
+    if (arguments.contains("FIFO")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        arguments.replaceInStrings(QRegularExpression("^FIFO$"), fifo);
+    }
 
     const ProgramRun run = htzCli(QStringList { "export" } + arguments);
     QCOMPARE(run.exitCode, exitCode);
@@ -377,6 +393,94 @@ void TestCliTables::failuresLeaveNoFile()
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         QStringList { "old.csv" });
     QCOMPARE(fileBytes(out + "/old.csv"), QByteArray("old\r\n"));
+}
+
+void TestCliTables::nonFiniteReadingsAreInvalid_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::newRow("inf") << std::numeric_limits<float>::infinity();
+    QTest::newRow("-inf") << -std::numeric_limits<float>::infinity();
+    QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN();
+}
+
+// A .dat file may hold inf or NaN marked valid; like `show`, the statistics
+// and the reports, the tables count such a reading as unreadable: no value,
+// valid false.
+void TestCliTables::nonFiniteReadingsAreInvalid()
+{
+    QFETCH(float, value);
+    Measurement_T measurement;
+    measurement.name = "M";
+    measurement.readings = { reading(value, at(8, 7, 6, 5), 1) };
+    QCOMPARE(measurement.readings.first().valid, true);
+    Archive_T archive;
+    archive.name = "A";
+    archive.measurements = { measurement };
+    const QString dat = path("out-nonfinite.dat");
+    QVERIFY(writeDatFile(dat, { archive }));
+
+    const ProgramRun run = htzCli({ "export", dat, "--csv", path("out.csv"), "--json", path("out.json") });
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(fileBytes(path("out.csv")),
+        Columns.join(',').toLatin1() + "\r\n1,A,1,M,1,2024-03-08T07:06:05,,HL,false,,,,,,0,0\r\n");
+    QCOMPARE(runTool("jq", { "-c", ".[0] | [.value, .valid]", path("out.json") }).trimmed(),
+        QStringLiteral("[null,false]"));
+    const ProgramRun shown = htzCli({ "show", dat, "--json" });
+    QCOMPARE(shown.exitCode, 0);
+    const QJsonObject shownReading = QJsonDocument::fromJson(shown.out)
+                                         .object()
+                                         .value("archives")
+                                         .toArray()
+                                         .at(0)
+                                         .toObject()
+                                         .value("measurements")
+                                         .toArray()
+                                         .at(0)
+                                         .toObject()
+                                         .value("readings")
+                                         .toArray()
+                                         .at(0)
+                                         .toObject();
+    QCOMPARE(shownReading.value("valid"), QJsonValue(false));
+}
+
+void TestCliTables::fullDiskSaysWhy_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("CSV") << "--csv";
+    QTest::newRow("JSON") << "--json";
+}
+
+// A disk that fills up during the export is named as the cause, and the
+// file that was there stays whole. A file system of 64 KiB stands for the
+// disk; 3,000 readings take several times that.
+void TestCliTables::fullDiskSaysWhy()
+{
+    QFETCH(QString, option);
+    Measurement_T measurement;
+    measurement.name = "M";
+    for (int i = 0; i < 3000; ++i)
+        measurement.readings.append(reading(500 + i % 100, at(9, 10, i / 60 % 60, i % 60), 1));
+    Archive_T archive;
+    archive.name = "A";
+    archive.measurements = { measurement };
+    const QString dat = path("out-many.dat");
+    QVERIFY(writeDatFile(dat, { archive }));
+    const QString disk = path("out-disk");
+    QVERIFY(QDir().mkpath(disk));
+    const TinyFileSystem tiny(disk, 64 * 1024);
+    if (!tiny.isMounted())
+        QSKIP("mounting a small file system needs root");
+    const QString target = disk + "/t.out";
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\r\n") == 5);
+    old.close();
+
+    const ProgramRun run = htzCli({ "export", dat, option, target });
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
+    QVERIFY2(run.err.contains(": No space left on device"), run.err.constData());
+    QCOMPARE(fileBytes(target), QByteArray("old\r\n"));
+    QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList { "t.out" });
 }
 
 QTEST_GUILESS_MAIN(TestCliTables)
