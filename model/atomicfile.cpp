@@ -76,7 +76,7 @@ bool AtomicFile::open(OpenMode mode)
     m_target = linkedFile(m_target); // the file a link names is replaced, the link stays
     const QFileInfo info(m_target);
     if (info.isDir()) {
-        fail(QStringLiteral("%1 is a folder").arg(m_target));
+        fail(QStringLiteral("it is a folder"));
         return false;
     }
     struct stat status
@@ -85,7 +85,7 @@ bool AtomicFile::open(OpenMode mode)
     const bool exists = ::stat(QFile::encodeName(m_target).constData(), &status) == 0;
     // A device or a FIFO is neither replaced by a file nor written to.
     if (exists && !S_ISREG(status.st_mode)) {
-        fail(notRegularFileText(m_target));
+        fail(notRegularFileText());
         return false;
     }
     if (exists && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0) {
@@ -139,7 +139,7 @@ bool AtomicFile::openInPlace()
     {
     };
     if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        fail(notRegularFileText(m_target));
+        fail(notRegularFileText());
         closeDescriptor();
         return false;
     }

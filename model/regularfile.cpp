@@ -22,7 +22,7 @@ bool openRegularFile(QFile *file, const QString &path, QString *error)
     };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return failed(notRegularFileText(path));
+        return failed(notRegularFileText());
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -42,7 +42,7 @@ bool isRegularFileOrAbsent(const QString &path)
     return S_ISREG(status.st_mode);
 }
 
-QString notRegularFileText(const QString &path)
+QString notRegularFileText()
 {
-    return QStringLiteral("%1 is not a regular file").arg(path);
+    return QStringLiteral("not a regular file");
 }

@@ -18,5 +18,5 @@ bool openRegularFile(QFile *file, const QString &path, QString *error = nullptr)
 // a regular file; false for a folder, a device, a FIFO or a socket.
 bool isRegularFileOrAbsent(const QString &path);
 
-// "<path> is not a regular file", the reason a write or a read was refused.
-QString notRegularFileText(const QString &path);
+// The reason a write or a read was refused, said after the file's name.
+QString notRegularFileText();

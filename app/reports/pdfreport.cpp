@@ -8,6 +8,7 @@
 #include "pictureimport.h"
 #include "prompt.h"
 #include "reportfont.h"
+#include "writefailure.h"
 
 #include <QChartView>
 #include <QCoreApplication>
@@ -417,8 +418,7 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
     QString error;
     if (!writePdfReport(fileName, content, &error)) {
         qWarning() << "report not written:" << fileName << error;
-        prompt().information(
-            parent, QString(), PdfReportPainter::tr("无法创建文件，请使用管理员权限运行程序。"));
+        prompt().information(parent, QString(), writeFailureText(fileName, error));
         return QString();
     }
     openInViewer(fileName, [noViewer, fileName] {

@@ -449,11 +449,13 @@ void TestCliTables::fullDiskSaysWhy_data()
     QTest::addColumn<QString>("option");
     QTest::newRow("CSV") << "--csv";
     QTest::newRow("JSON") << "--json";
+    QTest::newRow("workbook") << "--xlsx";
 }
 
 // A disk that fills up during the export is named as the cause, and the
-// file that was there stays whole. A file system of 64 KiB stands for the
-// disk; 3,000 readings take several times that.
+// file that was there stays whole. A file system of 64 KiB, 48 KiB of it
+// taken, stands for the disk; 3,000 readings take more than the rest in
+// every form (the workbook packed too).
 void TestCliTables::fullDiskSaysWhy()
 {
     QFETCH(QString, option);
@@ -471,6 +473,9 @@ void TestCliTables::fullDiskSaysWhy()
     const TinyFileSystem tiny(disk, 64 * 1024);
     if (!tiny.isMounted())
         QSKIP("mounting a small file system needs root");
+    QFile filler(disk + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly) && filler.write(QByteArray(48 * 1024, 'x')) == 48 * 1024);
+    filler.close();
     const QString target = disk + "/t.out";
     QFile old(target);
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\r\n") == 5);
@@ -480,7 +485,7 @@ void TestCliTables::fullDiskSaysWhy()
     QVERIFY2(failedWithOneLine(run), run.err.constData());
     QVERIFY2(run.err.contains(": No space left on device"), run.err.constData());
     QCOMPARE(fileBytes(target), QByteArray("old\r\n"));
-    QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList { "t.out" });
+    QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList { "filler", "t.out" }));
 }
 
 QTEST_GUILESS_MAIN(TestCliTables)

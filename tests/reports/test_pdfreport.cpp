@@ -101,7 +101,6 @@ struct ViewerCalls
     QList<QUrl> urls;
 };
 
-const QString kCannotCreate = QStringLiteral("无法创建文件，请使用管理员权限运行程序。");
 
 } // namespace
 
@@ -471,7 +470,11 @@ void TestPdfReport::unwritableReportIsReportedAndNotOpened()
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown.first().kind, ScriptedPrompt::Information);
     QCOMPARE(prompt.shown.first().title, QString());
-    QCOMPARE(prompt.shown.first().text, kCannotCreate);
+    QVERIFY2(QRegularExpression(QStringLiteral("^无法写入文件 %1/data/[0-9_ ]+\\.pdf：Not a directory$")
+                                    .arg(QRegularExpression::escape(blocker.fileName())))
+                 .match(prompt.shown.first().text)
+                 .hasMatch(),
+        qPrintable(prompt.shown.first().text));
     QVERIFY(viewer.urls.isEmpty());
     QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { "blocker" });
 

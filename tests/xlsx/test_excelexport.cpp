@@ -783,7 +783,11 @@ void TestExcelExport::unwritableWorkbookIsReportedAndNotOpened()
     QCOMPARE(prompts.shown.size(), 1);
     QCOMPARE(prompts.shown.first().kind, ScriptedPrompt::Information);
     QCOMPARE(prompts.shown.first().title, QString());
-    QCOMPARE(prompts.shown.first().text, QStringLiteral("无法创建文件，请使用管理员权限运行程序。"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^无法写入文件 %1/data/[0-9_ ]+\\.xlsx：Not a directory$")
+                                    .arg(QRegularExpression::escape(blocker.fileName())))
+                 .match(prompts.shown.first().text)
+                 .hasMatch(),
+        qPrintable(prompts.shown.first().text));
     QVERIFY(opened.isEmpty());
 }
 
