@@ -51,6 +51,28 @@ QString libraryFailureText(lxw_error failure, int error)
     return QString::fromUtf8(lxw_strerror(failure));
 }
 
+// A zip counts its parts in 16 bits unless it carries ZIP64 records, and the
+// library's zip writer leaves those out even when asked for ZIP64: a workbook
+// of more parts is broken (unzip stops at the 65,536th part) although every
+// call succeeds. Such a workbook is refused before anything is written. The
+// bound is generous: the workbook's own parts (8 today), a part per sheet,
+// and per sheet with pictures its drawing, the two relation parts and one
+// part per picture.
+constexpr qint64 kMaxZipParts = 65535;
+constexpr qint64 kWorkbookParts = 16;
+
+qint64 mostZipParts(const QList<Archive_T> &archives)
+{
+    qint64 parts = kWorkbookParts;
+    for (const Archive_T &archive : archives) {
+        qint64 pictures = 0;
+        for (const Measurement_T &measurement : archive.measurements)
+            pictures += measurement.picture.isNull() ? 0 : 1;
+        parts += 1 + (pictures > 0 ? 3 + pictures : 0);
+    }
+    return parts;
+}
+
 struct SheetJob
 {
     lxw_worksheet *sheet;
@@ -202,6 +224,16 @@ bool SheetNamer::isTaken(const QString &name) const
 bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error)
 {
     qDebug() << "exportXls";
+    const qint64 parts = mostZipParts(archives);
+    if (parts > kMaxZipParts) {
+        if (error)
+            *error = QStringLiteral("%1 archives would make a workbook of up to %2 parts, more than the %3 "
+                                    "a workbook file can hold; export fewer archives at a time")
+                         .arg(archives.size())
+                         .arg(parts)
+                         .arg(kMaxZipParts);
+        return false;
+    }
     const CNumberLocale cNumbers;
     AtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
