@@ -13,7 +13,8 @@ class WriteFailure
 public:
     static QString text(const QString &path, const QString &reason)
     {
-        return tr("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason);
+        return tr("无法写入文件 %1：%2")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason);
     }
 };
 

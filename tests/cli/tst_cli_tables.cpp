@@ -41,6 +41,18 @@ QDateTime at(int day, int hour, int minute, int second)
     return QDateTime(QDate(2024, 3, day), QTime(hour, minute, second));
 }
 
+// Archive "A" holding measurement "M" with these readings and no settings.
+QList<Archive_T> oneMeasurement(const QList<MeasureData_T> &readings)
+{
+    Measurement_T measurement;
+    measurement.name = QStringLiteral("M");
+    measurement.readings = readings;
+    Archive_T archive;
+    archive.name = QStringLiteral("A");
+    archive.measurements = { measurement };
+    return { archive };
+}
+
 // Names with commas, quotes, a line break, Chinese and a formula; readings
 // valid and not; a hardness and a strength measurement, one with no
 // readings and one whose settings are not set.
@@ -203,8 +215,8 @@ void TestCliTables::csvBytes()
 {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, expected);
-    const ProgramRun run = htzCli(
-        QStringList { "export", datPath, "--csv", path("out.csv"), "--language", "zh" } + options);
+    const ProgramRun run
+        = htzCli(QStringList { "export", datPath, "--csv", path("out.csv"), "--language", "zh" } + options);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(QString::fromUtf8(fileBytes(path("out.csv"))), QString::fromUtf8(expected));
@@ -409,15 +421,8 @@ void TestCliTables::nonFiniteReadingsAreInvalid_data()
 void TestCliTables::nonFiniteReadingsAreInvalid()
 {
     QFETCH(float, value);
-    Measurement_T measurement;
-    measurement.name = "M";
-    measurement.readings = { reading(value, at(8, 7, 6, 5), 1) };
-    QCOMPARE(measurement.readings.first().valid, true);
-    Archive_T archive;
-    archive.name = "A";
-    archive.measurements = { measurement };
     const QString dat = path("out-nonfinite.dat");
-    QVERIFY(writeDatFile(dat, { archive }));
+    QVERIFY(writeDatFile(dat, oneMeasurement({ reading(value, at(8, 7, 6, 5), 1) }))); // marked valid
 
     const ProgramRun run = htzCli({ "export", dat, "--csv", path("out.csv"), "--json", path("out.json") });
     QCOMPARE(run.exitCode, 0);
@@ -427,21 +432,8 @@ void TestCliTables::nonFiniteReadingsAreInvalid()
         QStringLiteral("[null,false]"));
     const ProgramRun shown = htzCli({ "show", dat, "--json" });
     QCOMPARE(shown.exitCode, 0);
-    const QJsonObject shownReading = QJsonDocument::fromJson(shown.out)
-                                         .object()
-                                         .value("archives")
-                                         .toArray()
-                                         .at(0)
-                                         .toObject()
-                                         .value("measurements")
-                                         .toArray()
-                                         .at(0)
-                                         .toObject()
-                                         .value("readings")
-                                         .toArray()
-                                         .at(0)
-                                         .toObject();
-    QCOMPARE(shownReading.value("valid"), QJsonValue(false));
+    QCOMPARE(runTool("jq", { "-c", ".archives[0].measurements[0].readings[0].valid" }, shown.out).trimmed(),
+        QStringLiteral("false"));
 }
 
 void TestCliTables::fullDiskSaysWhy_data()
@@ -459,15 +451,11 @@ void TestCliTables::fullDiskSaysWhy_data()
 void TestCliTables::fullDiskSaysWhy()
 {
     QFETCH(QString, option);
-    Measurement_T measurement;
-    measurement.name = "M";
+    QList<MeasureData_T> readings;
     for (int i = 0; i < 3000; ++i)
-        measurement.readings.append(reading(500 + i % 100, at(9, 10, i / 60 % 60, i % 60), 1));
-    Archive_T archive;
-    archive.name = "A";
-    archive.measurements = { measurement };
+        readings.append(reading(500 + i % 100, at(9, 10, i / 60 % 60, i % 60), 1));
     const QString dat = path("out-many.dat");
-    QVERIFY(writeDatFile(dat, { archive }));
+    QVERIFY(writeDatFile(dat, oneMeasurement(readings)));
     const QString disk = path("out-disk");
     QVERIFY(QDir().mkpath(disk));
     const TinyFileSystem tiny(disk, 64 * 1024);

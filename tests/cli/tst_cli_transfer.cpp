@@ -336,7 +336,8 @@ void TestCliTransfer::settingsNamesFollowTheLanguage_data()
     QTest::addColumn<QString>("material");
     QTest::newRow("English system") << QByteArray("en_US.UTF-8") << QStringList() << "Hardness scale"
                                     << "Steel and cast steel";
-    QTest::newRow("Chinese system") << QByteArray("zh_CN.UTF-8") << QStringList() << "硬度制" << "钢和铸钢";
+    QTest::newRow("Chinese system") << QByteArray("zh_CN.UTF-8") << QStringList() << "硬度制"
+                                    << "钢和铸钢";
     QTest::newRow("--language en on a Chinese system")
         << QByteArray("zh_CN.UTF-8") << QStringList { "--language", "en" } << "Hardness scale"
         << "Steel and cast steel";
@@ -360,7 +361,8 @@ void TestCliTransfer::settingsNamesFollowTheLanguage()
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QString text = QString::fromUtf8(run.out);
     QVERIFY2(text.contains(QStringLiteral("Scale kind:        %1 (code 1)\n").arg(kind)), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Material:          %1 (code 1)\n").arg(material)), qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("Material:          %1 (code 1)\n").arg(material)), qPrintable(text));
 }
 
 void TestCliTransfer::picturesAreSavedUnderTheirNumbers_data()

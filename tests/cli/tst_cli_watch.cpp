@@ -355,9 +355,10 @@ void TestCliWatch::archiveNamedAfterItsFirstRecord_data()
     QTest::addColumn<QByteArray>("locale"); // the system's (LC_ALL)
     QTest::addColumn<QStringList>("exports");
     QTest::addColumn<QString>("name"); // before the date
-    QTest::newRow("English, no exports") << QByteArray("en_US.UTF-8") << QStringList() << "Uploaded from device ";
-    QTest::newRow("English, workbook") << QByteArray("en_US.UTF-8") << QStringList { "--xlsx" }
-                                       << "Uploaded from device ";
+    QTest::newRow("English, no exports")
+        << QByteArray("en_US.UTF-8") << QStringList() << "Uploaded from device ";
+    QTest::newRow("English, workbook")
+        << QByteArray("en_US.UTF-8") << QStringList { "--xlsx" } << "Uploaded from device ";
     QTest::newRow("Chinese, no exports") << QByteArray("zh_CN.UTF-8") << QStringList() << "从设备上传";
 }
 
@@ -399,9 +400,12 @@ void TestCliWatch::failedExportKeepsTheState_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("failure"); // the event, after the file's name
-    QTest::newRow("CSV") << "--csv" << "cannot write the CSV file: No space left on device";
-    QTest::newRow("workbook") << "--xlsx" << "cannot write the workbook: No space left on device";
-    QTest::newRow("reports") << "--pdf" << "cannot write the report: No space left on device";
+    QTest::newRow("CSV") << "--csv"
+                         << "cannot write the CSV file: No space left on device";
+    QTest::newRow("workbook") << "--xlsx"
+                              << "cannot write the workbook: No space left on device";
+    QTest::newRow("reports") << "--pdf"
+                             << "cannot write the report: No space left on device";
 }
 
 // A folder that fills up after the .dat file: the export's failure is an event, the state

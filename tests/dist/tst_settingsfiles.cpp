@@ -40,7 +40,8 @@ private slots:
         QTest::addColumn<Reader>("reader");
         QTest::addColumn<QString>("linksTo"); // a device ("zero", "null"); empty: a FIFO
         const QList<QPair<const char *, Reader>> readers { { "config.cfg", Reader::MainWindowSettings },
-            { "config.ini of HTZ-710", Reader::DeviceIds }, { "config.ini of flashtool", Reader::FlashConfig } };
+            { "config.ini of HTZ-710", Reader::DeviceIds },
+            { "config.ini of flashtool", Reader::FlashConfig } };
         for (const auto &reader : readers) {
             QTest::addRow("%s: FIFO", reader.first) << reader.second << QString();
             QTest::addRow("%s: link to the zero device", reader.first) << reader.second << "zero";
@@ -54,7 +55,8 @@ private slots:
     {
         QFETCH(Reader, reader);
         QFETCH(QString, linksTo);
-        const QString path = dir->filePath(reader == Reader::MainWindowSettings ? "config.cfg" : "config.ini");
+        const QString path
+            = dir->filePath(reader == Reader::MainWindowSettings ? "config.cfg" : "config.ini");
         // Root gets device nodes of the test's own: a reader that replaces
         // what the link names must not take the system's /dev/zero with it.
         const QString device = linksTo.isEmpty() ? QString() : scratchDevice(dir->path(), linksTo);
@@ -63,7 +65,8 @@ private slots:
         else
             QVERIFY(!device.isEmpty() && QFile::link(device, path));
         const QStringList before
-            = QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            = QDir(dir->path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
         switch (reader) {
         case Reader::MainWindowSettings: {
@@ -96,7 +99,8 @@ private slots:
         QVERIFY(after.exists() && !after.isFile());
         if (!linksTo.isEmpty())
             QCOMPARE(after.symLinkTarget(), device);
-        QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(dir->path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             before);
     }
 

@@ -192,11 +192,16 @@ void TestAtomicFile::onlyRegularFilesAreWritten_data()
     QTest::addColumn<QString>("target"); // a name in the test's folder, or an absolute path
     QTest::addColumn<QString>("linksTo"); // the target is a link to this device, when set
     QTest::addColumn<bool>("fifo"); // the target is a FIFO
-    QTest::newRow("null device") << "null" << "" << false;
-    QTest::newRow("/dev/full") << "/dev/full" << "" << false;
-    QTest::newRow("link to the zero device") << "config.ini" << "zero" << false;
-    QTest::newRow("link to a link to the null device") << "config.cfg" << "chain" << false;
-    QTest::newRow("FIFO") << "config.cfg" << "" << true;
+    QTest::newRow("null device") << "null"
+                                 << "" << false;
+    QTest::newRow("/dev/full") << "/dev/full"
+                               << "" << false;
+    QTest::newRow("link to the zero device") << "config.ini"
+                                             << "zero" << false;
+    QTest::newRow("link to a link to the null device") << "config.cfg"
+                                                       << "chain" << false;
+    QTest::newRow("FIFO") << "config.cfg"
+                          << "" << true;
 }
 
 // A device or a FIFO is never written, nor replaced by a file, even by root,

@@ -948,10 +948,11 @@ void TestMainWindowDevice::pictureFilesCannotBeCreated()
     pty.write(pictureFrames(1, bmpOf(Qt::red)) + pictureFrames(2, bmpOf(Qt::blue)) + pictureHeader(3, 2, 0));
     QTRY_COMPARE(prompt->shown.size(), 3);
     // The cause, with the first picture that could not be written.
-    QVERIFY2(QRegularExpression(QStringLiteral("^无法写入文件 %1/data/编号 1  [0-9_ ]+\\.bmp：Not a directory$")
-                                    .arg(QRegularExpression::escape(blocker.fileName())))
-                 .match(prompt->shown.at(2).text)
-                 .hasMatch(),
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^无法写入文件 %1/data/编号 1  [0-9_ ]+\\.bmp：Not a directory$")
+                               .arg(QRegularExpression::escape(blocker.fileName())))
+            .match(prompt->shown.at(2).text)
+            .hasMatch(),
         qPrintable(prompt->shown.at(2).text));
     QTest::qWait(50);
     QCOMPARE(prompt->shown.size(), 3);

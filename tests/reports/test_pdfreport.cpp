@@ -101,7 +101,6 @@ struct ViewerCalls
     QList<QUrl> urls;
 };
 
-
 } // namespace
 
 class TestPdfReport : public QObject
@@ -186,7 +185,8 @@ void TestPdfReport::reportShowsHeaderSettingsNotesPictureAndReadings()
 
     // Two columns of settings and statistics; average of the three valid
     // readings 1529.75 / 3 = 509.916…, spread 530.25 - 487.5.
-    QVERIFY(matches(text, QStringLiteral("^测量次数\\s+4（统计 3 个有效值）\\s+测量日期\\s+2024-03-05\\s*$")));
+    QVERIFY(
+        matches(text, QStringLiteral("^测量次数\\s+4（统计 3 个有效值）\\s+测量日期\\s+2024-03-05\\s*$")));
     QVERIFY(matches(text, QStringLiteral("^测量材料:\\s+钢和铸钢\\s*$")));
     QVERIFY(matches(text, QStringLiteral("^单位:\\s+HL\\s+硬度/强度:\\s+硬度制\\s*$")));
     QVERIFY(matches(text, QStringLiteral("^冲击装置:\\s+D型探头\\s+冲击方向:\\s+水平\\s*$")));
@@ -287,7 +287,8 @@ void TestPdfReport::headingsInTheProgramsLanguage_data()
                              << QStringList { "^\\s*测试报告\\s*$", "^项目\\s*$", "^公司名称：\\s+ACME\\s*$",
                                     "^测试人员：\\s+Li\\s*$", "^首次测量日期：\\s+2024-03-05 14:07\\s*$",
                                     "^平均值:\\s+400\\.5\\s+极差:\\s+1\\s*$", "^备注\\s*$",
-                                    "^测量次数\\s+3（统计 2 个有效值）\\s+测量日期", "^单位:\\s+HL\\s+硬度/强度:\\s+硬度制\\s*$" }
+                                    "^测量次数\\s+3（统计 2 个有效值）\\s+测量日期",
+                                    "^单位:\\s+HL\\s+硬度/强度:\\s+硬度制\\s*$" }
                              << QStringList { "Test Report", "project", "Company", "Testing User",
                                     "First Reading", "Notes", "S.Dev", "硬度制:" };
     QTest::newRow("English") << "EN.qm"
@@ -398,11 +399,14 @@ void TestPdfReport::everyPageCarriesHeadingsAndItsNumber()
     int rows = 0;
     for (int page = 1; page <= pages; ++page) {
         const QString text = pdfreader::outputOf("pdftotext",
-            { "-f", QString::number(page), "-l", QString::number(page), "-layout", "-enc", "UTF-8", pdf, "-" });
-        QVERIFY2(matches(text, QStringLiteral("^\\s*第 %1 页，共 %2 页\\s*$").arg(page).arg(pages)), qPrintable(text));
+            { "-f", QString::number(page), "-l", QString::number(page), "-layout", "-enc", "UTF-8", pdf,
+                "-" });
+        QVERIFY2(matches(text, QStringLiteral("^\\s*第 %1 页，共 %2 页\\s*$").arg(page).arg(pages)),
+            qPrintable(text));
         QVERIFY2(matches(text, QStringLiteral("^编号\\s+时间\\s+数据\\s*$")), qPrintable(text));
-        rows += QRegularExpression(QStringLiteral("^\\s*\\d+\\s+2024-03-05 \\d\\d:\\d\\d:\\d\\d\\s+\\d+HL\\s*$"),
-            QRegularExpression::MultilineOption)
+        rows += QRegularExpression(
+                    QStringLiteral("^\\s*\\d+\\s+2024-03-05 \\d\\d:\\d\\d:\\d\\d\\s+\\d+HL\\s*$"),
+                    QRegularExpression::MultilineOption)
                     .globalMatch(text)
                     .hasNext()
             ? 1

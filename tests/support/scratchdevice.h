@@ -22,7 +22,8 @@ inline QString scratchDevice(const QString &folder, const QString &name)
     if (geteuid() != 0)
         return system;
     const QString node = QDir(folder).filePath(QStringLiteral("device-") + name);
-    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, minor)) != 0 && errno != EEXIST)
+    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, minor)) != 0
+        && errno != EEXIST)
         return QString();
     return node;
 }

@@ -13,8 +13,8 @@
 #include "readingexport.h"
 #include "recordcodec.h"
 #include "recorddownload.h"
-#include "regularfile.h"
 #include "recordfetch.h"
+#include "regularfile.h"
 #include "serialhandle.h"
 #include "tools/htz-sim/stopsignals.h"
 #include "watchstate.h"
@@ -213,8 +213,7 @@ bool Watch::prepare()
         m_state = *state;
     }
     // The archive names are in this language too, with or without exports.
-    return reportSettings(QString(), &m_reportSettings)
-        && installLanguage(m_request.language, &m_translator);
+    return reportSettings(QString(), &m_reportSettings) && installLanguage(m_request.language, &m_translator);
 }
 
 void Watch::run()
