@@ -17,6 +17,7 @@
 #include "settingsmessages.h"
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
+#include "writefailure.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -490,7 +491,8 @@ void MainWindow::attachDownloadedPictures()
 void MainWindow::savePictureFiles()
 {
     QDir().mkpath(appSettings.dataDir);
-    int failed = 0;
+    QString failedPath;
+    QString why;
     for (int i = 0; i < pictureBuffer.size(); ++i) {
         QDateTime time = QDateTime::currentDateTime();
         QString path;
@@ -500,10 +502,14 @@ void MainWindow::savePictureFiles()
                 + QStringLiteral(".bmp");
             time = time.addMSecs(1);
         } while (QFile::exists(path));
-        failed += writeFileAtomically(path, pictureBuffer.at(i)) ? 0 : 1;
+        QString error;
+        if (!writeFileAtomically(path, pictureBuffer.at(i), &error) && failedPath.isEmpty()) {
+            failedPath = path; // the first failure stands for the batch
+            why = error;
+        }
     }
-    if (failed > 0)
-        deviceNotices->inform(tr("无法创建文件，请使用管理员权限运行程序。"));
+    if (!failedPath.isEmpty())
+        deviceNotices->inform(writeFailureText(failedPath, why));
 }
 
 // The upgrade program needs the instrument's port, so this one lets go of it

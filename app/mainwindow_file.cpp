@@ -10,6 +10,7 @@
 #include "savefilename.h"
 #include "ui_mainwindow.h"
 #include "uiconfig.h"
+#include "writefailure.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -64,7 +65,7 @@ bool MainWindow::saveArchives()
         break;
     }
     qWarning() << "cannot save" << path << why;
-    prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
+    prompt().information(this, QString(), writeFailureText(path, why));
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "pictureimport.h"
 #include "prompt.h"
 #include "savefilename.h"
+#include "writefailure.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -246,6 +247,5 @@ void PicturePanel::savePicture(const QImage &image, const QString &dataDir)
         return;
     }
     qWarning() << "picture not saved:" << path << why;
-    prompt().information(
-        dialogParent, QString(), tr("无法创建文件，请使用管理员权限运行程序。"), QMessageBox::Ok);
+    prompt().information(dialogParent, QString(), writeFailureText(path, why), QMessageBox::Ok);
 }

@@ -4,6 +4,7 @@
 #include "pictureimport.h"
 #include "prompt.h"
 #include "ui_uiconfig.h"
+#include "writefailure.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -329,7 +330,8 @@ void UI_Config::on_pushButton_confirm_clicked()
         return;
     }
     emit handleSettingConfig(blob);
-    if (!writeConfigFile(locations.settingsFile, blob))
-        prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
+    QString why;
+    if (!writeConfigFile(locations.settingsFile, blob, &why))
+        prompt().information(this, QString(), writeFailureText(locations.settingsFile, why));
     close();
 }

@@ -1,5 +1,7 @@
 #include "portdiscovery.h"
 
+#include "regularfile.h"
+
 #include <QSerialPortInfo>
 #include <QSettings>
 
@@ -46,8 +48,13 @@ QStringList busyPortNames(const QList<SerialPortEntry_T> &ports, int vendorId, i
 
 DeviceIds_T readDeviceIds(const QString &iniPath, bool writeBack)
 {
-    QSettings ini(iniPath.isEmpty() ? QStringLiteral("config.ini") : iniPath, QSettings::IniFormat);
+    const QString path = iniPath.isEmpty() ? QStringLiteral("config.ini") : iniPath;
     DeviceIds_T ids;
+    // A FIFO would block the reading for ever, and a write would replace a
+    // device the name links to: anything but a regular file gives the defaults.
+    if (!isRegularFileOrAbsent(path))
+        return ids;
+    QSettings ini(path, QSettings::IniFormat);
     if (const int vendorId = ini.value(QStringLiteral("PIDVID/VID")).toInt())
         ids.vendorId = vendorId;
     if (const int productId = ini.value(QStringLiteral("PIDVID/PID")).toInt()) {

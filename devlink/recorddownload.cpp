@@ -277,6 +277,11 @@ RecordDownload::Step RecordDownload::finish(TransferResult result, InterruptCaus
     return step;
 }
 
+QString RecordDownload::archiveName(const QDateTime &recordTime)
+{
+    return tr("从设备上传") + recordTime.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 Archive_T RecordDownload::archive() const
 {
     if (m_records.isEmpty())
@@ -286,7 +291,7 @@ Archive_T RecordDownload::archive() const
     const Measurement_T &named
         = m_records.contains(m_range.first) ? m_records.value(m_range.first) : m_records.first();
     archive.time = named.time;
-    archive.name = tr("从设备上传") + named.time.toString(QStringLiteral("yyyy-MM-dd"));
+    archive.name = archiveName(named.time);
     if (!m_outcome.isComplete() || m_running)
         archive.name += tr("（不完整）");
     return archive;

@@ -30,6 +30,9 @@ public:
     // the verdict on a line that is really broken.
     static constexpr int kRefetchRounds = 3;
 
+    // A downloaded archive's name, after the date of the record it is dated by.
+    static QString archiveName(const QDateTime &recordTime);
+
     // What the connection does next.
     struct Step
     {

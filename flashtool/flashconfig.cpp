@@ -1,6 +1,7 @@
 #include "flashconfig.h"
 
 #include "filelocations.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,8 +40,13 @@ QString defaultImageFolder()
     return firstImageFolder(fileLocations().perUser, QCoreApplication::applicationDirPath());
 }
 
+// Anything but a regular file (a FIFO would block the reading for ever, a
+// device linked to would be replaced by the writing) is neither read nor
+// written: the defaults stand.
 bool readFlashConfig(const QString &path, FlashConfig &config)
 {
+    if (!isRegularFileOrAbsent(path))
+        return true; // nothing to write back
     const QSettings settings(path, QSettings::IniFormat);
     // An empty stored path means "never chosen": the dialog then opens in the program's folder.
     const QString lastPath = settings.value(QStringLiteral("lastpath/path")).toString();
@@ -54,6 +60,8 @@ bool readFlashConfig(const QString &path, FlashConfig &config)
 
 void writeFlashConfig(const QString &path, const FlashConfig &config)
 {
+    if (!isRegularFileOrAbsent(path))
+        return;
     QSettings settings(path, QSettings::IniFormat);
     settings.setValue(QStringLiteral("lastpath/path"), config.lastPath);
     settings.setValue(QStringLiteral("PIDVID/VID"), config.vid);

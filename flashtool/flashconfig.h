@@ -27,10 +27,12 @@ QString defaultImageFolder();
 
 // Takes every value found in the file into `config` (0 and missing values keep
 // the current ones). Returns false when PIDVID/PID is missing, i.e. the file
-// has not been written by either program yet.
+// has not been written by either program yet. A path that is not a regular
+// file (a FIFO, a link to a device) is not read: true, so nothing is written back.
 bool readFlashConfig(const QString &path, FlashConfig &config);
 
 // A file that cannot be written is not reported: the values stay in memory.
+// Only a regular file, or none, is written.
 void writeFlashConfig(const QString &path, const FlashConfig &config);
 
 } // namespace flashtool

@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "pngextent.h"
+#include "regularfile.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -163,10 +164,10 @@ AppSettings mainWindowDefaults(const QString &programDir, const QLocale &systemL
 
 ConfigFileResult loadConfigFile(const QString &path, AppSettings *settings)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return ConfigFileResult::NoSettings;
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(&file, path)) // a FIFO would block the start for ever
         return ConfigFileResult::Unusable;
     if (file.size() == 0)
         return ConfigFileResult::NoSettings;
@@ -189,11 +190,11 @@ bool readConfigFile(const QString &path, AppSettings *settings)
     return loadConfigFile(path, settings) == ConfigFileResult::Applied;
 }
 
-bool writeConfigFile(const QString &path, const QByteArray &blob)
+bool writeConfigFile(const QString &path, const QByteArray &blob, QString *errorText)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
     out << blob;
-    return writeFileAtomically(path, bytes);
+    return writeFileAtomically(path, bytes, errorText);
 }

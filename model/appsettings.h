@@ -57,7 +57,8 @@ enum class ConfigFileResult {
 };
 
 // Reads the settings file (one QByteArray holding the blob). Only a complete,
-// well-formed blob is applied; otherwise *settings is left as it was.
+// well-formed blob is applied; otherwise *settings is left as it was. Only a
+// regular file is read: a FIFO, a device or a folder of that name is Unusable.
 ConfigFileResult loadConfigFile(const QString &path, AppSettings *settings);
 
 // The same, true when the file's settings were applied.
@@ -65,5 +66,6 @@ bool readConfigFile(const QString &path, AppSettings *settings);
 
 // Writes the blob as the settings file, atomically: the new file replaces the
 // old one only once it is completely written, so a failed or interrupted write
-// keeps the previous settings. Returns false when the file could not be written.
-bool writeConfigFile(const QString &path, const QByteArray &blob);
+// keeps the previous settings. Returns false, with errorText saying why, when
+// the file could not be written (a path that is not a regular file included).
+bool writeConfigFile(const QString &path, const QByteArray &blob, QString *errorText = nullptr);

@@ -1,5 +1,7 @@
 #include "atomicfile.h"
 
+#include "regularfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +46,16 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
+// The file a chain of links ends in; the path itself when it is no link.
+QString linkedFile(const QString &path)
+{
+    constexpr int kMaxLinks = 40; // as the kernel follows them (ELOOP)
+    QString target = path;
+    for (int i = 0; i < kMaxLinks && QFileInfo(target).isSymLink(); ++i)
+        target = QFileInfo(target).symLinkTarget();
+    return target;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(const QString &target)
@@ -61,27 +73,26 @@ bool AtomicFile::open(OpenMode mode)
         setErrorString(QStringLiteral("an atomic file is opened once, for writing only"));
         return false;
     }
-    QFileInfo info(m_target);
-    if (info.isSymLink()) { // the file the link names is replaced, the link stays
-        m_target = info.symLinkTarget();
-        info = QFileInfo(m_target);
-    }
+    m_target = linkedFile(m_target); // the file a link names is replaced, the link stays
+    const QFileInfo info(m_target);
     if (info.isDir()) {
-        fail(QStringLiteral("%1 is a folder").arg(m_target));
+        fail(QStringLiteral("it is a folder"));
         return false;
     }
     struct stat status
     {
     };
     const bool exists = ::stat(QFile::encodeName(m_target).constData(), &status) == 0;
+    // A device or a FIFO is neither replaced by a file nor written to.
+    if (exists && !S_ISREG(status.st_mode)) {
+        fail(notRegularFileText());
+        return false;
+    }
     if (exists && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0) {
         fail(systemError(errno));
         return false;
     }
-    const bool opened = exists && !S_ISREG(status.st_mode)
-        ? openInPlace()
-        : openTemporary(info.absolutePath(), info.fileName(), exists, status.st_mode);
-    if (!opened)
+    if (!openTemporary(info.absolutePath(), info.fileName(), exists, status.st_mode))
         return false;
     m_error.clear();
     return QIODevice::open(WriteOnly | Unbuffered);
@@ -115,11 +126,27 @@ bool AtomicFile::openTemporary(
     return false;
 }
 
+// Only for a regular file: checked again once open, since the name may
+// have been given to something else in between.
 bool AtomicFile::openInPlace()
 {
-    m_fd = ::open(QFile::encodeName(m_target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    m_fd = ::open(QFile::encodeName(m_target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
         fail(systemError(errno));
+        return false;
+    }
+    struct stat status
+    {
+    };
+    if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        fail(notRegularFileText());
+        closeDescriptor();
+        return false;
+    }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    if (::ftruncate(m_fd, 0) != 0) {
+        fail(systemError(errno));
+        closeDescriptor();
         return false;
     }
     m_inPlace = true;
@@ -200,7 +227,7 @@ bool AtomicFile::commit()
         return false;
     }
     bool ok = !failed() && flushBuffer();
-    // Devices and pipes cannot be synced (EINVAL); anything else is a failed write.
+    // A file system that cannot sync says EINVAL; anything else is a failed write.
     if (ok && ::fsync(m_fd) != 0 && errno != EINVAL) {
         fail(systemError(errno));
         ok = false;

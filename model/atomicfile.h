@@ -10,11 +10,11 @@
 // disk, a file size limit), so a failed write leaves the old file as it was
 // and says why.
 //
-// Two kinds of target are written in place, which cannot be atomic:
-// - one that is not a regular file (a device such as /dev/stdout, a FIFO),
-//   which must never be replaced by a file;
-// - a writable file in a folder that refuses new files (a file an
-//   administrator made writable in a read-only program folder).
+// Only regular files are written: a target that is a device or a FIFO (after
+// links) is refused, never replaced by a file nor written to. One kind of
+// target is written in place, which cannot be atomic: a writable file in a
+// folder that refuses new files (a file an administrator made writable in a
+// read-only program folder).
 class AtomicFile : public QIODevice
 {
 public:

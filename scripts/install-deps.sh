@@ -17,6 +17,8 @@ PACKAGES=(
   # tests, screenshots and independent readers
   xvfb xdotool imagemagick poppler-utils python3-openpyxl desktop-file-utils
   udev
+  # the .dat file type as a desktop sees it; unzip tests every part of a workbook
+  shared-mime-info libglib2.0-bin unzip
   # the Debian package: manual pages from --help, checked with lintian, installed
   # into a test root (fakeroot when not root); jq reads the exported JSON back
   help2man lintian fakeroot jq

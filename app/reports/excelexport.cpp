@@ -5,6 +5,7 @@
 #include "excelsheet.h"
 #include "fileviewer.h"
 #include "prompt.h"
+#include "writefailure.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -38,6 +40,37 @@ bool fitsOpenFileLimit(int sheetCount)
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return false;
     return limit.rlim_cur == RLIM_INFINITY || rlim_t(sheetCount) + kDescriptorsKeptFree <= limit.rlim_cur;
+}
+
+// The library names a failed write of the zip only as "Zip generic error
+// ZIP_ERRNO"; the system's reason (a full disk) is what the user needs.
+QString libraryFailureText(lxw_error failure, int error)
+{
+    if ((failure == LXW_ERROR_ZIP_FILE_OPERATION || failure == LXW_ERROR_CREATING_TMPFILE) && error != 0)
+        return qt_error_string(error);
+    return QString::fromUtf8(lxw_strerror(failure));
+}
+
+// A zip counts its parts in 16 bits unless it carries ZIP64 records, and the
+// library's zip writer leaves those out even when asked for ZIP64: a workbook
+// of more parts is broken (unzip stops at the 65,536th part) although every
+// call succeeds. Such a workbook is refused before anything is written. The
+// bound is generous: the workbook's own parts (8 today), a part per sheet,
+// and per sheet with pictures its drawing, the two relation parts and one
+// part per picture.
+constexpr qint64 kMaxZipParts = 65535;
+constexpr qint64 kWorkbookParts = 16;
+
+qint64 mostZipParts(const QList<Archive_T> &archives)
+{
+    qint64 parts = kWorkbookParts;
+    for (const Archive_T &archive : archives) {
+        qint64 pictures = 0;
+        for (const Measurement_T &measurement : archive.measurements)
+            pictures += measurement.picture.isNull() ? 0 : 1;
+        parts += 1 + (pictures > 0 ? 3 + pictures : 0);
+    }
+    return parts;
 }
 
 struct SheetJob
@@ -191,6 +224,16 @@ bool SheetNamer::isTaken(const QString &name) const
 bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error)
 {
     qDebug() << "exportXls";
+    const qint64 parts = mostZipParts(archives);
+    if (parts > kMaxZipParts) {
+        if (error)
+            *error = QStringLiteral("%1 archives would make a workbook of up to %2 parts, more than the %3 "
+                                    "a workbook file can hold; export fewer archives at a time")
+                         .arg(archives.size())
+                         .arg(parts)
+                         .arg(kMaxZipParts);
+        return false;
+    }
     const CNumberLocale cNumbers;
     AtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -220,11 +263,13 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
     lxw_error failure = addSheets(workbook, archives, texts, &jobs);
     if (failure == LXW_NO_ERROR)
         failure = writeCells(jobs, formats, texts, options.constant_memory);
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    const int closeErrno = errno;
     if (failure == LXW_NO_ERROR)
         failure = closed;
     if (failure != LXW_NO_ERROR)
-        file.setFailed(QString::fromUtf8(lxw_strerror(failure)));
+        file.setFailed(libraryFailureText(failure, closeErrno));
     if (file.commit())
         return true;
     if (error)
@@ -245,7 +290,7 @@ QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const App
     QString error;
     if (!writeExcelWorkbook(path, archives, &error)) {
         qWarning() << "workbook not written:" << path << error;
-        prompt().information(parent, QString(), ExcelExport::tr("无法创建文件，请使用管理员权限运行程序。"));
+        prompt().information(parent, QString(), writeFailureText(path, error));
         return QString();
     }
     openInViewer(path, [noViewer, path] {

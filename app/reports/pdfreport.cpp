@@ -8,6 +8,7 @@
 #include "pictureimport.h"
 #include "prompt.h"
 #include "reportfont.h"
+#include "writefailure.h"
 
 #include <QChartView>
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ constexpr int kTitlePixelSize = 100;
 constexpr int kHeaderValueX = 600; // company and tester names
 constexpr int kNoteLineAdvance = 80;
 constexpr int kPictureBox = 1000;
+constexpr int kFooterGap = 30; // between the page's content and its page number
 const QSize kSingleChartBox(1024, 768);
 
 QString formatted(const QDateTime &time, const QString &format)
@@ -70,6 +72,7 @@ public:
     void paint();
 
 private:
+    void layOut();
     void drawHeader();
     void drawNameRow(const QString &label, const QString &name);
     void drawSettingsBlock();
@@ -79,6 +82,10 @@ private:
     void drawNotes();
     void drawPicture();
     void drawReadings();
+    void drawReadingsHeading();
+    void drawReadingRow(int number, const MeasureData_T &reading);
+    void drawPageNumber();
+    QString readingCountText() const;
     QString readingText(const MeasureData_T &reading) const;
     QString statistic(float value, char format = 'g', int precision = 6) const;
 
@@ -87,6 +94,9 @@ private:
     // A row of the two-column block: label and value at `x`, `x` + L.
     void pair(int x, const QString &label, const QString &value);
     void line(int x1, int y1, int x2, int y2);
+    // The painter's own calls, left out while pages are only counted.
+    void drawTextIn(const QRect &rect, int flags, const QString &s);
+    void drawPixmapAt(int x, int top, const QPixmap &pixmap);
     void fullWidthLine(int top) { line(0, top, W, top); }
     int textWidth(const QString &s) const;
     void newPage();
@@ -97,13 +107,19 @@ private:
     Measurement_T measurement; // its statistics are recomputed here
     const CodeTables codes;
 
-    int W = 0, H = 0; // printable area
+    int W = 0, H = 0; // printable area above the page number
+    int pageBottom = 0; // of the whole printable area
     int W2 = 0, W3 = 0;
     int h = 0; // body font height
     int g = 0; // row pitch
     int G = 0; // larger gap
     int L = 0; // value offset in the two-column block
     int y = 0;
+    // The report is laid out twice: first only to count its pages, for
+    // "page n of N", then drawn.
+    bool counting = false;
+    int page = 1;
+    int pageCount = 1;
 };
 
 PdfReportPainter::PdfReportPainter(QPdfWriter *writer, QPainter *painter, const PdfReportContent &content)
@@ -113,12 +129,24 @@ PdfReportPainter::PdfReportPainter(QPdfWriter *writer, QPainter *painter, const 
     , measurement(content.measurement)
 {
     W = painter->viewport().width();
-    H = painter->viewport().height();
+    pageBottom = painter->viewport().height();
     W2 = W / 2;
     W3 = W / 3;
 }
 
 void PdfReportPainter::paint()
+{
+    counting = true;
+    layOut();
+    pageCount = page;
+    counting = false;
+    page = 1;
+    y = 0;
+    layOut();
+    drawPageNumber();
+}
+
+void PdfReportPainter::layOut()
 {
     drawHeader();
     drawSettingsBlock();
@@ -136,17 +164,17 @@ void PdfReportPainter::drawHeader()
     painter->setFont(title);
     // The font's descent reaches below the 100-pixel box; unclipped, the
     // title keeps its descenders.
-    painter->drawText(
-        QRect(0, 0, W, kTitlePixelSize), Qt::AlignHCenter | Qt::TextDontClip, tr("Test Report"));
+    drawTextIn(QRect(0, 0, W, kTitlePixelSize), Qt::AlignHCenter | Qt::TextDontClip, tr("Test Report"));
 
     painter->setFont(reportFont(14, QFont::Normal));
     h = painter->fontMetrics().height();
     g = (h / 10) * 11;
     G = (h / 10) * 22;
     L = textWidth(tr("测量材料:")) + 50;
+    H = pageBottom - h - kFooterGap; // room for the page number on every page
 
     text(0, 150, tr("project"));
-    painter->drawPixmap(W - 200, 0, content.logo);
+    drawPixmapAt(W - 200, 0, content.logo);
     painter->setPen(
         QPen(QBrush(QColor(0, 0, 0, 255), Qt::SolidPattern), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     line(0, 150 + g, textWidth(tr("project")), 150 + g);
@@ -179,19 +207,19 @@ void PdfReportPainter::drawNameRow(const QString &label, const QString &name)
 void PdfReportPainter::drawSettingsBlock()
 {
     const quint8 unit = measurement.unit;
-    pair(0, tr("测量次数"), QString::number(measurement.readings.size()));
+    measurement.updateStatistics();
+    pair(0, tr("测量次数"), readingCountText());
     pair(W2, tr("测量日期"), formatted(measurement.time, "yyyy-MM-dd"));
     y += g;
     pair(0, tr("测量材料:"), codes.materialName(measurement.material, unit));
     y += g;
     pair(0, tr("单位:"), codes.unitName(unit));
-    pair(W2, tr("硬度制:"), codes.scaleKindName(measurement.scaleKind));
+    pair(W2, tr("硬度/强度:"), codes.scaleKindName(measurement.scaleKind));
     y += g;
     pair(0, tr("冲击装置:"), codes.impactDeviceName(measurement.impactDevice));
     pair(W2, tr("冲击方向:"), codes.directionName(measurement.impactDirection));
     y += g;
 
-    measurement.updateStatistics();
     pair(0, tr("最大值:"), statistic(measurement.maxValue));
     pair(W2, tr("最小值:"), statistic(measurement.minValue));
     y += g;
@@ -224,12 +252,12 @@ void PdfReportPainter::drawCharts()
 
 void PdfReportPainter::drawChart(const QString &caption, const QPixmap &image)
 {
-    painter->drawText(QRect(0, y, W, h), Qt::AlignCenter, caption);
+    drawTextIn(QRect(0, y, W, h), Qt::AlignCenter, caption);
     y += g;
     const QPixmap scaled = image.isNull()
         ? image
         : image.scaled(kSingleChartBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter->drawPixmap((W - scaled.width()) / 2, y, scaled);
+    drawPixmapAt((W - scaled.width()) / 2, y, scaled);
     y += scaled.height() + 30;
     fullWidthLine(y);
     y += 10;
@@ -237,8 +265,8 @@ void PdfReportPainter::drawChart(const QString &caption, const QPixmap &image)
 
 void PdfReportPainter::drawBothCharts()
 {
-    painter->drawText(QRect(0, y, W2, h), Qt::AlignCenter, tr("直方图"));
-    painter->drawText(QRect(W2, y, W2, h), Qt::AlignCenter, tr("折线图"));
+    drawTextIn(QRect(0, y, W2, h), Qt::AlignCenter, tr("直方图"));
+    drawTextIn(QRect(W2, y, W2, h), Qt::AlignCenter, tr("折线图"));
     y += g;
     const auto fit = [](const QPixmap &image) {
         return image.isNull()
@@ -247,8 +275,8 @@ void PdfReportPainter::drawBothCharts()
     };
     const QPixmap histogram = fit(content.histogram);
     const QPixmap lineChart = fit(content.lineChart);
-    painter->drawPixmap((W2 - histogram.width()) / 2, y, histogram);
-    painter->drawPixmap((W2 - lineChart.width()) / 2 + W2, y, lineChart);
+    drawPixmapAt((W2 - histogram.width()) / 2, y, histogram);
+    drawPixmapAt((W2 - lineChart.width()) / 2 + W2, y, lineChart);
     y += std::max(histogram.height(), lineChart.height()) + 30;
     fullWidthLine(y);
     y += 10;
@@ -276,7 +304,7 @@ void PdfReportPainter::drawNotes()
         const int lines = std::max(textWidth(paragraph) / W + 1, (needed.height() + h - 1) / h);
         if (y + kNoteLineAdvance * lines > H)
             newPage();
-        painter->drawText(QRect(0, y, W, lines * h), flags, paragraph);
+        drawTextIn(QRect(0, y, W, lines * h), flags, paragraph);
         y += kNoteLineAdvance * lines;
     }
 }
@@ -291,31 +319,64 @@ void PdfReportPainter::drawPicture()
             scaledPicture(picture.toImage(), QSize(kPictureBox, kPictureBox), Qt::KeepAspectRatio));
     if (y + picture.height() > H)
         newPage();
-    painter->drawPixmap(W2 - picture.width() / 2, y, picture);
+    drawPixmapAt(W2 - picture.width() / 2, y, picture);
     y += picture.height();
     if (y > H)
         newPage();
 }
 
 // Every reading, valid or not, numbered from 1. Rows never cross the bottom
-// margin, and the header row never stays alone at the foot of a page.
+// margin, the header row never stays alone at the foot of a page, and every
+// page the table runs onto starts with it again.
 void PdfReportPainter::drawReadings()
 {
     if (y + g + h > H)
         newPage();
+    drawReadingsHeading();
+    int number = 1;
+    for (const MeasureData_T &reading : qAsConst(measurement.readings)) {
+        if (y + h > H) {
+            newPage();
+            drawReadingsHeading();
+        }
+        if (!counting)
+            drawReadingRow(number, reading);
+        ++number;
+        y += g;
+    }
+}
+
+void PdfReportPainter::drawReadingsHeading()
+{
     text(0, y, tr("编号"));
     text(W3, y, tr("时间"));
     text(2 * W3, y, tr("数据"));
     y += g;
-    int number = 1;
-    for (const MeasureData_T &reading : qAsConst(measurement.readings)) {
-        if (y + h > H)
-            newPage();
-        text(0, y, QString::number(number++));
-        text(W3 - 100, y, formatted(reading.time, "yyyy-MM-dd hh:mm:ss"));
-        text(2 * W3 + 100, y, readingText(reading));
-        y += g;
-    }
+}
+
+void PdfReportPainter::drawReadingRow(int number, const MeasureData_T &reading)
+{
+    text(0, y, QString::number(number));
+    text(W3 - 100, y, formatted(reading.time, "yyyy-MM-dd hh:mm:ss"));
+    text(2 * W3 + 100, y, readingText(reading));
+}
+
+// "page n of N" at the foot of every page of a report longer than one.
+void PdfReportPainter::drawPageNumber()
+{
+    if (pageCount > 1)
+        drawTextIn(QRect(0, pageBottom - h, W, h), Qt::AlignRight,
+            tr("第 %1 页，共 %2 页").arg(page).arg(pageCount));
+}
+
+// The readings the statistics leave out (unreadable, inf or NaN) are said,
+// so the count never seems to be the statistics' own when it is not.
+QString PdfReportPainter::readingCountText() const
+{
+    const int all = measurement.readings.size();
+    if (measurement.numberCount == all)
+        return QString::number(all);
+    return tr("%1（统计 %2 个有效值）").arg(all).arg(measurement.numberCount);
 }
 
 QString PdfReportPainter::readingText(const MeasureData_T &reading) const
@@ -332,7 +393,19 @@ QString PdfReportPainter::statistic(float value, char format, int precision) con
 
 void PdfReportPainter::text(int x, int top, const QString &s)
 {
-    painter->drawText(QRect(x, top, W, h), Qt::AlignLeft, s);
+    drawTextIn(QRect(x, top, W, h), Qt::AlignLeft, s);
+}
+
+void PdfReportPainter::drawTextIn(const QRect &rect, int flags, const QString &s)
+{
+    if (!counting)
+        painter->drawText(rect, flags, s);
+}
+
+void PdfReportPainter::drawPixmapAt(int x, int top, const QPixmap &pixmap)
+{
+    if (!counting)
+        painter->drawPixmap(x, top, pixmap);
 }
 
 void PdfReportPainter::pair(int x, const QString &label, const QString &value)
@@ -343,7 +416,8 @@ void PdfReportPainter::pair(int x, const QString &label, const QString &value)
 
 void PdfReportPainter::line(int x1, int y1, int x2, int y2)
 {
-    painter->drawLine(x1, y1, x2, y2);
+    if (!counting)
+        painter->drawLine(x1, y1, x2, y2);
 }
 
 int PdfReportPainter::textWidth(const QString &s) const
@@ -353,7 +427,11 @@ int PdfReportPainter::textWidth(const QString &s) const
 
 void PdfReportPainter::newPage()
 {
-    writer->newPage();
+    if (!counting) {
+        drawPageNumber();
+        writer->newPage();
+    }
+    ++page;
     y = 0;
 }
 
@@ -417,8 +495,7 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
     QString error;
     if (!writePdfReport(fileName, content, &error)) {
         qWarning() << "report not written:" << fileName << error;
-        prompt().information(
-            parent, QString(), PdfReportPainter::tr("无法创建文件，请使用管理员权限运行程序。"));
+        prompt().information(parent, QString(), writeFailureText(fileName, error));
         return QString();
     }
     openInViewer(fileName, [noViewer, fileName] {

@@ -434,10 +434,6 @@
         <source>下限阈值</source>
         <translation>Lower limit</translation>
     </message>
-    <message>
-        <source>无法创建文件，请使用管理员权限运行程序。</source>
-        <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
-    </message>
 </context>
 <context>
     <name>FormExport</name>
@@ -1094,10 +1090,6 @@
         <translation>Unit:</translation>
     </message>
     <message>
-        <source>硬度制:</source>
-        <translation>Scale:</translation>
-    </message>
-    <message>
         <source>冲击装置:</source>
         <translation>Impact device:</translation>
     </message>
@@ -1150,12 +1142,20 @@
         <translation>Data</translation>
     </message>
     <message>
-        <source>无法创建文件，请使用管理员权限运行程序。</source>
-        <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
-    </message>
-    <message>
         <source>S.Dev:</source>
         <translation>Range:</translation>
+    </message>
+    <message>
+        <source>硬度/强度:</source>
+        <translation>Hardness/strength:</translation>
+    </message>
+    <message>
+        <source>第 %1 页，共 %2 页</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>%1（统计 %2 个有效值）</source>
+        <translation>%1 (%2 valid, in the statistics)</translation>
     </message>
 </context>
 <context>
@@ -1202,10 +1202,6 @@
     <message>
         <source>Image File</source>
         <translation>Image file</translation>
-    </message>
-    <message>
-        <source>无法创建文件，请使用管理员权限运行程序。</source>
-        <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
     </message>
     <message>
         <source>图片 %1 有 %2 × %3 像素，已缩小为 %4 × %5 像素后导入。</source>
@@ -1324,10 +1320,6 @@ Do you want to replace it?</translation>
         <translation>Image files</translation>
     </message>
     <message>
-        <source>无法创建文件，请使用管理员权限运行程序。</source>
-        <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
-    </message>
-    <message>
         <source>图片太大，无法用作标志。标志没有改变。</source>
         <translation>The picture is too large to be used as the logo. The logo is unchanged.</translation>
     </message>
@@ -1342,6 +1334,13 @@ Do you want to replace it?</translation>
     <message>
         <source>设置文件保存在：%1</source>
         <translation>Settings are kept in: %1</translation>
+    </message>
+</context>
+<context>
+    <name>WriteFailure</name>
+    <message>
+        <source>无法写入文件 %1：%2</source>
+        <translation>Cannot write the file %1: %2</translation>
     </message>
 </context>
 <context>

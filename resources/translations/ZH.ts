@@ -434,10 +434,6 @@
         <source>下限阈值</source>
         <translation>下限阈值</translation>
     </message>
-    <message>
-        <source>无法创建文件，请使用管理员权限运行程序。</source>
-        <translation>无法创建文件，请使用管理员权限运行程序。</translation>
-    </message>
 </context>
 <context>
     <name>FormExport</name>
@@ -1073,10 +1069,6 @@
         <translation>单位:</translation>
     </message>
     <message>
-        <source>硬度制:</source>
-        <translation>硬度制:</translation>
-    </message>
-    <message>
         <source>冲击装置:</source>
         <translation>冲击装置:</translation>
     </message>
@@ -1125,10 +1117,6 @@
         <translation>数据</translation>
     </message>
     <message>
-        <source>无法创建文件，请使用管理员权限运行程序。</source>
-        <translation>无法创建文件，请使用管理员权限运行程序。</translation>
-    </message>
-    <message>
         <source>Test Report</source>
         <translation>测试报告</translation>
     </message>
@@ -1155,6 +1143,18 @@
     <message>
         <source>Notes</source>
         <translation>备注</translation>
+    </message>
+    <message>
+        <source>硬度/强度:</source>
+        <translation>硬度/强度:</translation>
+    </message>
+    <message>
+        <source>第 %1 页，共 %2 页</source>
+        <translation>第 %1 页，共 %2 页</translation>
+    </message>
+    <message>
+        <source>%1（统计 %2 个有效值）</source>
+        <translation>%1（统计 %2 个有效值）</translation>
     </message>
 </context>
 <context>
@@ -1193,10 +1193,6 @@
     <message>
         <source>保存到图像文件</source>
         <translation>保存到图像文件</translation>
-    </message>
-    <message>
-        <source>无法创建文件，请使用管理员权限运行程序。</source>
-        <translation>无法创建文件，请使用管理员权限运行程序。</translation>
     </message>
     <message>
         <source>图片 %1 有 %2 × %3 像素，已缩小为 %4 × %5 像素后导入。</source>
@@ -1319,10 +1315,6 @@
         <translation>打开图像文件.</translation>
     </message>
     <message>
-        <source>无法创建文件，请使用管理员权限运行程序。</source>
-        <translation>无法创建文件，请使用管理员权限运行程序。</translation>
-    </message>
-    <message>
         <source>图片太大，无法用作标志。标志没有改变。</source>
         <translation>图片太大，无法用作标志。标志没有改变。</translation>
     </message>
@@ -1341,6 +1333,13 @@
     <message>
         <source>Image Files</source>
         <translation>图像文件</translation>
+    </message>
+</context>
+<context>
+    <name>WriteFailure</name>
+    <message>
+        <source>无法写入文件 %1：%2</source>
+        <translation>无法写入文件 %1：%2</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 // readers of their own: Python's csv module, jq and LibreOffice (through
 // openpyxl).
 #include "datfile.h"
+#include "filesizelimit.h"
 #include "programprocess.h"
 #include "workbookreader.h"
 
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <cmath>
+#include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -35,6 +39,18 @@ MeasureData_T unreadable(const QString &text, const QDateTime &time, qint8 unit)
 QDateTime at(int day, int hour, int minute, int second)
 {
     return QDateTime(QDate(2024, 3, day), QTime(hour, minute, second));
+}
+
+// Archive "A" holding measurement "M" with these readings and no settings.
+QList<Archive_T> oneMeasurement(const QList<MeasureData_T> &readings)
+{
+    Measurement_T measurement;
+    measurement.name = QStringLiteral("M");
+    measurement.readings = readings;
+    Archive_T archive;
+    archive.name = QStringLiteral("A");
+    archive.measurements = { measurement };
+    return { archive };
 }
 
 // Names with commas, quotes, a line break, Chinese and a formula; readings
@@ -145,6 +161,10 @@ private slots:
     void noArchivesGiveHeaderOrEmptyArray();
     void failuresLeaveNoFile_data();
     void failuresLeaveNoFile();
+    void nonFiniteReadingsAreInvalid_data();
+    void nonFiniteReadingsAreInvalid();
+    void fullDiskSaysWhy_data();
+    void fullDiskSaysWhy();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -195,8 +215,8 @@ void TestCliTables::csvBytes()
 {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, expected);
-    const ProgramRun run = htzCli(
-        QStringList { "export", datPath, "--csv", path("out.csv"), "--language", "zh" } + options);
+    const ProgramRun run
+        = htzCli(QStringList { "export", datPath, "--csv", path("out.csv"), "--language", "zh" } + options);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(QString::fromUtf8(fileBytes(path("out.csv"))), QString::fromUtf8(expected));
@@ -350,6 +370,9 @@ void TestCliTables::failuresLeaveNoFile_data()
     QTest::newRow("CSV onto a folder") << QStringList { "DAT", "--csv", "OUT" } << 1;
     QTest::newRow("damaged .dat keeps the old CSV") << QStringList { "BAD", "--csv", "OUT/old.csv" } << 1;
     QTest::newRow("--excel without --csv") << QStringList { "DAT", "--excel", "--json", "OUT/t.json" } << 2;
+    // A FIFO would block the reading for ever.
+    QTest::newRow("--config names a FIFO")
+        << QStringList { "DAT", "--csv", "OUT/t.csv", "--config", "FIFO" } << 1;
 }
 
 // A failure is one line on stderr and writes nothing; an older file of the
@@ -369,6 +392,11 @@ void TestCliTables::failuresLeaveNoFile()
     arguments.replaceInStrings(QRegularExpression("^DAT$"), datPath);
     arguments.replaceInStrings(QRegularExpression("^BAD$"), bad.fileName());
     arguments.replaceInStrings(QRegularExpression("^OUT"), out);
+    const QString fifo = path("out-fifo");
+    if (arguments.contains("FIFO")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        arguments.replaceInStrings(QRegularExpression("^FIFO$"), fifo);
+    }
 
     const ProgramRun run = htzCli(QStringList { "export" } + arguments);
     QCOMPARE(run.exitCode, exitCode);
@@ -377,6 +405,75 @@ void TestCliTables::failuresLeaveNoFile()
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         QStringList { "old.csv" });
     QCOMPARE(fileBytes(out + "/old.csv"), QByteArray("old\r\n"));
+}
+
+void TestCliTables::nonFiniteReadingsAreInvalid_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::newRow("inf") << std::numeric_limits<float>::infinity();
+    QTest::newRow("-inf") << -std::numeric_limits<float>::infinity();
+    QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN();
+}
+
+// A .dat file may hold inf or NaN marked valid; like `show`, the statistics
+// and the reports, the tables count such a reading as unreadable: no value,
+// valid false.
+void TestCliTables::nonFiniteReadingsAreInvalid()
+{
+    QFETCH(float, value);
+    const QString dat = path("out-nonfinite.dat");
+    QVERIFY(writeDatFile(dat, oneMeasurement({ reading(value, at(8, 7, 6, 5), 1) }))); // marked valid
+
+    const ProgramRun run = htzCli({ "export", dat, "--csv", path("out.csv"), "--json", path("out.json") });
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(fileBytes(path("out.csv")),
+        Columns.join(',').toLatin1() + "\r\n1,A,1,M,1,2024-03-08T07:06:05,,HL,false,,,,,,0,0\r\n");
+    QCOMPARE(runTool("jq", { "-c", ".[0] | [.value, .valid]", path("out.json") }).trimmed(),
+        QStringLiteral("[null,false]"));
+    const ProgramRun shown = htzCli({ "show", dat, "--json" });
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(runTool("jq", { "-c", ".archives[0].measurements[0].readings[0].valid" }, shown.out).trimmed(),
+        QStringLiteral("false"));
+}
+
+void TestCliTables::fullDiskSaysWhy_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("CSV") << "--csv";
+    QTest::newRow("JSON") << "--json";
+    QTest::newRow("workbook") << "--xlsx";
+}
+
+// A disk that fills up during the export is named as the cause, and the
+// file that was there stays whole. A file system of 64 KiB, 48 KiB of it
+// taken, stands for the disk; 3,000 readings take more than the rest in
+// every form (the workbook packed too).
+void TestCliTables::fullDiskSaysWhy()
+{
+    QFETCH(QString, option);
+    QList<MeasureData_T> readings;
+    for (int i = 0; i < 3000; ++i)
+        readings.append(reading(500 + i % 100, at(9, 10, i / 60 % 60, i % 60), 1));
+    const QString dat = path("out-many.dat");
+    QVERIFY(writeDatFile(dat, oneMeasurement(readings)));
+    const QString disk = path("out-disk");
+    QVERIFY(QDir().mkpath(disk));
+    const TinyFileSystem tiny(disk, 64 * 1024);
+    if (!tiny.isMounted())
+        QSKIP("mounting a small file system needs root");
+    QFile filler(disk + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly) && filler.write(QByteArray(48 * 1024, 'x')) == 48 * 1024);
+    filler.close();
+    const QString target = disk + "/t.out";
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\r\n") == 5);
+    old.close();
+
+    const ProgramRun run = htzCli({ "export", dat, option, target });
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
+    QVERIFY2(run.err.contains(": No space left on device"), run.err.constData());
+    QCOMPARE(fileBytes(target), QByteArray("old\r\n"));
+    QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList { "filler", "t.out" }));
 }
 
 QTEST_GUILESS_MAIN(TestCliTables)

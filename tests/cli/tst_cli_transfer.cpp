@@ -183,6 +183,8 @@ private slots:
     void downloadRange_data();
     void downloadRange();
     void settingsAsJsonAndText();
+    void settingsNamesFollowTheLanguage_data();
+    void settingsNamesFollowTheLanguage();
     void picturesAreSavedUnderTheirNumbers_data();
     void picturesAreSavedUnderTheirNumbers();
     void noPicturesFails();
@@ -279,7 +281,7 @@ void TestCliTransfer::settingsAsJsonAndText()
 {
     Simulator simulator({});
     // The simulator starts with hardness, steel, D device, downwards, 5 impacts, HL, 960.0/170.0.
-    ProgramRun run = htzCli({ "settings", "--port", simulator.port(), "--json" });
+    ProgramRun run = htzCli({ "settings", "--port", simulator.port(), "--json", "--language", "zh" });
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QJsonObject json = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(json.value("scaleKind").toInt(-1), 1);
@@ -305,7 +307,7 @@ void TestCliTransfer::settingsAsJsonAndText()
         line.write(std::string("\xAA\xBB\x05\x30\x02\x03\x01\x9F", 8));
         QTest::qWait(300);
     }
-    run = htzCli({ "settings", "--port", simulator.port(), "--json" });
+    run = htzCli({ "settings", "--port", simulator.port(), "--json", "--language", "zh" });
     QVERIFY2(run.exitCode == 0, run.err.constData());
     json = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(json.value("scaleKind").toInt(-1), 2);
@@ -316,7 +318,7 @@ void TestCliTransfer::settingsAsJsonAndText()
     QCOMPARE(json.value("names").toObject().value("material").toString(), QStringLiteral("铬钒钢"));
     QCOMPARE(json.value("names").toObject().value("unit").toString(), QStringLiteral("σb"));
 
-    run = htzCli({ "settings", "--port", simulator.port() });
+    run = htzCli({ "settings", "--port", simulator.port(), "--language", "zh" });
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QString text = QString::fromUtf8(run.out);
     QVERIFY2(text.contains(QStringLiteral("Scale kind:        强度制 (code 2)\n")), qPrintable(text));
@@ -324,6 +326,43 @@ void TestCliTransfer::settingsAsJsonAndText()
     QVERIFY2(text.contains(QStringLiteral("Impacts:           5\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Upper limit:       2700\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Lower limit:       700\n")), qPrintable(text));
+}
+
+void TestCliTransfer::settingsNamesFollowTheLanguage_data()
+{
+    QTest::addColumn<QByteArray>("locale"); // the system's (LC_ALL)
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("kind"); // the scale kind's name
+    QTest::addColumn<QString>("material");
+    QTest::newRow("English system") << QByteArray("en_US.UTF-8") << QStringList() << "Hardness scale"
+                                    << "Steel and cast steel";
+    QTest::newRow("Chinese system") << QByteArray("zh_CN.UTF-8") << QStringList() << "硬度制"
+                                    << "钢和铸钢";
+    QTest::newRow("--language en on a Chinese system")
+        << QByteArray("zh_CN.UTF-8") << QStringList { "--language", "en" } << "Hardness scale"
+        << "Steel and cast steel";
+}
+
+// The names come in HTZ-710's language, as export chooses it: --language, else the system's.
+void TestCliTransfer::settingsNamesFollowTheLanguage()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QStringList, options);
+    QFETCH(QString, kind);
+    QFETCH(QString, material);
+    Simulator simulator({});
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
+    const ProgramRun run = htzCli(QStringList { "settings", "--port", simulator.port() } + options);
+    if (saved.isEmpty())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", saved);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QString text = QString::fromUtf8(run.out);
+    QVERIFY2(text.contains(QStringLiteral("Scale kind:        %1 (code 1)\n").arg(kind)), qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("Material:          %1 (code 1)\n").arg(material)), qPrintable(text));
 }
 
 void TestCliTransfer::picturesAreSavedUnderTheirNumbers_data()

@@ -5,6 +5,7 @@
 #include "clirun.h"
 #include "datfile.h"
 #include "filebytes.h"
+#include "filesizelimit.h"
 #include "serial.h"
 #include "uucplock.h"
 
@@ -31,7 +32,7 @@ public:
     Watcher(const QString &dir, const QString &port, const QStringList &extra = {})
     {
         m_process.setProcessEnvironment(commandLineEnvironment());
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"),
             QStringList { "watch", "--dir", dir, "--port", port, "--timeout", "1" } + extra);
         m_process.waitForStarted(5000);
@@ -65,6 +66,8 @@ public:
         }
     }
     QStringList skipped() const { return m_skipped; }
+    // What it wrote on stderr so far: every failure is an event, so nothing.
+    QByteArray errors() { return m_process.readAllStandardError(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }
     QProcess &process() { return m_process; }
@@ -123,6 +126,11 @@ private slots:
     void reportsNeverOverwritten();
     void stopsCleanlyWhileConnected();
     void refusesAStateFileItCannotRead();
+    void refusesAFolderItCannotWrite();
+    void archiveNamedAfterItsFirstRecord_data();
+    void archiveNamedAfterItsFirstRecord();
+    void failedExportKeepsTheState_data();
+    void failedExportKeepsTheState();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -327,6 +335,114 @@ void TestCliWatch::refusesAStateFileItCannotRead()
     const ProgramRun run = htzCli({ "watch", "--dir", m_dir, "--port", m_link }, 10000);
     QVERIFY(failedWithOneLine(run));
     QVERIFY(run.err.contains("htz-watch.json: not a state file of watch"));
+}
+
+// A folder that takes no new file is found at start, not at the first download.
+void TestCliWatch::refusesAFolderItCannotWrite()
+{
+    QVERIFY(QDir().mkpath(m_dir));
+    const FolderRefusingNewFiles locked(m_dir);
+    if (!locked.isActive())
+        QSKIP("this file system cannot lock a folder for this user");
+    const ProgramRun run = htzCli({ "watch", "--dir", m_dir, "--port", m_link }, 10000);
+    QVERIFY2(failedWithOneLine(run), run.err.constData());
+    QVERIFY2(run.err.startsWith("htz-cli: " + QFile::encodeName(m_dir) + ": cannot write in the folder: "),
+        run.err.constData());
+}
+
+void TestCliWatch::archiveNamedAfterItsFirstRecord_data()
+{
+    QTest::addColumn<QByteArray>("locale"); // the system's (LC_ALL)
+    QTest::addColumn<QStringList>("exports");
+    QTest::addColumn<QString>("name"); // before the date
+    QTest::newRow("English, no exports")
+        << QByteArray("en_US.UTF-8") << QStringList() << "Uploaded from device ";
+    QTest::newRow("English, workbook")
+        << QByteArray("en_US.UTF-8") << QStringList { "--xlsx" } << "Uploaded from device ";
+    QTest::newRow("Chinese, no exports") << QByteArray("zh_CN.UTF-8") << QStringList() << "从设备上传";
+}
+
+// The second plug-in asks for record 5 again only to check it: the archive of records 6-8
+// is named and dated after record 6, in the system's language with or without exports.
+void TestCliWatch::archiveNamedAfterItsFirstRecord()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QStringList, exports);
+    QFETCH(QString, name);
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
+    Watcher watch(m_dir, m_link, exports);
+    if (saved.isEmpty())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", saved);
+    const QString dated = QDir(m_dir).filePath("records-" + QDate::currentDate().toString(Qt::ISODate));
+    {
+        Simulator simulator({ "--records", "5", "--link", m_link });
+        QVERIFY(watch.waitFor("downloaded").startsWith("downloaded 5 records 1-5"));
+    }
+    QVERIFY(!watch.waitFor("unplugged").isEmpty());
+    Simulator simulator({ "--records", "8", "--link", m_link });
+    QCOMPARE(watch.waitFor("downloaded"), "downloaded 3 records 6-8 to " + dated + "-2.dat");
+
+    for (const QString &file : { dated + ".dat", dated + "-2.dat" }) {
+        QList<Archive_T> archives;
+        QCOMPARE(readDatFile(file, &archives), DatReadResult::Ok);
+        const Archive_T &archive = archives.first();
+        const Measurement_T &first = archive.measurements.first();
+        QCOMPARE(first.name, QString(file.endsWith("-2.dat") ? "6" : "1"));
+        QCOMPARE(archive.time, first.time);
+        QCOMPARE(archive.name, name + first.time.toString("yyyy-MM-dd"));
+    }
+}
+
+void TestCliWatch::failedExportKeepsTheState_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("failure"); // the event, after the file's name
+    QTest::newRow("CSV") << "--csv"
+                         << "cannot write the CSV file: No space left on device";
+    QTest::newRow("workbook") << "--xlsx"
+                              << "cannot write the workbook: No space left on device";
+    QTest::newRow("reports") << "--pdf"
+                             << "cannot write the report: No space left on device";
+}
+
+// A folder that fills up after the .dat file: the export's failure is an event, the state
+// stays behind, and the next plug-in brings the same records again with every file.
+void TestCliWatch::failedExportKeepsTheState()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, failure);
+    QVERIFY(QDir().mkpath(m_dir));
+    constexpr int kDiskBytes = 1024 * 1024;
+    const TinyFileSystem disk(m_dir, kDiskBytes);
+    if (!disk.isMounted())
+        QSKIP("mounting a small file system needs root");
+    // Room for the .dat file of five records and the state (a page each), not for the
+    // exports (a CSV file or a workbook of five records takes more than a page).
+    QFile filler(QDir(m_dir).filePath("filler"));
+    const QByteArray taken(kDiskBytes - 2 * 4096, 'x');
+    QVERIFY(filler.open(QIODevice::WriteOnly) && filler.write(taken) == taken.size());
+    filler.close();
+    const QString dated = QDir(m_dir).filePath("records-" + QDate::currentDate().toString(Qt::ISODate));
+    Watcher watch(m_dir, m_link, { option });
+    {
+        Simulator simulator({ "--records", "5", "--link", m_link });
+        QCOMPARE(watch.waitFor("downloaded"), "downloaded 5 records 1-5 to " + dated + ".dat");
+        const QString failed = watch.waitFor("failed: ");
+        QVERIFY2(failed.startsWith("failed: " + dated) && failed.endsWith(failure), qPrintable(failed));
+        QCOMPARE(watch.waitFor("not every file"),
+            QString("not every file written: records 1-5 come again at the next plug-in"));
+        QCOMPARE(stateNumber(m_dir), -1);
+    }
+    QVERIFY(!watch.waitFor("unplugged").isEmpty());
+    QVERIFY(filler.remove());
+    Simulator simulator({ "--records", "5", "--link", m_link });
+    QCOMPARE(watch.waitFor("downloaded"), "downloaded 5 records 1-5 to " + dated + "-2.dat");
+    QVERIFY(watch.waitFor("wrote").startsWith("wrote " + dated + "-2"));
+    QTRY_COMPARE_WITH_TIMEOUT(stateNumber(m_dir), 5, kEventMs);
+    QCOMPARE(watch.errors(), QByteArray());
 }
 
 QTEST_MAIN(TestCliWatch)

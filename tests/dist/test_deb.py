@@ -134,7 +134,9 @@ class DebTest(unittest.TestCase):
         ns = {'m': 'http://www.freedesktop.org/standards/shared-mime-info'}
         types = ET.parse(self.path(MIME)).getroot().findall('m:mime-type', ns)
         self.assertEqual([t.get('type') for t in types], ['application/x-htz710-archive'])
-        self.assertEqual([g.get('pattern') for g in types[0].findall('m:glob', ns)], ['*.dat'])
+        # Recognised by content (tests/dist/test_mime_type.py), not by a name many programs use.
+        self.assertEqual(types[0].findall('m:glob', ns), [])
+        self.assertEqual(len(types[0].findall('m:magic', ns)), 1)
 
     def test_launchers_are_valid_and_open_files(self):
         for launcher, command in LAUNCHERS.items():

@@ -9,7 +9,8 @@ assignment operators on assignment keys), and its match keys are evaluated
 against the device chain the instrument presents: the tty node, its USB
 interface and the USB device that carries idVendor and idProduct. The rule
 must give that tty the uaccess tag and ID_MM_DEVICE_IGNORE=1, and must leave
-other USB serial devices alone.
+other USB serial devices alone, and the instrument's own raw USB device and
+interface nodes too (uaccess there would hand the user the raw USB device).
 
 Usage: test_udev_rule.py RULES_FILE [unittest options]
 """
@@ -174,6 +175,8 @@ def problems(text):
         instrument = assignments(rules, device_chain('5656', '1001'))
         # Same product number from another maker, another product of the same maker.
         others = assignments(rules, device_chain('0403', '1001')) | assignments(rules, device_chain('5656', '1002'))
+        # The instrument's USB interface and USB device as devices of their own.
+        raw = assignments(rules, device_chain('5656', '1001')[1:]) | assignments(rules, device_chain('5656', '1001')[2:])
     except RuleError as error:
         return [str(error)]
     found = []
@@ -183,6 +186,8 @@ def problems(text):
         found.append('the instrument\'s tty does not get ENV{ID_MM_DEVICE_IGNORE}="1"')
     if others:
         found.append('other USB serial devices get %s' % sorted(others))
+    if raw:
+        found.append('the instrument\'s raw USB nodes get %s' % sorted(raw))
     return found
 
 
@@ -215,6 +220,8 @@ class RulesFileTest(unittest.TestCase):
             ('TAG+="uaccess"', 'TAG+=uaccess'),              # unquoted value
             ('ATTRS{idVendor}=="5656", ', ''),               # any maker's product 1001
             ('ATTRS{idProduct}=="1001", ', ''),              # any product of the maker
+            ('SUBSYSTEM=="tty", ', ''),                     # the raw USB nodes too
+            ('SUBSYSTEM=="tty"', 'SUBSYSTEM=="usb"'),       # the raw USB device instead of the tty
         ]
         for original, faulty in mistakes:
             with self.subTest(faulty=faulty or 'no vendor'):

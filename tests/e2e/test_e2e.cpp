@@ -366,8 +366,18 @@ void TestEndToEnd::checkReport(const QString &pdf, const ReferenceMeasurement &e
     const bool nameShown = std::any_of(
         lines.cbegin(), lines.cend(), [&](const QString &line) { return line.trimmed() == expected.name; });
     QVERIFY2(nameShown, qPrintable("no line with the measurement's name " + expected.name + ":\n" + report));
-    QVERIFY2(report.contains(
-                 QRegularExpression(QStringLiteral("测量次数\\s+%1\\s").arg(expected.readings.size()))),
+    // Every reading is counted; the statistics cover the readable ones, and
+    // the count says so when they are fewer.
+    const int readable = int(std::count_if(
+        expected.readings.cbegin(), expected.readings.cend(), [](const ReferenceReading &reading) {
+            bool isNumber = false;
+            reading.text.trimmed().toDouble(&isNumber);
+            return isNumber;
+        }));
+    const QString count = readable == expected.readings.size()
+        ? QString::number(readable)
+        : QStringLiteral("%1（统计 %2 个有效值）").arg(expected.readings.size()).arg(readable);
+    QVERIFY2(report.contains(QRegularExpression(QStringLiteral("测量次数\\s+%1\\s").arg(count))),
         qPrintable(report));
 
     const QRegularExpression row(

@@ -106,6 +106,7 @@ private slots:
     void pictureSaveSaysWhere();
     void failedSaveKeepsPreviousFile();
     void saveIntoMissingFolderFails();
+    void saveOnFullDiskSaysNoSpace();
     void cancelledDialogsChangeNothing();
     void nothingToSave();
 
@@ -329,7 +330,8 @@ void TestMainWindowFile::pictureSaveSaysWhere()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("picture not saved")));
     window.handlePictureMunuRightClicked(1);
     QCOMPARE(prompt->shown.size(), 2);
-    QCOMPARE(prompt->shown[1].text, kCannotCreate);
+    QCOMPARE(prompt->shown[1].text,
+        QStringLiteral("无法写入文件 %1：No such file or directory").arg(path("no such folder/7.bmp")));
     QCOMPARE(status->text(), QString());
 
     prompt->paths.enqueue(path("7"));
@@ -353,7 +355,7 @@ void TestMainWindowFile::failedSaveKeepsPreviousFile()
     QCOMPARE(prompt->shown.size(), 2);
     QCOMPARE(prompt->shown[1].kind, ScriptedPrompt::Information);
     QCOMPARE(prompt->shown[1].title, QString());
-    QCOMPARE(prompt->shown[1].text, kCannotCreate);
+    QCOMPARE(prompt->shown[1].text, QStringLiteral("无法写入文件 %1：File too large").arg(path("kept.dat")));
     QCOMPARE(readFile(path("kept.dat")), previous);
     // Nor is a temporary file left behind.
     QCOMPARE(QDir(workDir->path()).entryList({ "*.dat*" }, QDir::Files | QDir::Hidden),
@@ -367,7 +369,31 @@ void TestMainWindowFile::saveIntoMissingFolderFails()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot save")));
     driver::click(window, "pushButton_save");
     QCOMPARE(prompt->shown.size(), 2);
-    QCOMPARE(prompt->shown[1].text, kCannotCreate);
+    QCOMPARE(prompt->shown[1].text,
+        QStringLiteral("无法写入文件 %1：No such file or directory").arg(path("no such folder/x.dat")));
+}
+
+// A full disk is named as the cause: no talk of rights or of running as
+// administrator. A file system of 64 KiB stands for the disk.
+void TestMainWindowFile::saveOnFullDiskSaysNoSpace()
+{
+    QVERIFY(QDir(workDir->path()).mkdir("disk"));
+    const TinyFileSystem disk(path("disk"), 64 * 1024);
+    if (!disk.isMounted())
+        QSKIP("mounting a small file system needs root");
+    writeFile(path("disk/filler"), QByteArray(60 * 1024, 'x'));
+    MainWindow window;
+    Archive_T large = sampleArchive(); // 64 measurements: more than the 4 KiB left
+    for (int i = 0; i < 6; ++i)
+        large.measurements += large.measurements;
+    window.handleReadFromDev(encodeArchive(large));
+    prompt->paths.enqueue(path("disk/full.dat"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot save")));
+    driver::click(window, "pushButton_save");
+    QCOMPARE(prompt->shown.size(), 2);
+    QCOMPARE(prompt->shown[1].text,
+        QStringLiteral("无法写入文件 %1：No space left on device").arg(path("disk/full.dat")));
+    QCOMPARE(QDir(path("disk")).entryList(QDir::Files | QDir::Hidden), QStringList { "filler" });
 }
 
 void TestMainWindowFile::cancelledDialogsChangeNothing()

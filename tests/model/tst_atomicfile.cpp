@@ -4,6 +4,7 @@
 #include "atomicfile.h"
 #include "filebytes.h"
 #include "filesizelimit.h"
+#include "scratchdevice.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -40,7 +42,9 @@ private slots:
     void refusals_data();
     void refusals();
     void linkKeepsPointingAtReplacedFile();
-    void devicesAreWrittenInPlace();
+    void onlyRegularFilesAreWritten_data();
+    void onlyRegularFilesAreWritten();
+    void fullFileSystemSaysNoSpace();
     void longestNameTheFileSystemTakes();
     void lockedFolderWritesWritableFileInPlace();
 
@@ -183,17 +187,70 @@ void TestAtomicFile::linkKeepsPointingAtReplacedFile()
     QCOMPARE(fileBytes(path("real.cfg")), QByteArray("new"));
 }
 
-// A device cannot be replaced by a file, even by root, who may create files
-// in /dev: it is written as it is, and its error is reported.
-void TestAtomicFile::devicesAreWrittenInPlace()
+void TestAtomicFile::onlyRegularFilesAreWritten_data()
 {
-    const QStringList before = QDir("/dev").entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    QVERIFY(writeFileAtomically("/dev/null", pattern(100000)));
+    QTest::addColumn<QString>("target"); // a name in the test's folder, or an absolute path
+    QTest::addColumn<QString>("linksTo"); // the target is a link to this device, when set
+    QTest::addColumn<bool>("fifo"); // the target is a FIFO
+    QTest::newRow("null device") << "null"
+                                 << "" << false;
+    QTest::newRow("/dev/full") << "/dev/full"
+                               << "" << false;
+    QTest::newRow("link to the zero device") << "config.ini"
+                                             << "zero" << false;
+    QTest::newRow("link to a link to the null device") << "config.cfg"
+                                                       << "chain" << false;
+    QTest::newRow("FIFO") << "config.cfg"
+                          << "" << true;
+}
+
+// A device or a FIFO is never written, nor replaced by a file, even by root,
+// who may create files in /dev: a config.ini linking to the zero device stays
+// a link to the device. (Root gets device nodes of the test's own.)
+void TestAtomicFile::onlyRegularFilesAreWritten()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, linksTo);
+    QFETCH(bool, fifo);
+    QString written = QFileInfo(target).isAbsolute() ? target : path(target);
+    if (target == "null")
+        written = scratchDevice(dir->path(), "null");
+    const QString device = scratchDevice(dir->path(), linksTo == "zero" ? "zero" : "null");
+    QVERIFY(!written.isEmpty() && !device.isEmpty());
+    if (linksTo == "chain") {
+        QVERIFY(QFile::link(device, path("chain")));
+        QVERIFY(QFile::link(path("chain"), written));
+    } else if (!linksTo.isEmpty()) {
+        QVERIFY(QFile::link(device, written));
+    }
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(written).constData(), 0600), 0);
+    const QStringList devices = QDir("/dev").entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList before = entries();
+
+    QString error; // a FIFO nobody reads would block open() for ever
+    QVERIFY(!writeFileAtomically(written, pattern(100000), &error));
+    QVERIFY2(error.contains("not a regular file"), qPrintable(error));
+    QVERIFY(QFileInfo::exists(written) && !QFileInfo(written).isFile());
+    QCOMPARE(QDir("/dev").entryList(QDir::AllEntries | QDir::Hidden | QDir::System), devices);
+    QCOMPARE(entries(), before);
+}
+
+// A disk that fills up says so: the error is the system's own text, and the
+// old file stays as it was. A file system of 64 KiB stands for the disk.
+void TestAtomicFile::fullFileSystemSaysNoSpace()
+{
+    QVERIFY(QDir(dir->path()).mkdir("disk"));
+    const TinyFileSystem disk(path("disk"), 64 * 1024);
+    if (!disk.isMounted())
+        QSKIP("mounting a small file system needs root");
+    const QString target = path("disk/archives.dat");
+    QVERIFY(writeFileBytes(target, pattern(20000)));
     QString error;
-    QVERIFY(!writeFileAtomically("/dev/full", pattern(100000), &error));
-    QVERIFY2(error.contains("space", Qt::CaseInsensitive), qPrintable(error));
-    QVERIFY(QFileInfo("/dev/full").exists() && !QFileInfo("/dev/full").isFile());
-    QCOMPARE(QDir("/dev").entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    QVERIFY(!writeFileAtomically(target, pattern(100000), &error));
+    QCOMPARE(error, QString("No space left on device"));
+    QCOMPARE(fileBytes(target), pattern(20000));
+    QCOMPARE(QDir(path("disk")).entryList(QDir::Files | QDir::Hidden), QStringList { "archives.dat" });
 }
 
 // 255 bytes of name leave no room for a longer temporary name: the

@@ -40,7 +40,6 @@ const QString kConnectFirst = QStringLiteral("请先连接设备");
 const QString kNoPermission = QStringLiteral("没有访问串口的权限，请按说明文件安装 udev 规则。");
 const QString kNoDevice
     = QStringLiteral("未找到仪器：没有 USB 标识为 0001:0001 的串口。请检查仪器是否已连接并开机。");
-const QString kCannotCreate = QStringLiteral("无法创建文件，请使用管理员权限运行程序。");
 const QByteArray kReadSettings = QByteArray::fromHex("aabb04304e01e7");
 // Hardness, steel, D device, downwards, 5 impacts, HL, 960.0 / 170.0.
 const QByteArray kDefaultSettings = QByteArray::fromHex("AABB12020001010105010100002580000006A402D2");
@@ -948,7 +947,13 @@ void TestMainWindowDevice::pictureFilesCannotBeCreated()
     prompt->buttons.enqueue(QMessageBox::No);
     pty.write(pictureFrames(1, bmpOf(Qt::red)) + pictureFrames(2, bmpOf(Qt::blue)) + pictureHeader(3, 2, 0));
     QTRY_COMPARE(prompt->shown.size(), 3);
-    QCOMPARE(prompt->shown.at(2).text, kCannotCreate);
+    // The cause, with the first picture that could not be written.
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^无法写入文件 %1/data/编号 1  [0-9_ ]+\\.bmp：Not a directory$")
+                               .arg(QRegularExpression::escape(blocker.fileName())))
+            .match(prompt->shown.at(2).text)
+            .hasMatch(),
+        qPrintable(prompt->shown.at(2).text));
     QTest::qWait(50);
     QCOMPARE(prompt->shown.size(), 3);
     QCOMPARE(driver::widget<QListWidget>(*window, "listWidget")->count(), 2);

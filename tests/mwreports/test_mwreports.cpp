@@ -418,7 +418,12 @@ void TestMwReports::exportOnFullDiskOpensNothing()
     }
     QCOMPARE(prompt->shown.size(), 1);
     QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Information);
-    QCOMPARE(prompt->shown[0].text, QStringLiteral("无法创建文件，请使用管理员权限运行程序。"));
+    // The system's reason (EFBIG here, as the size limit stands for the disk).
+    QVERIFY2(QRegularExpression(QStringLiteral("^无法写入文件 %1[0-9_ ]+\\.(pdf|xlsx)：File too large$")
+                                    .arg(QRegularExpression::escape(dataDir)))
+                 .match(prompt->shown[0].text)
+                 .hasMatch(),
+        qPrintable(prompt->shown[0].text));
     QVERIFY(viewed.isEmpty());
     QCOMPARE(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

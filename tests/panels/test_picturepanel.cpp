@@ -622,7 +622,8 @@ void TestPicturePanel::saveFailureShowsBox()
     QCOMPARE(prompt.shown.size(), 2);
     QCOMPARE(prompt.shown.at(1).kind, ScriptedPrompt::Information);
     QCOMPARE(prompt.shown.at(1).title, QString());
-    QCOMPARE(prompt.shown.at(1).text, QString("无法创建文件，请使用管理员权限运行程序。"));
+    QCOMPARE(prompt.shown.at(1).text,
+        QString("无法写入文件 %1：No such file or directory").arg(dir.filePath("missing-folder/screen.bmp")));
 }
 
 // No picture shown, none of the measurement: no dialog, no file.

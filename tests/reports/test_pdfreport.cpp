@@ -101,8 +101,6 @@ struct ViewerCalls
     QList<QUrl> urls;
 };
 
-const QString kCannotCreate = QStringLiteral("无法创建文件，请使用管理员权限运行程序。");
-
 } // namespace
 
 class TestPdfReport : public QObject
@@ -123,6 +121,7 @@ private slots:
     void chartChoice_data();
     void chartChoice();
     void pagesGrowWithReadings();
+    void everyPageCarriesHeadingsAndItsNumber();
     void longNotesBreakPagesWithoutLosingText();
     void exportWritesIntoDataFolderAndOpensReport();
     void unwritableReportIsReportedAndNotOpened();
@@ -186,9 +185,10 @@ void TestPdfReport::reportShowsHeaderSettingsNotesPictureAndReadings()
 
     // Two columns of settings and statistics; average of the three valid
     // readings 1529.75 / 3 = 509.916…, spread 530.25 - 487.5.
-    QVERIFY(matches(text, QStringLiteral("^测量次数\\s+4\\s+测量日期\\s+2024-03-05\\s*$")));
+    QVERIFY(
+        matches(text, QStringLiteral("^测量次数\\s+4（统计 3 个有效值）\\s+测量日期\\s+2024-03-05\\s*$")));
     QVERIFY(matches(text, QStringLiteral("^测量材料:\\s+钢和铸钢\\s*$")));
-    QVERIFY(matches(text, QStringLiteral("^单位:\\s+HL\\s+硬度制:\\s+硬度制\\s*$")));
+    QVERIFY(matches(text, QStringLiteral("^单位:\\s+HL\\s+硬度/强度:\\s+硬度制\\s*$")));
     QVERIFY(matches(text, QStringLiteral("^冲击装置:\\s+D型探头\\s+冲击方向:\\s+水平\\s*$")));
     QVERIFY(matches(text, QStringLiteral("^最大值:\\s+530\\.25\\s+最小值:\\s+487\\.5\\s*$")));
     QVERIFY(matches(text, QStringLiteral("^平均值:\\s+509\\.9\\s+S\\.Dev:\\s+42\\.75\\s*$")));
@@ -228,7 +228,7 @@ void TestPdfReport::readingsWithoutNumbersGiveNoStatistics()
     content.measurement.avgValue = 999;
     const QString text = pdfreader::text(write(content));
 
-    QVERIFY(matches(text, QStringLiteral("^测量次数\\s+5\\s+")));
+    QVERIFY(matches(text, QStringLiteral("^测量次数\\s+5（统计 0 个有效值）\\s+")));
     QVERIFY(matches(text, QStringLiteral("^最大值:\\s+--\\s+最小值:\\s+--\\s*$")));
     QVERIFY(matches(text, QStringLiteral("^平均值:\\s+--\\s+S\\.Dev:\\s+--\\s*$")));
     QVERIFY(matches(text, rowPattern(1, "2024-03-05 14:07:01", "E-1HL")));
@@ -286,14 +286,18 @@ void TestPdfReport::headingsInTheProgramsLanguage_data()
     QTest::newRow("Chinese") << "ZH.qm"
                              << QStringList { "^\\s*测试报告\\s*$", "^项目\\s*$", "^公司名称：\\s+ACME\\s*$",
                                     "^测试人员：\\s+Li\\s*$", "^首次测量日期：\\s+2024-03-05 14:07\\s*$",
-                                    "^平均值:\\s+400\\.5\\s+极差:\\s+1\\s*$", "^备注\\s*$" }
+                                    "^平均值:\\s+400\\.5\\s+极差:\\s+1\\s*$", "^备注\\s*$",
+                                    "^测量次数\\s+3（统计 2 个有效值）\\s+测量日期",
+                                    "^单位:\\s+HL\\s+硬度/强度:\\s+硬度制\\s*$" }
                              << QStringList { "Test Report", "project", "Company", "Testing User",
-                                    "First Reading", "Notes", "S.Dev" };
+                                    "First Reading", "Notes", "S.Dev", "硬度制:" };
     QTest::newRow("English") << "EN.qm"
                              << QStringList { "^\\s*Test Report\\s*$", "^Project\\s*$",
                                     "^Company name:\\s+ACME\\s*$", "^Tester:\\s+Li\\s*$",
                                     "^First reading date:\\s+2024-03-05 14:07\\s*$",
-                                    "^Average:\\s+400\\.5\\s+Range:\\s+1\\s*$", "^Notes\\s*$" }
+                                    "^Average:\\s+400\\.5\\s+Range:\\s+1\\s*$", "^Notes\\s*$",
+                                    "^Readings\\s+3 \\(2 valid, in the statistics\\)\\s+Date",
+                                    "^Unit:\\s+HL\\s+Hardness/strength:\\s+Hardness scale\\s*$" }
                              << QStringList { "S.Dev", "测", "项目", "备注" };
 }
 
@@ -307,6 +311,7 @@ void TestPdfReport::headingsInTheProgramsLanguage()
     QCoreApplication::installTranslator(&translator);
     PdfReportContent content;
     content.measurement = measurementOfCount(2);
+    content.measurement.readings.append(invalidReading("E-1", 3));
     content.measurement.name = QStringLiteral("Shaft");
     content.company = QStringLiteral("ACME");
     content.tester = QStringLiteral("Li");
@@ -380,6 +385,35 @@ void TestPdfReport::pagesGrowWithReadings()
         }
     }
     QCOMPARE(pdfreader::pageCount(write(PdfReportContent())), 1);
+}
+
+// A table that runs over pages starts each with its column headings, and
+// each page says which it is; a report of one page needs no number.
+void TestPdfReport::everyPageCarriesHeadingsAndItsNumber()
+{
+    PdfReportContent content;
+    content.measurement = measurementOfCount(200);
+    const QString pdf = write(content);
+    const int pages = pdfreader::pageCount(pdf);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    int rows = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pdfreader::outputOf("pdftotext",
+            { "-f", QString::number(page), "-l", QString::number(page), "-layout", "-enc", "UTF-8", pdf,
+                "-" });
+        QVERIFY2(matches(text, QStringLiteral("^\\s*第 %1 页，共 %2 页\\s*$").arg(page).arg(pages)),
+            qPrintable(text));
+        QVERIFY2(matches(text, QStringLiteral("^编号\\s+时间\\s+数据\\s*$")), qPrintable(text));
+        rows += QRegularExpression(
+                    QStringLiteral("^\\s*\\d+\\s+2024-03-05 \\d\\d:\\d\\d:\\d\\d\\s+\\d+HL\\s*$"),
+                    QRegularExpression::MultilineOption)
+                    .globalMatch(text)
+                    .hasNext()
+            ? 1
+            : 0;
+    }
+    QCOMPARE(rows, pages); // every page holds rows of the table
+    QVERIFY(!pdfreader::text(write(PdfReportContent())).contains(QStringLiteral("页，共")));
 }
 
 void TestPdfReport::longNotesBreakPagesWithoutLosingText()
@@ -471,7 +505,11 @@ void TestPdfReport::unwritableReportIsReportedAndNotOpened()
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown.first().kind, ScriptedPrompt::Information);
     QCOMPARE(prompt.shown.first().title, QString());
-    QCOMPARE(prompt.shown.first().text, kCannotCreate);
+    QVERIFY2(QRegularExpression(QStringLiteral("^无法写入文件 %1/data/[0-9_ ]+\\.pdf：Not a directory$")
+                                    .arg(QRegularExpression::escape(blocker.fileName())))
+                 .match(prompt.shown.first().text)
+                 .hasMatch(),
+        qPrintable(prompt.shown.first().text));
     QVERIFY(viewer.urls.isEmpty());
     QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { "blocker" });
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -84,4 +85,32 @@ private:
     QFileDevice::Permissions m_permissions;
     int m_fd = -1;
     bool m_active = false;
+};
+
+// A file system of `bytes` mounted on `folder` while this lives: a write
+// that does not fit fails with ENOSPC, as on a full disk. Mounting needs
+// root (or CAP_SYS_ADMIN); isMounted() is false where it is not allowed.
+class TinyFileSystem
+{
+public:
+    TinyFileSystem(const QString &folder, qint64 bytes)
+        : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0777";
+        m_mounted
+            = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+    }
+    ~TinyFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    TinyFileSystem(const TinyFileSystem &) = delete;
+    TinyFileSystem &operator=(const TinyFileSystem &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
 };

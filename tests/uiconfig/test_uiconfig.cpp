@@ -427,7 +427,8 @@ void TestUiConfig::unwritableConfigIsReportedAndSettingsStillSent()
     QCOMPARE(prompts.shown.size(), 1);
     QCOMPARE(prompts.shown.first().kind, ScriptedPrompt::Information);
     QCOMPARE(prompts.shown.first().title, QString());
-    QCOMPARE(prompts.shown.first().text, QStringLiteral("无法创建文件，请使用管理员权限运行程序。"));
+    QCOMPARE(prompts.shown.first().text,
+        QStringLiteral("无法写入文件 %1：it is a folder").arg(workDir.filePath("config.cfg")));
     QVERIFY(QFileInfo(workDir.filePath("config.cfg")).isDir());
     QVERIFY(!window.isVisible());
     QVERIFY(QDir(workDir.path()).rmdir("config.cfg"));

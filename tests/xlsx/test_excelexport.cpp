@@ -254,6 +254,8 @@ private slots:
     void archiveWithoutMeasurementsGivesAnEmptySheet();
     void everyArchiveGetsItsOwnCompleteSheet();
     void moreArchivesThanOpenFilesAllowStillWritten();
+    void tooManyPartsForAZipAreRefused_data();
+    void tooManyPartsForAZipAreRefused();
     void decimalCommaLocaleStillWritesNumbers();
     void partsAreDeflatedAtTheFastLevel();
 
@@ -658,6 +660,57 @@ void TestExcelExport::everyArchiveGetsItsOwnCompleteSheet()
 // Writing rows straight to temporary files keeps one file open per sheet;
 // with more archives than the process may open files for, the workbook is
 // still written, the same as with room to spare.
+void TestExcelExport::tooManyPartsForAZipAreRefused_data()
+{
+    QTest::addColumn<int>("archiveCount");
+    QTest::addColumn<bool>("written");
+    // 16 parts of the workbook's own (a generous count) and one per sheet
+    // make 65,535, the most a zip without ZIP64 records counts.
+    QTest::newRow("65,519 archives") << 65519 << true;
+    QTest::newRow("65,520 archives") << 65520 << false;
+}
+
+// A zip counts its parts in 16 bits: a workbook of more parts needs ZIP64
+// records, which the library's zip writer leaves out, so readers stop at
+// the 65,536th part. Such a workbook is refused with a message and nothing
+// is written; one just within the count is whole.
+void TestExcelExport::tooManyPartsForAZipAreRefused()
+{
+    QFETCH(int, archiveCount);
+    QFETCH(bool, written);
+    QList<Archive_T> archives;
+    Archive_T empty; // one sheet part each
+    empty.name = QStringLiteral("A");
+    for (int i = 0; i < archiveCount; ++i)
+        archives.append(empty);
+    const QString path = dir.filePath("many.xlsx");
+    QFile::remove(path);
+    QString error;
+    QCOMPARE(writeExcelWorkbook(path, archives, &error), written);
+    archives.clear();
+    if (!written) {
+        QCOMPARE(error,
+            QStringLiteral("65520 archives would make a workbook of up to 65536 parts, more than the 65535 a "
+                           "workbook file can hold; export fewer archives at a time"));
+        QVERIFY(!QFileInfo::exists(path));
+        return;
+    }
+    // unzip's own test of every part, then the sheet parts by name.
+    QProcess unzip;
+    unzip.start("unzip", { "-tqq", path });
+    QVERIFY(unzip.waitForFinished(120000));
+    QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
+    QProcess python;
+    python.start("/usr/bin/python3",
+        { "-c",
+            "import sys, zipfile\n"
+            "names = zipfile.ZipFile(sys.argv[1]).namelist()\n"
+            "print(sum(n.startswith('xl/worksheets/sheet') for n in names))",
+            path });
+    QVERIFY(python.waitForFinished(120000));
+    QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray::number(archiveCount));
+}
+
 void TestExcelExport::moreArchivesThanOpenFilesAllowStillWritten()
 {
     const int openFiles = openFileCount();
@@ -783,7 +836,11 @@ void TestExcelExport::unwritableWorkbookIsReportedAndNotOpened()
     QCOMPARE(prompts.shown.size(), 1);
     QCOMPARE(prompts.shown.first().kind, ScriptedPrompt::Information);
     QCOMPARE(prompts.shown.first().title, QString());
-    QCOMPARE(prompts.shown.first().text, QStringLiteral("无法创建文件，请使用管理员权限运行程序。"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^无法写入文件 %1/data/[0-9_ ]+\\.xlsx：Not a directory$")
+                                    .arg(QRegularExpression::escape(blocker.fileName())))
+                 .match(prompts.shown.first().text)
+                 .hasMatch(),
+        qPrintable(prompts.shown.first().text));
     QVERIFY(opened.isEmpty());
 }
 

@@ -112,16 +112,16 @@ bool writeReadingTables(const QCommandLineParser &parser, const QCommandLineOpti
 
 } // namespace
 
-bool writeWorkbook(const QString &path, const QList<Archive_T> &archives)
+bool writeWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error)
 {
-    QString error;
+    QString why;
     bool written = false;
     {
         const QuietStderr quiet;
-        written = writeExcelWorkbook(path, archives, &error);
+        written = writeExcelWorkbook(path, archives, &why);
     }
     if (!written)
-        fail(QStringLiteral("%1: cannot write the workbook: %2").arg(path, error));
+        *error = QStringLiteral("%1: cannot write the workbook: %2").arg(path, why);
     return written;
 }
 
@@ -158,19 +158,23 @@ bool reportSettings(const QString &configPath, AppSettings *settings)
     return true;
 }
 
-namespace {
-
-// "zh" or "en" as the settings' language code; -1 for anything else.
-int languageCode(const QString &name)
+QCommandLineOption languageOption()
 {
+    return QCommandLineOption(QStringLiteral("language"), QString(), QStringLiteral("zh|en"));
+}
+
+int chosenLanguage(const QCommandLineParser &parser, const QString &command, int fallback)
+{
+    if (!parser.isSet(languageOption()))
+        return fallback;
+    const QString name = parser.value(languageOption());
     if (name == QLatin1String("zh"))
         return SettingsLanguage::Chinese;
     if (name == QLatin1String("en"))
         return SettingsLanguage::English;
+    usageError(command, QStringLiteral("--language takes zh or en"));
     return -1;
 }
-
-} // namespace
 
 // The window's texts in `language`, from the translation files beside the
 // program. Without them the labels would come out half in the source
@@ -187,7 +191,8 @@ bool installLanguage(int language, QTranslator *translator)
     return true;
 }
 
-bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings)
+bool writeReport(
+    const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings, QString *error)
 {
     PdfReportContent content;
     content.measurement = measurement;
@@ -201,9 +206,9 @@ bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const
         content.histogram = reportChart(drawHistogram, measurement);
     if (settings.pdfChart == 2 || settings.pdfChart == 3)
         content.lineChart = reportChart(drawLineChart, measurement);
-    QString error;
-    if (!writePdfReport(pdfPath, content, &error)) {
-        fail(QStringLiteral("%1: cannot write the report: %2").arg(pdfPath, error));
+    QString why;
+    if (!writePdfReport(pdfPath, content, &why)) {
+        *error = QStringLiteral("%1: cannot write the report: %2").arg(pdfPath, why);
         return false;
     }
     return true;
@@ -254,9 +259,8 @@ int runExport(const QStringList &arguments)
     const QCommandLineOption csvOption(QStringLiteral("csv"), QString(), QStringLiteral("OUT.csv"));
     const QCommandLineOption excelOption(QStringLiteral("excel"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QString(), QStringLiteral("OUT.json"));
-    const QCommandLineOption languageOption(QStringLiteral("language"), QString(), QStringLiteral("zh|en"));
     parser.addOptions({ xlsxOption, pdfOption, archiveOption, measurementOption, configOption, csvOption,
-        excelOption, jsonOption, languageOption });
+        excelOption, jsonOption, languageOption() });
     bool helped = false;
     if (!parseCommandLine(parser, CommandName, QString::fromUtf8(HelpText), arguments, &helped))
         return ExitUsage;
@@ -270,12 +274,8 @@ int runExport(const QStringList &arguments)
             QStringLiteral("needs --xlsx OUT.xlsx, --pdf OUT.pdf, --csv OUT.csv or --json OUT.json"));
     if (parser.isSet(excelOption) && !parser.isSet(csvOption))
         return usageError(CommandName, QStringLiteral("--excel goes with --csv"));
-    int language = -1; // the settings' (the file's or the system's)
-    if (parser.isSet(languageOption)) {
-        language = languageCode(parser.value(languageOption));
-        if (language < 0)
-            return usageError(CommandName, QStringLiteral("--language takes zh or en"));
-    }
+    if (chosenLanguage(parser, CommandName, 0) < 0)
+        return ExitUsage;
 
     ReportChoice report;
     const bool wantsPdf = parser.isSet(pdfOption);
@@ -303,14 +303,15 @@ int runExport(const QStringList &arguments)
     if (!reportSettings(parser.value(configOption), &settings))
         return ExitFailure;
     QTranslator translator;
-    if (!installLanguage(language >= 0 ? language : settings.language, &translator))
+    if (!installLanguage(chosenLanguage(parser, CommandName, settings.language), &translator))
         return ExitFailure;
 
     if (!writeReadingTables(parser, csvOption, excelOption, jsonOption, archives))
         return ExitFailure;
-    if (parser.isSet(xlsxOption) && !writeWorkbook(parser.value(xlsxOption), archives))
-        return ExitFailure;
-    if (wantsPdf && !writeReport(report.pdfPath, *measurement, settings))
-        return ExitFailure;
+    QString error;
+    if (parser.isSet(xlsxOption) && !writeWorkbook(parser.value(xlsxOption), archives, &error))
+        return fail(error);
+    if (wantsPdf && !writeReport(report.pdfPath, *measurement, settings, &error))
+        return fail(error);
     return ExitOk;
 }

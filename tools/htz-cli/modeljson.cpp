@@ -32,7 +32,7 @@ QJsonObject readingToJson(const MeasureData_T &reading)
     return QJsonObject {
         { QStringLiteral("value"), floatToJson(reading.value) },
         { QStringLiteral("time"), timeToJson(reading.time) },
-        { QStringLiteral("valid"), reading.valid },
+        { QStringLiteral("valid"), reading.hasNumber() }, // inf or NaN marked valid counts as unreadable
         { QStringLiteral("dashFlag"), reading.dashFlag },
         { QStringLiteral("unit"), int(reading.unit) },
         { QStringLiteral("text"), reading.text },

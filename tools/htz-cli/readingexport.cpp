@@ -1,8 +1,8 @@
 #include "readingexport.h"
 
+#include "atomicfile.h"
 #include "codetables.h"
 
-#include <QSaveFile>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -12,8 +12,9 @@ namespace {
 // Output is gathered in memory and handed to the file in pieces of about this size.
 constexpr int FlushBytes = 1 << 20;
 
-// A QSaveFile fed from a buffer; the first failed write spoils the file, and
-// nothing replaces the target unless every byte went out.
+// An atomic file fed from a buffer; the first failed write spoils the file,
+// nothing replaces the target unless every byte went out, and the error says
+// why (a full disk, not "Unknown error").
 class BufferedOutput
 {
 public:
@@ -42,30 +43,23 @@ public:
     bool commit(QString *error)
     {
         flush();
-        // commit() does not report a failure of its own final flush (a full disk).
-        if (failed || !file.flush()) {
-            *error = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
-        if (!file.commit()) {
-            *error = file.errorString();
-            return false;
-        }
-        return true;
+        if (file.commit())
+            return true;
+        *error = file.errorString();
+        return false;
     }
 
 private:
+    // A failed write is kept by the file itself: commit() then refuses it.
     void flush()
     {
-        if (!failed && !pending.isEmpty() && file.write(pending) != pending.size())
-            failed = true;
+        if (!file.failed() && !pending.isEmpty())
+            file.write(pending);
         pending.resize(0);
     }
 
-    QSaveFile file;
+    AtomicFile file;
     QByteArray pending;
-    bool failed = false;
 };
 
 template <typename Number> void appendNumber(QByteArray &out, Number value, char decimalPoint)
@@ -190,12 +184,13 @@ public:
         if (reading.time.isValid())
             appendIsoTime(out, reading.time);
         out += separator;
-        if (reading.valid)
+        // inf or NaN marked valid counts as unreadable, as everywhere else.
+        if (reading.hasNumber())
             appendNumber(out, reading.value, decimalPoint);
         out += separator;
         out += unitFields[quint8(reading.unit)];
         out += separator;
-        out += reading.valid ? "true" : "false";
+        out += reading.hasNumber() ? "true" : "false";
         out += separator;
         if (!reading.text.isEmpty())
             out += field(reading.text);
@@ -310,7 +305,7 @@ public:
         }
         out += ',';
         appendJsonKey(out, "value");
-        if (reading.valid)
+        if (reading.hasNumber())
             appendJsonNumber(out, reading.value);
         else
             out += "null";
@@ -319,7 +314,7 @@ public:
         out += unitValues[quint8(reading.unit)];
         out += ',';
         appendJsonKey(out, "valid");
-        out += reading.valid ? "true" : "false";
+        out += reading.hasNumber() ? "true" : "false";
         out += ',';
         appendJsonKey(out, "text");
         appendJsonString(out, reading.text);

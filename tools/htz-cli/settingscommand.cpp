@@ -1,9 +1,11 @@
 #include "settingscommand.h"
 
+#include "appsettings.h"
 #include "clioutput.h"
 #include "codetables.h"
 #include "command.h"
 #include "deviceoptions.h"
+#include "exportcommand.h"
 #include "linksession.h"
 #include "serialhandle.h"
 #include "settingsmessages.h"
@@ -11,19 +13,24 @@
 #include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 
-const char HelpText[] = "Usage: htz-cli settings [--port PATH] [--json] [--timeout SECONDS]\n"
+const char HelpText[] = "Usage: htz-cli settings [--port PATH] [--json] [--language zh|en]\n"
+                        "                        [--timeout SECONDS]\n"
                         "\n"
                         "Reads the instrument's measuring settings and prints them: scale kind,\n"
                         "material, impact device, impact direction, impacts per measurement, unit\n"
-                        "and the two limits, each code with its text.\n"
+                        "and the two limits, each code with its text in HTZ-710's language.\n"
                         "\n"
                         "  -p, --port PATH    the instrument's serial port (default: the first free\n"
                         "                     port with the instrument's USB identifiers)\n"
                         "  --json             the settings as JSON: the codes under their field names,\n"
                         "                     their texts under \"names\" (null for an unknown code)\n"
+                        "  --language zh|en   the texts' language (default: the system's, as HTZ-710\n"
+                        "                     chooses it)\n"
                         "  --timeout SECONDS  give up when the instrument stays silent this long\n"
                         "                     (default 5)\n"
                         "  -h, --help         this help\n"
@@ -105,7 +112,7 @@ int runSettings(const QStringList &arguments)
     QCommandLineParser parser;
     addDeviceOptions(parser);
     const QCommandLineOption jsonOption(QStringLiteral("json"));
-    parser.addOption(jsonOption);
+    parser.addOptions({ jsonOption, languageOption() });
     bool helped = false;
     if (!parseCommandLine(parser, command, QString::fromUtf8(HelpText), arguments, &helped))
         return ExitUsage;
@@ -117,6 +124,12 @@ int runSettings(const QStringList &arguments)
     DeviceOptions device;
     if (!readDeviceOptions(parser, command, &device))
         return ExitUsage;
+    const int language = chosenLanguage(parser, command, defaultLanguage(QLocale::system()));
+    if (language < 0)
+        return ExitUsage;
+    QTranslator translator;
+    if (!installLanguage(language, &translator))
+        return ExitFailure;
     // The session outlives the connection whose signals it receives.
     LinkSession session(device.timeoutMs);
     SerialHandle handle(QStringLiteral("htz-cli"));

@@ -12,7 +12,9 @@
 #include "portpoll.h"
 #include "readingexport.h"
 #include "recordcodec.h"
+#include "recorddownload.h"
 #include "recordfetch.h"
+#include "regularfile.h"
 #include "serialhandle.h"
 #include "tools/htz-sim/stopsignals.h"
 #include "watchstate.h"
@@ -23,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
@@ -31,7 +34,8 @@
 namespace {
 
 const char HelpText[]
-    = "Usage: htz-cli watch --dir DIR [--csv] [--xlsx] [--pdf] [--port PATH] [--timeout SECONDS]\n"
+    = "Usage: htz-cli watch --dir DIR [--csv] [--xlsx] [--pdf] [--language zh|en] [--port PATH]\n"
+      "                     [--timeout SECONDS]\n"
       "\n"
       "Waits for the instrument and, each time it is plugged in, downloads the records it has\n"
       "not downloaded before into a new file DIR/records-DATE.dat (-2, -3, ... when that name\n"
@@ -39,19 +43,23 @@ const char HelpText[]
       "waits for the next plug-in, until stopped with Ctrl+C or SIGTERM.\n"
       "The last record downloaded is kept in DIR/htz-watch.json: the first time every record\n"
       "is downloaded, after that only those numbered above it. A download that is interrupted\n"
-      "or stays incomplete saves nothing and is tried again at the next plug-in.\n"
+      "or stays incomplete saves nothing and is tried again at the next plug-in; one whose\n"
+      "files are not all written (a full disk) is downloaded again with all its files.\n"
       "One line on standard output for each event.\n"
       "\n"
       "  --dir DIR             where the files go (made when missing)\n"
       "  --csv                 each download's readings as DATE.csv too (see 'export --csv')\n"
       "  --xlsx                each download as an Excel workbook DATE.xlsx too\n"
       "  --pdf                 a PDF test report for each record, DATE-record-NUMBER.pdf\n"
+      "  --language zh|en      the language of the archive names and reports (default: the\n"
+      "                        system's, as HTZ-710 chooses it)\n"
       "  -p, --port PATH       watch this port (default: the instrument's USB identifiers\n"
       "                        of config.ini, as HTZ-710 finds it)\n"
       "  --timeout SECONDS     give up a download that makes no progress this long (default 5)\n"
       "  -h, --help            this help\n"
       "\n"
-      "Exit status: 0 stopped by a signal, 1 DIR or its state file cannot be used, 2 wrong usage.\n";
+      "Exit status: 0 stopped by a signal, 1 DIR cannot be written or its state file cannot be\n"
+      "used, 2 wrong usage.\n";
 
 const QString CommandName = QStringLiteral("watch");
 const QString StateFileName = QStringLiteral("htz-watch.json");
@@ -64,6 +72,7 @@ struct WatchRequest
     bool csv = false;
     bool xlsx = false;
     bool pdf = false;
+    int language = SettingsLanguage::Chinese;
 };
 
 int parse(const QStringList &arguments, WatchRequest *request)
@@ -74,7 +83,7 @@ int parse(const QStringList &arguments, WatchRequest *request)
     const QCommandLineOption csvOption(QStringLiteral("csv"));
     const QCommandLineOption xlsxOption(QStringLiteral("xlsx"));
     const QCommandLineOption pdfOption(QStringLiteral("pdf"));
-    parser.addOptions({ dirOption, csvOption, xlsxOption, pdfOption });
+    parser.addOptions({ dirOption, csvOption, xlsxOption, pdfOption, languageOption() });
     bool helped = false;
     if (!parseCommandLine(parser, CommandName, QString::fromUtf8(HelpText), arguments, &helped))
         return ExitUsage;
@@ -91,6 +100,9 @@ int parse(const QStringList &arguments, WatchRequest *request)
     request->csv = parser.isSet(csvOption);
     request->xlsx = parser.isSet(xlsxOption);
     request->pdf = parser.isSet(pdfOption);
+    request->language = chosenLanguage(parser, CommandName, defaultLanguage(QLocale::system()));
+    if (request->language < 0)
+        return ExitUsage;
     return -1;
 }
 
@@ -119,6 +131,16 @@ bool isTheRecordDownloaded(const Measurement_T &measurement, const WatchState_T 
         && (!state.lastTime.isValid() || measurement.time == state.lastTime);
 }
 
+// The record asked for only to check it is not saved again: the archive is named and dated
+// after the first record it holds.
+void nameAfterFirstRecord(Archive_T *archive)
+{
+    if (archive->measurements.isEmpty())
+        return;
+    archive->time = archive->measurements.first().time;
+    archive->name = RecordDownload::archiveName(archive->time);
+}
+
 class Watch
 {
 public:
@@ -145,7 +167,8 @@ private:
     bool save(const Archive_T &archive);
     QStringList outputPaths(const QString &base, const Archive_T &archive) const;
     QString freeBaseName(const Archive_T &archive) const;
-    void writeExports(const QString &base, const Archive_T &archive);
+    bool writeExports(const QString &base, const Archive_T &archive, QStringList *events);
+    bool writeState(const Archive_T &archive, QStringList *events);
 
     WatchRequest m_request;
     QDir m_dir;
@@ -162,29 +185,35 @@ private:
     LinkSession *m_session = nullptr;
 };
 
-// The folder, the state file and the exports' language are checked before anything waits.
+// The folder, the state file and the language are checked before anything waits: a folder
+// that takes no files is found now, not at the first download.
 bool Watch::prepare()
 {
     if (!m_dir.mkpath(QStringLiteral("."))) {
         fail(QStringLiteral("%1: cannot make the folder").arg(m_request.dir));
         return false;
     }
-    QFile stateFile(m_dir.filePath(StateFileName));
-    if (stateFile.exists()) {
+    AtomicFile probe(m_dir.filePath(QStringLiteral(".htz-watch-probe")));
+    if (!probe.open(QIODevice::WriteOnly)) {
+        fail(QStringLiteral("%1: cannot write in the folder: %2").arg(m_request.dir, probe.errorString()));
+        return false;
+    }
+    probe.discard();
+    const QString statePath = m_dir.filePath(StateFileName);
+    if (QFileInfo::exists(statePath) || QFileInfo(statePath).isSymLink()) {
         std::optional<WatchState_T> state;
-        if (stateFile.open(QIODevice::ReadOnly) && stateFile.size() < 65536)
+        QFile stateFile;
+        if (openRegularFile(&stateFile, statePath) && stateFile.size() < 65536)
             state = decodeWatchState(stateFile.readAll());
         if (!state) {
             fail(QStringLiteral("%1: not a state file of watch; remove it to download every record again")
-                     .arg(stateFile.fileName()));
+                     .arg(statePath));
             return false;
         }
         m_state = *state;
     }
-    if (!m_request.xlsx && !m_request.pdf)
-        return true;
-    return reportSettings(QString(), &m_reportSettings)
-        && installLanguage(m_reportSettings.language, &m_translator);
+    // The archive names are in this language too, with or without exports.
+    return reportSettings(QString(), &m_reportSettings) && installLanguage(m_request.language, &m_translator);
 }
 
 void Watch::run()
@@ -300,6 +329,7 @@ bool Watch::download(SerialHandle &handle, LinkSession &session)
         if (!archive->measurements.isEmpty()
             && isTheRecordDownloaded(archive->measurements.first(), m_state)) {
             archive->measurements.removeFirst();
+            nameAfterFirstRecord(&*archive);
         } else {
             event(QStringLiteral("record %1 is not the one downloaded (the instrument's memory was cleared): "
                                  "downloading every record")
@@ -345,8 +375,10 @@ std::optional<Archive_T> Watch::fetch(SerialHandle &handle, LinkSession &session
     return archive;
 }
 
-// The records in a file of their own, then the state (it moves only over what is saved), then
-// the exports.
+// The records in a file of their own, then the exports, then the state: it moves only once
+// every file of the download is written, so a download that left a file out (a full disk)
+// comes again, whole, at the next plug-in. The events follow once the state is settled, so
+// that a script reading them finds the state file as they say.
 bool Watch::save(const Archive_T &archive)
 {
     const QString base = freeBaseName(archive);
@@ -357,24 +389,34 @@ bool Watch::save(const Archive_T &archive)
                   .arg(datPath, error));
         return false;
     }
+    QStringList events { QStringLiteral("downloaded %1 records %2 to %3")
+                             .arg(archive.measurements.size())
+                             .arg(numbersText(archive), datPath) };
+    const bool complete = writeExports(base, archive, &events);
+    if (!complete)
+        events << QStringLiteral("not every file written: records %1 come again at the next plug-in")
+                      .arg(numbersText(archive));
+    const bool saved = complete && writeState(archive, &events);
+    for (const QString &text : qAsConst(events))
+        event(text);
+    return saved;
+}
+
+bool Watch::writeState(const Archive_T &archive, QStringList *events)
+{
     const Measurement_T &last = archive.measurements.last();
     WatchState_T state;
     state.lastNumber = last.name.toInt();
     state.lastTime = last.time;
     state.lastReadings = last.readings.size();
-    const bool stateWritten
-        = writeFileAtomically(m_dir.filePath(StateFileName), encodeWatchState(state), &error);
-    event(QStringLiteral("downloaded %1 records %2 to %3")
-              .arg(archive.measurements.size())
-              .arg(numbersText(archive), datPath));
-    if (!stateWritten) {
-        event(QStringLiteral("failed: %1: cannot write the state: %2; these records come again at the next "
-                             "plug-in")
-                  .arg(m_dir.filePath(StateFileName), error));
+    QString error;
+    if (!writeFileAtomically(m_dir.filePath(StateFileName), encodeWatchState(state), &error)) {
+        *events << QStringLiteral("failed: %1: cannot write the state: %2; these records come again at the "
+                                  "next plug-in")
+                       .arg(m_dir.filePath(StateFileName), error);
         return false;
     }
     m_state = state;
-    writeExports(base, archive);
     return true;
 }
 
@@ -415,26 +457,33 @@ QString Watch::freeBaseName(const Archive_T &archive) const
     return base;
 }
 
-// An export that fails is said (the records are safe in the .dat file).
-void Watch::writeExports(const QString &base, const Archive_T &archive)
+// Every export asked for, each outcome an event, a failure included; false when one failed
+// (the records are safe in the .dat file).
+bool Watch::writeExports(const QString &base, const Archive_T &archive, QStringList *events)
 {
+    bool complete = true;
+    const auto said = [&](bool written, const QString &path, const QString &error) {
+        *events << (written ? QStringLiteral("wrote %1").arg(path) : QStringLiteral("failed: %1").arg(error));
+        complete = complete && written;
+    };
     QString error;
     if (m_request.csv) {
         const QString path = base + QStringLiteral(".csv");
-        if (writeReadingsCsv(path, { archive }, CsvDialect::Standard, &error))
-            event(QStringLiteral("wrote %1").arg(path));
-        else
-            event(QStringLiteral("failed: %1: cannot write the CSV file: %2").arg(path, error));
+        QString why;
+        const bool written = writeReadingsCsv(path, { archive }, CsvDialect::Standard, &why);
+        said(written, path, QStringLiteral("%1: cannot write the CSV file: %2").arg(path, why));
     }
-    if (m_request.xlsx && writeWorkbook(base + QStringLiteral(".xlsx"), { archive }))
-        event(QStringLiteral("wrote %1.xlsx").arg(base));
+    if (m_request.xlsx) {
+        const QString path = base + QStringLiteral(".xlsx");
+        said(writeWorkbook(path, { archive }, &error), path, error);
+    }
     if (!m_request.pdf)
-        return;
+        return complete;
     for (const Measurement_T &measurement : archive.measurements) {
         const QString path = reportPath(base, measurement);
-        if (writeReport(path, measurement, m_reportSettings))
-            event(QStringLiteral("wrote %1").arg(path));
+        said(writeReport(path, measurement, m_reportSettings, &error), path, error);
     }
+    return complete;
 }
 
 } // namespace

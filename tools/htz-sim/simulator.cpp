@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include "atomicfile.h"
 #include "console.h"
 #include "precisetimer.h"
 #include "screenpictures.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -166,10 +166,9 @@ void Simulator::saveFirmware(const QByteArray &image, bool verified) const
 {
     if (options.saveFirmware.isEmpty())
         return;
-    QSaveFile file(options.saveFirmware);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
-        say(QStringLiteral("cannot write the firmware image to %1: %2")
-                .arg(options.saveFirmware, file.errorString()));
+    QString error;
+    if (!writeFileAtomically(options.saveFirmware, image, &error)) {
+        say(QStringLiteral("cannot write the firmware image to %1: %2").arg(options.saveFirmware, error));
         return;
     }
     note(QStringLiteral("%1 image of %2 bytes written to %3")
