@@ -4,8 +4,7 @@
 #include "prompt.h"
 #include "serialhandle.h"
 #include "ui_dfumain.h"
-#include "upgradeframes.h"
-#include "upgrademessages.h"
+#include "upgradeprotocol.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -42,6 +41,7 @@ DFUMain::DFUMain(const DFUMainOptions &options, QWidget *parent)
     infoTimer->start(pollIntervalMs);
     readConfig();
     connection->setUpgradeTimings(options.upgradeTimings);
+    connection->setReturnSearch(config.vid, config.pid, options.listPorts);
     refreshPorts();
     ui->progressBar->hide();
     ui->comboBox->hide();
@@ -168,8 +168,10 @@ void DFUMain::updateCOMInfo(int arg)
         // and the window would grow to hold both.
         ui->progressBar->hide();
         ui->PB_refresh->show();
-        // Repeated every tick: buttons disabled by "Upgrade" come back as soon as the port is gone.
-        setUpgradeButtonsEnabled(true);
+        // Repeated every tick: buttons disabled by "Upgrade" come back as soon as the port is
+        // gone, unless the upgrade waits for the restarted instrument to come back.
+        if (!upgrading)
+            setUpgradeButtonsEnabled(true);
         ui->PB_connect->setEnabled(true);
         ui->label_2->hide();
         ui->label_3->hide();
@@ -362,9 +364,25 @@ void DFUMain::handleUpgradeEnded(const UpgradeOutcome &outcome)
     setUpgradeButtonsEnabled(true);
     ui->PB_connect->setEnabled(true);
     QString box;
+    bool warn = true;
     switch (outcome.kind) {
     case UpgradeOutcome::Kind::Finished:
-        outcomeLine = tr("Upgrade finished");
+        outcomeLine = tr("Upgrade finished: firmware %1").arg(outcome.versionAfter);
+        warn = outcome.sameVersion();
+        box = outcome.sameVersion()
+            ? tr("The instrument restarted with firmware version %1, the version it had before the upgrade: "
+                 "the same image again, or an upgrade that did not take.")
+                  .arg(outcome.versionAfter)
+            : tr("Upgrade finished: the instrument restarted with firmware version %1.\nBefore the upgrade: %2")
+                  .arg(outcome.versionAfter,
+                      outcome.versionBefore.isEmpty() ? tr("not told") : outcome.versionBefore);
+        break;
+    case UpgradeOutcome::Kind::Unconfirmed:
+        outcomeLine = tr("Upgrade unconfirmed");
+        if (outcome.cause != UpgradeOutcome::Cause::StoppedByUser)
+            box = tr("All blocks sent; the instrument has not come back within %1 s, so the upgrade is "
+                     "unconfirmed.\nReconnect the instrument and look at its firmware version.")
+                      .arg(outcome.quietMs / 1000);
         break;
     case UpgradeOutcome::Kind::Rejected:
         outcomeLine = tr("Upgrade rejected: %1").arg(outcome.statusText);
@@ -392,8 +410,28 @@ void DFUMain::handleUpgradeEnded(const UpgradeOutcome &outcome)
     ui->label_4->setToolTip(detail);
     updateStatus();
     // Out of the signal's call chain: the box's own event loop must not run inside it.
-    if (!box.isEmpty())
-        QTimer::singleShot(0, this, [box] { prompt().warning(nullptr, tr("Error"), box, QMessageBox::Ok); });
+    if (box.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [box, warn] {
+        if (warn)
+            prompt().warning(nullptr, tr("Error"), box, QMessageBox::Ok);
+        else
+            prompt().information(nullptr, tr("Upgrade"), box, QMessageBox::Ok, QMessageBox::Ok);
+    });
+}
+
+// After the last block the instrument checks the image, restarts and comes back as a new port.
+QString DFUMain::upgradeStatusLine() const
+{
+    switch (connection->upgradePhase()) {
+    case UpgradeExchange::Phase::Delivered:
+    case UpgradeExchange::Phase::Away:
+        return tr("Waiting for the instrument to restart…");
+    case UpgradeExchange::Phase::Back:
+        return tr("Reading the firmware version…");
+    default:
+        return tr("Upgrading…");
+    }
 }
 
 void DFUMain::on_PB_refresh_clicked()
@@ -453,7 +491,7 @@ void DFUMain::updateStatus()
     if (!isConnected)
         ui->progressBar->hide();
     if (upgrading) {
-        ui->label_4->setText(tr("Upgrading…"));
+        ui->label_4->setText(upgradeStatusLine());
         return;
     }
     if (!outcomeLine.isEmpty()) {

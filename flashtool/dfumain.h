@@ -3,7 +3,7 @@
 #include "firmwareimage.h"
 #include "flashconfig.h"
 #include "portscan.h"
-#include "upgradetransfer.h"
+#include "upgradeexchange.h"
 
 #include <QByteArray>
 #include <QString>
@@ -81,6 +81,7 @@ private:
     bool confirmBreakingOff(const QString &question);
     void startUpgrade();
     void handleUpgradeEnded(const UpgradeOutcome &outcome);
+    QString upgradeStatusLine() const;
     void forgetOutcome();
     void setUpgradeButtonsEnabled(bool enabled);
     void readConfig();

@@ -51,6 +51,7 @@ private:
     void removeLink();
     void hangUp();
     void hangUpWhenRead();
+    void comeBack();
     void note(const QString &text) const;
     void say(const QString &text) const;
 
