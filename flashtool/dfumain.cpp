@@ -382,7 +382,7 @@ void DFUMain::handleUpgradeEnded(const UpgradeOutcome &outcome)
         if (outcome.cause != UpgradeOutcome::Cause::StoppedByUser)
             box = tr("All blocks sent; the instrument has not come back within %1 s, so the upgrade is "
                      "unconfirmed.\nReconnect the instrument and look at its firmware version.")
-                      .arg(outcome.quietMs / 1000);
+                      .arg(outcome.quietMs / 1000.0);
         break;
     case UpgradeOutcome::Kind::Rejected:
         outcomeLine = tr("Upgrade rejected: %1").arg(outcome.statusText);

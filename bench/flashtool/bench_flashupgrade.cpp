@@ -16,7 +16,7 @@
 #include "programprocess.h"
 #include "serialhandle.h"
 #include "serialthread.h"
-#include "upgradeframes.h"
+#include "upgradeprotocol.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -97,7 +97,7 @@ int textRows(const QImage &image)
 UpgradeTimings quickTimings()
 {
     UpgradeTimings timings;
-    timings.finishedQuietMs = 1500;
+    timings.returnMs = 1500;
     timings.stalledMs = 1500;
     return timings;
 }
@@ -488,10 +488,14 @@ private slots:
         QTest::addColumn<QString>("box"); // empty: none
         const QString interrupted40
             = "Upgrade interrupted at 40 %: reconnect the instrument and upgrade again";
-        // Asked for again before the quiet time is up: the upgrade waits for that reply.
+        // Every byte sent, and the instrument neither restarts nor comes back.
+        const QString unconfirmed = "All blocks sent; the instrument has not come back within 1.5 s, so the "
+                                    "upgrade is unconfirmed.\nReconnect the instrument and look at its "
+                                    "firmware version.";
+        // Asked for again before the wait is up: the upgrade waits for that reply.
         QTest::newRow("reply to the last block lost")
-            << QStringList { "blocks 0-9", "wait 500", "block 9 10000" } << "Upgrade finished"
-            << "";
+            << QStringList { "blocks 0-9", "wait 500", "block 9 10000" } << "Upgrade unconfirmed"
+            << unconfirmed;
         QTest::newRow("status 3 late")
             << QStringList { "blocks 0-9", "wait 500", "status3 CRCERR" } << "Upgrade rejected: CRCERR"
             << "The instrument rejected the image: CRCERR (firmware verification error)";
@@ -504,13 +508,11 @@ private slots:
             << "Upgrade stopped: the instrument asked for blocks of 65535 bytes, more than a reply can carry "
                "(65529)";
         QTest::newRow("AA BB inside the blocks and in a block number")
-            << QStringList { "blocks 0-9", "block 48042 1" } << "Upgrade finished"
-            << "";
-        QTest::newRow("every block asked for twice") << QStringList { "twice 0-9" } << "Upgrade finished"
-                                                     << "";
-        QTest::newRow("every block, then the instrument restarts")
-            << QStringList { "blocks 0-9", "hangup" } << "Upgrade finished"
-            << "";
+            << QStringList { "blocks 0-9", "block 48042 1" } << "Upgrade unconfirmed" << unconfirmed;
+        QTest::newRow("every block asked for twice")
+            << QStringList { "twice 0-9" } << "Upgrade unconfirmed" << unconfirmed;
+        QTest::newRow("every block, then the port goes for good")
+            << QStringList { "blocks 0-9", "hangup" } << "Upgrade unconfirmed" << unconfirmed;
     }
 
     void upgradeOutcomesOnScreen()
@@ -545,15 +547,18 @@ private slots:
         QCOMPARE(warnings().size(), box.isEmpty() ? 0 : 1);
     }
 
-    // After the instrument restarted its port is gone: "Upgrade" then ends in the status line
-    // saying so, not in the last upgrade's outcome standing unchanged.
+    // After the instrument restarted its port is gone: the window waits for its return with the
+    // upgrade buttons off; then "Upgrade" ends in the status line saying the port is gone, not in
+    // the last upgrade's outcome standing unchanged.
     void upgradePressedOnceThePortIsGone()
     {
         auto instrument = std::make_unique<PtyInstrument>();
         startUpgrade(*instrument);
         play(*instrument, "blocks 0-9");
         instrument.reset();
-        QTRY_COMPARE(status(), QString("Upgrade finished"));
+        QTRY_COMPARE(status(), QString("Waiting for the instrument to restart…"));
+        QVERIFY(!button("PB_downlaod")->isEnabled());
+        QTRY_COMPARE(status(), QString("Upgrade unconfirmed"));
         QTRY_COMPARE(button("PB_connect")->text(), QString("Connect Device"));
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
         QCOMPARE(status(), QString("device disconnected "));
