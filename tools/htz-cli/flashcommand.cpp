@@ -148,8 +148,13 @@ int upgrade(flashtool::SerialHandle &link, const FlashRequest &request, const fl
     ProgressReport progress(QStringLiteral("flash"));
     QObject::connect(&link, &flashtool::SerialHandle::upgradeProgress, &link,
         [&progress](qint64 sent, qint64 total) { progress.update(sent, total); });
+    // The bar's line ends before any notice, such as the version the returned instrument tells.
     QObject::connect(&link, &flashtool::SerialHandle::deviceInfo, &link,
-        [](quint16 type, quint16, const QString &info) { reportNotice(type, info); });
+        [&progress](quint16 type, quint16, const QString &info) {
+            if (type != flashtool::notice::blockRequested)
+                progress.close();
+            reportNotice(type, info);
+        });
     QEventLoop loop;
     flashtool::UpgradeOutcome outcome;
     QObject::connect(
