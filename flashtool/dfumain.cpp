@@ -6,11 +6,14 @@
 #include "ui_dfumain.h"
 #include "upgradeprotocol.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 namespace flashtool {
 
@@ -56,7 +59,7 @@ DFUMain::~DFUMain()
 void DFUMain::setUpWidgets()
 {
     ui->setupUi(this);
-    setWindowTitle(windowTitleBase);
+    showTitle(windowTitleBase);
     setUpButtons();
     setUpLayout();
 }
@@ -175,7 +178,7 @@ void DFUMain::updateCOMInfo(int arg)
         ui->PB_connect->setEnabled(true);
         ui->label_2->hide();
         ui->label_3->hide();
-        setWindowTitle(windowTitleBase);
+        showTitle(windowTitleBase);
     }
     updateStatus();
 }
@@ -191,7 +194,7 @@ void DFUMain::deviceInfo(uint16_t type, uint16_t code2, QString info)
     Q_UNUSED(code2)
     switch (type) {
     case notice::firmwareVersion:
-        setWindowTitle(windowTitleBase + tr(" FW Version ") + info);
+        showTitle(windowTitleBase + tr(" FW Version ") + info);
         break;
     case notice::identifier:
         ui->label_2->setText(tr("Device UUID ") + info);
@@ -238,12 +241,38 @@ bool DFUMain::confirmBreakingOff(const QString &question)
 void DFUMain::connectToSelectedPort()
 {
     forgetOutcome();
-    connection->openPort(ui->comboBox->currentText(), config.baudRate);
+    const QString port = ui->comboBox->currentText();
+    if (!connection->openPort(port, config.baudRate) && !port.isEmpty())
+        showOpenFailure(port);
     qDebug() << config.baudRate;
     // Sent only if the port is open by then.
     QTimer::singleShot(helloDelayMs, this, [this] { connection->sendFrame(payloads::hello()); });
     QTimer::singleShot(
         infoRequestDelayMs, this, [this] { connection->sendFrame(payloads::deviceInfoRequest()); });
+}
+
+// Out of the click's call chain, like every box of this window.
+void DFUMain::showOpenFailure(const QString &port)
+{
+    const int error = connection->lastOpenError();
+    const QString text = error == EBUSY || error == EWOULDBLOCK
+        ? tr("%1 is in use by another program. Close it (HTZ-710 holds the port while it is "
+             "connected), then press \"Connect Device\".")
+              .arg(port)
+        : tr("Cannot open %1: %2").arg(port, error ? QString::fromLocal8Bit(std::strerror(error))
+                                                   : tr("the port layer gave no reason"));
+    outcomeLine = tr("Port not opened");
+    updateStatus();
+    QTimer::singleShot(0, this, [text] { prompt().warning(nullptr, tr("Error"), text, QMessageBox::Ok); });
+}
+
+void DFUMain::showTitle(const QString &title)
+{
+    setWindowTitle(title);
+    // The title bar's font, its icon and its three buttons, as most window managers draw them.
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    constexpr int titleBarRoom = 160;
+    ui->stackedWidget->setMinimumWidth(metrics.horizontalAdvance(title) + titleBarRoom);
 }
 
 void DFUMain::on_PB_openfile_clicked()
@@ -439,9 +468,17 @@ void DFUMain::on_PB_refresh_clicked()
     refreshPorts();
 }
 
+// The boot loader answers nothing the window shows, so the window says what it asked for.
 void DFUMain::on_PB_backgrade_clicked()
 {
-    connection->sendFrame(payloads::gotoBootloader());
+    if (!connection->sendFrame(payloads::gotoBootloader())) {
+        prompt().information(
+            this, tr("Note"), tr("Connect the instrument first."), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    forgetOutcome();
+    outcomeLine = tr("Boot loader requested: open the image and press \"Upgrade\"");
+    updateStatus();
 }
 
 // "Connect" stays usable during an upgrade, so that it can be broken off.
@@ -465,7 +502,7 @@ void DFUMain::writeConfig()
 
 void DFUMain::refreshPorts()
 {
-    setWindowTitle(windowTitleBase);
+    showTitle(windowTitleBase);
     const QList<PortEntry> ports = options.listPorts();
     const QStringList matches = options.forcedPort.isEmpty() ? matchingPorts(ports, config.vid, config.pid)
                                                              : QStringList { options.forcedPort };

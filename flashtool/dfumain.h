@@ -73,6 +73,9 @@ private:
     void showEnabledState(NavButton *button);
     void createConnection();
     void connectToSelectedPort();
+    void showOpenFailure(const QString &port);
+    // The window is at least as wide as its title, so the title bar does not cut it.
+    void showTitle(const QString &title);
     void loadImage(const QString &path);
     void showImageInfo();
     int imageInfoWidth(const QFontMetrics &metrics, const QString &pathPrefix) const;

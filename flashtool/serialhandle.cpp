@@ -4,6 +4,7 @@
 #include "upgradeprotocol.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QTimer>
@@ -202,11 +203,14 @@ void SerialHandle::followPort(qint64 nowMs)
     }
 }
 
-// Only a port that is there is tried: a missing one would only log its error every time.
+// Only a port that is there is tried: a missing one would only log its error every time. A
+// pseudo-terminal's number goes to whichever program asks next, so its path names no returning
+// instrument (a link to it, such as htz-sim's --link, does).
 bool SerialHandle::reopenReturnedPort()
 {
     PortSettings_T settings = openedPort;
-    if (!QFileInfo::exists(settings.portName)) {
+    const bool pseudoTerminal = QDir::cleanPath(settings.portName).startsWith(QLatin1String("/dev/pts/"));
+    if (pseudoTerminal || !QFileInfo::exists(settings.portName)) {
         const QStringList matches = matchingPorts(returnPorts(), returnVid, returnPid);
         if (matches.isEmpty())
             return false;

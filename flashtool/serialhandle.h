@@ -68,6 +68,8 @@ public:
     bool sendFrame(const QByteArray &payload);
     void setFirmwareData(const QByteArray &data);
     bool isPortOpen() const;
+    // The errno behind the last failed open (EBUSY: another program holds the port), 0 for none.
+    int lastOpenError() const { return worker->lastOpenError(); }
     // The next reports come every 2 ms again, for a window action that relies
     // on the next report (the disconnected state gives disabled buttons back).
     void watchStateClosely();

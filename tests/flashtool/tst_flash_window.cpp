@@ -20,7 +20,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 using namespace flashtool;
@@ -746,6 +749,75 @@ private slots:
             metrics.horizontalAdvance(firstLine) <= label->contentsRect().width(), qPrintable(firstLine));
         QVERIFY(window->width() <= window->screen()->availableGeometry().width());
         QCOMPARE(textRows(label->grab().toImage()), 5);
+    }
+
+    // The instrument restarts after the last block and comes back as another port with its USB
+    // identifiers: the window reopens it, reads the version and says the upgrade finished with
+    // it, with the version before.
+    void instrumentComingBackFinishesOnScreen()
+    {
+        auto instrument = std::make_unique<PtyInstrument>();
+        connectToInstrument(*instrument, quickTimings());
+        instrument->write(instrumentFrame(hex("3713") + "20240301"));
+        QTRY_COMPARE(window->windowTitle(), QString("Device Firmware Upgrade tool FW Version 20240301"));
+        loadImage(writeFile("fw.bin", outcomeImage()));
+        QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
+        QCOMPARE(nextAnswer(*instrument).left(5), hex("AABB113720"));
+        play(*instrument, "blocks 0-9");
+        instrument.reset();
+        QTRY_COMPARE(status(), QString("Waiting for the instrument to restart…"));
+
+        PtyInstrument after;
+        QVERIFY(after.isValid());
+        PortEntry entry;
+        entry.name = after.portPath();
+        entry.hasIdentifiers = true;
+        entry.vid = 22102;
+        entry.pid = 4097;
+        listedPorts = { entry };
+        QCOMPARE(nextAnswer(after), hex("AABB05 371201 01B4"));
+        QVERIFY(upgradeButtonsDisabled());
+        after.write(instrumentFrame(hex("3713") + "20240717"));
+        QTRY_COMPARE(status(), QString("Upgrade finished: firmware 20240717"));
+        QVERIFY(upgradeButtonsEnabled());
+        QTRY_COMPARE(prompt->calls.last().kind, QString("information"));
+        QCOMPARE(prompt->calls.last().text,
+            QString("Upgrade finished: the instrument restarted with firmware version 20240717.\n"
+                    "Before the upgrade: 20240301"));
+        QTRY_COMPARE(window->windowTitle(), QString("Device Firmware Upgrade tool FW Version 20240717"));
+    }
+
+    // Another program holds the port: the window says so instead of staying silent.
+    void busyPortIsSaid()
+    {
+        PtyInstrument instrument;
+        QVERIFY(instrument.isValid());
+        const int holder = ::open(instrument.portPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        createWindow(instrument.portPath());
+        QTRY_COMPARE(warnings().size(), 1);
+        QCOMPARE(warnings().first().text,
+            instrument.portPath() + " is in use by another program. Close it (HTZ-710 holds the port while it "
+                                    "is connected), then press \"Connect Device\".");
+        QCOMPARE(status(), QString("Port not opened"));
+        ::close(holder);
+    }
+
+    // The boot loader request is answered by nothing the window shows: it says what it sent.
+    void bootLoaderRequestIsSaid()
+    {
+        createWindow();
+        QTest::mouseClick(button("PB_backgrade"), Qt::LeftButton);
+        QCOMPARE(prompt->calls.size(), 1);
+        QCOMPARE(prompt->calls.first().text, QString("Connect the instrument first."));
+        window.reset();
+
+        PtyInstrument instrument;
+        connectToInstrument(instrument);
+        QTest::mouseClick(button("PB_backgrade"), Qt::LeftButton);
+        QCOMPARE(nextAnswer(instrument), hex("AABB06 37100100 01B3"));
+        QCOMPARE(status(), QString("Boot loader requested: open the image and press \"Upgrade\""));
     }
 
     void opensInTheMiddleOfTheScreen()
