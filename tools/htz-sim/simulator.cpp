@@ -82,6 +82,16 @@ bool Simulator::start(QString *error)
     connect(writer.get(), &LinkWriter::listenerLost, this, &Simulator::listenerGone);
     connect(writer.get(), &LinkWriter::frameLimitReached, this, &Simulator::hangUp);
 
+    watchLine();
+    note(QStringLiteral("%1 records, %2 pictures on %3")
+             .arg(instrument.memory().records.size())
+             .arg(instrument.memory().pictures.size())
+             .arg(port.slavePath()));
+    return true;
+}
+
+void Simulator::watchLine()
+{
     readable = new QSocketNotifier(port.fd(), QSocketNotifier::Read, this);
     readable->setEnabled(false);
     connect(readable, &QSocketNotifier::activated, this, &Simulator::readRequests);
@@ -90,11 +100,6 @@ bool Simulator::start(QString *error)
     listenerWatch->start(listenerWatchMs);
     if (options.liveIntervalMs > 0)
         liveTimer->start(options.liveIntervalMs);
-    note(QStringLiteral("%1 records, %2 pictures on %3")
-             .arg(instrument.memory().records.size())
-             .arg(instrument.memory().pictures.size())
-             .arg(port.slavePath()));
-    return true;
 }
 
 void Simulator::watchForListener()
@@ -339,12 +344,7 @@ void Simulator::comeBack()
     reader->dropPending();
     writer->dropPending();
     delete readable;
-    readable = new QSocketNotifier(port.fd(), QSocketNotifier::Read, this);
-    readable->setEnabled(false);
-    connect(readable, &QSocketNotifier::activated, this, &Simulator::readRequests);
-    listenerWatch->start(listenerWatchMs);
-    if (options.liveIntervalMs > 0)
-        liveTimer->start(options.liveIntervalMs);
+    watchLine();
     note(QStringLiteral("back on %1 with firmware version %2")
              .arg(port.slavePath(), QString::fromLatin1(instrument.bootLoader().firmwareVersion())));
 }
