@@ -238,12 +238,10 @@ while [ $# -gt 0 ]; do
       mode=headless
       shift
       ;;
-    --flash)
+    --flash | --flash-no-return)
+      [ -z "$flash_demo" ] || { usage >&2; exit 2; }
       flash_demo=return
-      shift
-      ;;
-    --flash-no-return)
-      flash_demo=stay-away
+      [ "$1" = --flash ] || flash_demo=stay-away
       shift
       ;;
     --corrupt)
