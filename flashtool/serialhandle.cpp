@@ -168,15 +168,28 @@ void SerialHandle::stopUpgrade()
 void SerialHandle::checkUpgrade()
 {
     reportProgress();
-    QVector<LinkEvent_T> events;
+    const qint64 nowMs = clock.elapsed();
+    bool awaitingPort = false;
     {
         QMutexLocker locker(&stateLock);
         if (!exchange.running()) {
             upgradeWatch->stop();
             return;
         }
-        followPort(clock.elapsed());
-        exchange.tick(clock.elapsed());
+        if (!exchange.awaitingPort() && !worker->isOpen())
+            exchange.portClosed(nowMs);
+        awaitingPort = exchange.awaitingPort();
+    }
+    // Opened without the lock: the worker may be handing a burst over under it.
+    if (awaitingPort && portCameBack(nowMs)) {
+        QMutexLocker locker(&stateLock);
+        assembler.clear();
+        exchange.portReopened(nowMs);
+    }
+    QVector<LinkEvent_T> events;
+    {
+        QMutexLocker locker(&stateLock);
+        exchange.tick(nowMs);
         collectOutcome(events);
     }
     sendForExchange(events);
@@ -185,22 +198,15 @@ void SerialHandle::checkUpgrade()
 }
 
 // The instrument restarts once it has the image: its port goes away and, as a new device, comes
-// back. Half a frame from before is no part of what it says then.
-void SerialHandle::followPort(qint64 nowMs)
+// back. Half a frame from before is no part of what it says then (the caller clears it).
+bool SerialHandle::portCameBack(qint64 nowMs)
 {
-    const bool open = worker->isOpen();
-    if (!exchange.awaitingPort()) {
-        if (!open)
-            exchange.portClosed(nowMs);
-        return;
-    }
-    if (!open && nowMs < nextReopenMs)
-        return;
+    if (worker->isOpen())
+        return true;
+    if (nowMs < nextReopenMs)
+        return false;
     nextReopenMs = nowMs + reopenIntervalMs;
-    if (open || reopenReturnedPort()) {
-        assembler.clear();
-        exchange.portReopened(nowMs);
-    }
+    return reopenReturnedPort();
 }
 
 // Only a port that is there is tried: a missing one would only log its error every time. A

@@ -118,8 +118,8 @@ private:
     // Under the lock: the outcome, if the upgrade has ended, as an event.
     void collectOutcome(QVector<LinkEvent_T> &events);
     void checkUpgrade();
-    // Under the lock: follows the port away and back during an upgrade.
-    void followPort(qint64 nowMs);
+    // While the upgrade waits for the restarted instrument: its port is open again.
+    bool portCameBack(qint64 nowMs);
     bool reopenReturnedPort();
     // Emits the progress of the requests answered since the last report, if any.
     void reportProgress();
