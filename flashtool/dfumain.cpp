@@ -259,8 +259,9 @@ void DFUMain::showOpenFailure(const QString &port)
         ? tr("%1 is in use by another program. Close it (HTZ-710 holds the port while it is "
              "connected), then press \"Connect Device\".")
               .arg(port)
-        : tr("Cannot open %1: %2").arg(port, error ? QString::fromLocal8Bit(std::strerror(error))
-                                                   : tr("the port layer gave no reason"));
+        : tr("Cannot open %1: %2")
+              .arg(port,
+                  error ? QString::fromLocal8Bit(std::strerror(error)) : tr("the port layer gave no reason"));
     outcomeLine = tr("Port not opened");
     updateStatus();
     QTimer::singleShot(0, this, [text] { prompt().warning(nullptr, tr("Error"), text, QMessageBox::Ok); });
@@ -402,7 +403,8 @@ void DFUMain::handleUpgradeEnded(const UpgradeOutcome &outcome)
             ? tr("The instrument restarted with firmware version %1, the version it had before the upgrade: "
                  "the same image again, or an upgrade that did not take.")
                   .arg(outcome.versionAfter)
-            : tr("Upgrade finished: the instrument restarted with firmware version %1.\nBefore the upgrade: %2")
+            : tr("Upgrade finished: the instrument restarted with firmware version %1.\nBefore the upgrade: "
+                 "%2")
                   .arg(outcome.versionAfter,
                       outcome.versionBefore.isEmpty() ? tr("not told") : outcome.versionBefore);
         break;

@@ -2,6 +2,7 @@
 
 #include "frameassembler.h"
 #include "portscan.h"
+#include "serialthread.h"
 #include "upgradeexchange.h"
 
 #include <QByteArray>
@@ -13,8 +14,6 @@
 #include <QVector>
 #include <cstdint>
 #include <optional>
-
-#include "serialthread.h"
 
 class QTimer;
 

@@ -52,10 +52,12 @@ QString describeOutcome(const UpgradeOutcome &outcome)
         if (!outcome.sameVersion())
             return restarted;
         return restarted
-            + QStringLiteral(", the version it had before: the same image again, or an upgrade that did not take");
+            + QStringLiteral(
+                ", the version it had before: the same image again, or an upgrade that did not take");
     }
     case UpgradeOutcome::Kind::Unconfirmed:
-        return QStringLiteral("all blocks sent; the instrument has not come back, so the upgrade is unconfirmed");
+        return QStringLiteral(
+            "all blocks sent; the instrument has not come back, so the upgrade is unconfirmed");
     case UpgradeOutcome::Kind::Rejected:
         return QStringLiteral("the instrument rejected the image: %1 (firmware verification error)")
             .arg(outcome.statusText.isEmpty() ? QStringLiteral("status 3") : outcome.statusText);

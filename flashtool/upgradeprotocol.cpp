@@ -5,7 +5,6 @@
 
 namespace flashtool {
 
-
 namespace {
 
 void appendLe32(QByteArray &out, quint32 value)

@@ -8,7 +8,6 @@
 // file writes a request's bytes or reads a message's fields.
 namespace flashtool {
 
-
 // Outgoing side of the upgrade link. A frame is AA BB, a one-byte length L
 // (payload size + 2), the payload and a 16-bit byte sum, high byte first; when
 // L exceeds 255 it is AA 55 with L in two bytes, low byte first.
@@ -45,8 +44,6 @@ QByteArray blockReply(const QByteArray &image, quint16 number, quint16 length);
 // Percentage of the image before the requested block, plus one; above 100 for
 // a block past the end. imageLength must not be 0.
 qint64 blockProgress(quint16 number, quint16 length, qint64 imageLength);
-
-
 
 // Notification types the connection raises towards the window.
 namespace notice {

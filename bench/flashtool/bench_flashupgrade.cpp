@@ -213,10 +213,11 @@ UpgradeRun runFlashtool(const QByteArray &image)
         return {};
     std::optional<Clock::time_point> endedAt;
     flashtool::UpgradeOutcome outcome;
-    QObject::connect(&handle, &flashtool::SerialHandle::upgradeEnded, [&](const flashtool::UpgradeOutcome &o) {
-        outcome = o;
-        endedAt = Clock::now();
-    });
+    QObject::connect(
+        &handle, &flashtool::SerialHandle::upgradeEnded, [&](const flashtool::UpgradeOutcome &o) {
+            outcome = o;
+            endedAt = Clock::now();
+        });
     handle.setFirmwareData(image);
     SimulatorStream stream;
     QObject::connect(
@@ -423,8 +424,9 @@ int main(int argc, char *argv[])
     std::printf("median exchange against its wire time: flashtool %.3fx, bare responder %.3fx\n",
         median(flashtoolExchanges), median(floorExchanges));
     const double whole = median(wholeRatios);
-    std::printf("whole upgrade with the instrument's return (%d ms): flashtool %.4fx the responder's total plus "
-                "the return (target <= %.2fx) %s\n",
+    std::printf(
+        "whole upgrade with the instrument's return (%d ms): flashtool %.4fx the responder's total plus "
+        "the return (target <= %.2fx) %s\n",
         returnAfterMs, whole, wholeTargetRatio, whole <= wholeTargetRatio ? "OK" : "MISSED");
     std::printf("load average after: %s\n", loadAverage().constData());
     return 0;

@@ -133,7 +133,8 @@ void TestCliFlash::imageArrivesWhole()
             + "\n");
     QVERIFY2(!run.err.contains("htz-cli:"), run.err.constData());
     QVERIFY2(run.err.contains("flash: instrument firmware version 20240301\n"), run.err.constData());
-    QVERIFY2(run.err.contains("flash: firmware version before the upgrade 20240301, after it " + version + "\n"),
+    QVERIFY2(
+        run.err.contains("flash: firmware version before the upgrade 20240301, after it " + version + "\n"),
         run.err.constData());
 
     const QList<int> percents = progressLines(run.err);
@@ -153,7 +154,8 @@ void TestCliFlash::sameVersionIsSaidPlainly()
     QVERIFY(writeFile(imagePath, pseudoRandomImage(5000)));
     const QByteArray version = imageVersion(imagePath);
     const QString link = m_dir.filePath(QStringLiteral("port-same"));
-    Simulator simulator(returningAt(link) + QStringList { "--firmware-version", QString::fromLatin1(version) });
+    Simulator simulator(
+        returningAt(link) + QStringList { "--firmware-version", QString::fromLatin1(version) });
     const ProgramRun run = htzCli({ "flash", "--port", link, imagePath });
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out,
@@ -197,11 +199,14 @@ void TestCliFlash::rejectedImageFails_data()
 {
     QTest::addColumn<QString>("verifyDelayMs");
     QTest::addColumn<QString>("timeout");
-    QTest::newRow("at once") << "0" << "5";
+    QTest::newRow("at once") << "0"
+                             << "5";
     // Later than the two seconds htz-cli once waited before calling the upgrade a success.
-    QTest::newRow("2.5 s after the last block") << "2500" << "5";
+    QTest::newRow("2.5 s after the last block") << "2500"
+                                                << "5";
     // Later than the fixed 5 s it then waited: the wait now follows --timeout.
-    QTest::newRow("6 s after the last block") << "6000" << "8";
+    QTest::newRow("6 s after the last block") << "6000"
+                                              << "8";
 }
 
 void TestCliFlash::rejectedImageFails()

@@ -30,8 +30,8 @@ QByteArray instrumentFrame(const QByteArray &payload)
 
 QByteArray blockRequest(quint16 number, quint16 length)
 {
-    return instrumentFrame(hex("3731") + char(number & 0xFF) + char(number >> 8) + char(length & 0xFF)
-        + char(length >> 8));
+    return instrumentFrame(
+        hex("3731") + char(number & 0xFF) + char(number >> 8) + char(length & 0xFF) + char(length >> 8));
 }
 
 QByteArray versionMessage(const QByteArray &version)
@@ -50,8 +50,9 @@ const QByteArray versionQuestion = hex("AABB05 371201 01B4");
 const QString versionBefore = QStringLiteral("20240301");
 
 // Drives one exchange through steps written as words: "ask N" (block N of 4 bytes asked for,
-// replies written), "ask N gone" / "ask N stuck" (its reply fails: port gone / not read), "close", "open", "version TEXT", "status", "stop" and
-// "at MS" (the clock moves on and the exchange ticks). The clock starts at 0.
+// replies written), "ask N gone" / "ask N stuck" (its reply fails: port gone / not read), "close", "open",
+// "version TEXT", "status", "stop" and "at MS" (the clock moves on and the exchange ticks). The clock starts
+// at 0.
 class Script
 {
 public:
@@ -167,9 +168,8 @@ private slots:
         QTest::newRow("gone after the last block, never back")
             << allBlocks + QStringList { "at 200", "close", "at 30199", "at 30200" } << Kind::Unconfirmed
             << Cause::NotBack << qint64(9) << "";
-        QTest::newRow("never restarts")
-            << allBlocks + QStringList { "at 30099", "at 30100" } << Kind::Unconfirmed << Cause::NotBack
-            << qint64(9) << "";
+        QTest::newRow("never restarts") << allBlocks + QStringList { "at 30099", "at 30100" }
+                                        << Kind::Unconfirmed << Cause::NotBack << qint64(9) << "";
         // The old version, answering a poll before the restart, proves nothing.
         QTest::newRow("old version before the restart")
             << allBlocks + QStringList { "version 20240301", "at 30099", "at 30100" } << Kind::Unconfirmed
@@ -202,8 +202,8 @@ private slots:
         QTest::newRow("the first block over and over")
             << QStringList { "ask 0", "at 2000", "ask 0", "at 4000", "ask 0", "at 5000" } << Kind::Interrupted
             << Cause::NoRequests << qint64(4) << "";
-        QTest::newRow("stopped by the user")
-            << QStringList { "ask 0", "stop" } << Kind::Interrupted << Cause::StoppedByUser << qint64(4) << "";
+        QTest::newRow("stopped by the user") << QStringList { "ask 0", "stop" } << Kind::Interrupted
+                                             << Cause::StoppedByUser << qint64(4) << "";
     }
 
     // Each outcome comes at the last step, once; nothing after it changes anything.
@@ -260,12 +260,13 @@ private slots:
         outcome.cause = UpgradeOutcome::Cause::InstrumentReturned;
         outcome.versionBefore = "20240301";
         outcome.versionAfter = "20240717";
-        QTest::newRow("finished") << outcome
-                                  << "upgrade finished: the instrument restarted with firmware version 20240717";
+        QTest::newRow("finished")
+            << outcome << "upgrade finished: the instrument restarted with firmware version 20240717";
         outcome.versionAfter = "20240301";
         QTest::newRow("finished, same version")
             << outcome
-            << "upgrade finished: the instrument restarted with firmware version 20240301, the version it had "
+            << "upgrade finished: the instrument restarted with firmware version 20240301, the version it "
+               "had "
                "before: the same image again, or an upgrade that did not take";
         outcome.versionBefore.clear();
         QTest::newRow("finished, version before not told")

@@ -6,14 +6,13 @@
 // run the invariants must hold; a failing seed is printed and replays alone:
 //   FLASH_SIM_SEED=1234 tst_flash_simulation
 // FLASH_SIM_SCHEDULES sets how many schedules run (default 100000).
-#include "frameassembler.h"
-#include "upgradeexchange.h"
-#include "upgradeprotocol.h"
-
 #include "bootloader.h"
 #include "bootmessages.h"
+#include "frameassembler.h"
 #include "simcrc.h"
 #include "simframes.h"
+#include "upgradeexchange.h"
+#include "upgradeprotocol.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -177,10 +176,10 @@ void World::lineCarries(Direction &direction, const QByteArray &frame)
     QByteArray bytes = frame;
     switch (random.below(5)) {
     case 0: // a byte flipped anywhere: header, length, data or sum
-        {
-            const int at = int(random.below(bytes.size()));
-            bytes[at] = char(bytes.at(at) ^ char(1 << random.below(8)));
-        }
+    {
+        const int at = int(random.below(bytes.size()));
+        bytes[at] = char(bytes.at(at) ^ char(1 << random.below(8)));
+    }
         direction.carry(now + latency, bytes);
         break;
     case 1: // lost
@@ -275,12 +274,15 @@ void World::collectOutcome()
 QString World::run()
 {
     deliverToPc(s.staleBytes);
-    exchange.start(s.image, sim::imageCrc32(s.image), imageVersion, QString::fromLatin1(versionBefore), [] {
-        UpgradeTimings timings;
-        timings.stalledMs = int(stallMs);
-        timings.returnMs = int(returnMs);
-        return timings;
-    }(), now);
+    exchange.start(
+        s.image, sim::imageCrc32(s.image), imageVersion, QString::fromLatin1(versionBefore),
+        [] {
+            UpgradeTimings timings;
+            timings.stalledMs = int(stallMs);
+            timings.returnMs = int(returnMs);
+            return timings;
+        }(),
+        now);
     pcSends();
     qint64 nextBootPoll = bootPollMs;
     qint64 nextReopen = 0;
@@ -340,7 +342,9 @@ QString World::run()
         pcSends();
         stepsWithoutTime = now == before ? stepsWithoutTime + 1 : 0;
         if (stepsWithoutTime > 10000)
-            return QStringLiteral("time stands still at %1 ms (phase %2)").arg(now).arg(int(exchange.phase()));
+            return QStringLiteral("time stands still at %1 ms (phase %2)")
+                .arg(now)
+                .arg(int(exchange.phase()));
     }
     return checkInvariants();
 }
@@ -348,7 +352,10 @@ QString World::run()
 QString World::checkInvariants() const
 {
     if (outcomes != 1)
-        return QStringLiteral("%1 outcomes (state %2 at %3 ms)").arg(outcomes).arg(int(exchange.phase())).arg(now);
+        return QStringLiteral("%1 outcomes (state %2 at %3 ms)")
+            .arg(outcomes)
+            .arg(int(exchange.phase()))
+            .arg(now);
     if (largestPending > frames::maxShortFrameSize)
         return QStringLiteral("the assembler held %1 bytes").arg(largestPending);
     const UpgradeOutcome &o = *outcome;
@@ -359,7 +366,8 @@ QString World::checkInvariants() const
     case UpgradeOutcome::Kind::Finished: {
         if (!returned || verifiedImage != s.image || o.sentBytes != s.image.size())
             return QStringLiteral("finished without the image delivered and the instrument back: ") + said;
-        const QString told = QString::fromLatin1(s.keepsOldVersion ? versionBefore : QByteArray::number(imageVersion));
+        const QString told
+            = QString::fromLatin1(s.keepsOldVersion ? versionBefore : QByteArray::number(imageVersion));
         if (o.versionAfter != told || o.sameVersion() != s.keepsOldVersion)
             return QStringLiteral("finished with the wrong version: ") + said;
         break;
@@ -374,7 +382,8 @@ QString World::checkInvariants() const
         // Ended by silence only once no new bytes were asked for during the whole stall time,
         // and not a moment later.
         if (o.cause == UpgradeOutcome::Cause::NoRequests && outcomeAtMs - lastProgressMs != stallMs)
-            return QStringLiteral("stall declared %1 ms after the last progress").arg(outcomeAtMs - lastProgressMs);
+            return QStringLiteral("stall declared %1 ms after the last progress")
+                .arg(outcomeAtMs - lastProgressMs);
         break;
     case UpgradeOutcome::Kind::Unconfirmed:
         if (o.sentBytes != s.image.size())
@@ -421,11 +430,13 @@ private slots:
             World world(schedule);
             const QString broken = world.run();
             if (!broken.isEmpty())
-                QFAIL(qPrintable(QStringLiteral("seed %1: %2 (replay: FLASH_SIM_SEED=%1)").arg(seed).arg(broken)));
+                QFAIL(qPrintable(
+                    QStringLiteral("seed %1: %2 (replay: FLASH_SIM_SEED=%1)").arg(seed).arg(broken)));
             ++kinds[int(*world.kind())];
         }
         qInfo("%llu schedules: finished %d, rejected %d, interrupted %d, unconfirmed %d", count,
-            kinds.value(int(UpgradeOutcome::Kind::Finished)), kinds.value(int(UpgradeOutcome::Kind::Rejected)),
+            kinds.value(int(UpgradeOutcome::Kind::Finished)),
+            kinds.value(int(UpgradeOutcome::Kind::Rejected)),
             kinds.value(int(UpgradeOutcome::Kind::Interrupted)),
             kinds.value(int(UpgradeOutcome::Kind::Unconfirmed)));
         // The schedules reach every way an upgrade can end here, or they prove little.

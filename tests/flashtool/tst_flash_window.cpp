@@ -19,12 +19,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <time.h>
+#include <unistd.h>
 
 using namespace flashtool;
 
@@ -496,9 +496,8 @@ private slots:
                                     "upgrade is unconfirmed.\nReconnect the instrument and look at its "
                                     "firmware version.";
         // Asked for again before the wait is up: the upgrade waits for that reply.
-        QTest::newRow("reply to the last block lost")
-            << QStringList { "blocks 0-9", "wait 500", "block 9 10000" } << "Upgrade unconfirmed"
-            << unconfirmed;
+        QTest::newRow("reply to the last block lost") << QStringList { "blocks 0-9", "wait 500",
+            "block 9 10000" } << "Upgrade unconfirmed" << unconfirmed;
         QTest::newRow("status 3 late")
             << QStringList { "blocks 0-9", "wait 500", "status3 CRCERR" } << "Upgrade rejected: CRCERR"
             << "The instrument rejected the image: CRCERR (firmware verification error)";
@@ -798,8 +797,9 @@ private slots:
         createWindow(instrument.portPath());
         QTRY_COMPARE(warnings().size(), 1);
         QCOMPARE(warnings().first().text,
-            instrument.portPath() + " is in use by another program. Close it (HTZ-710 holds the port while it "
-                                    "is connected), then press \"Connect Device\".");
+            instrument.portPath()
+                + " is in use by another program. Close it (HTZ-710 holds the port while it "
+                  "is connected), then press \"Connect Device\".");
         QCOMPARE(status(), QString("Port not opened"));
         ::close(holder);
     }

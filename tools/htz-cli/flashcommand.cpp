@@ -10,8 +10,8 @@
 #include "progressreport.h"
 // By its folder: the main program's connection has the same file name.
 #include "flashtool/serialhandle.h"
-#include "upgradeprotocol.h"
 #include "upgradeoutcome.h"
+#include "upgradeprotocol.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
