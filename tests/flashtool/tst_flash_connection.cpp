@@ -1,6 +1,7 @@
 // flashtool's connection object: what a received burst turns into, the port
 // report, writing over a real pseudo-terminal, and how an upgrade ends, with
 // the instrument played on the pseudo-terminal.
+#include "instrumentport.h"
 #include "ptyinstrument.h"
 #include "serialhandle.h"
 
@@ -400,11 +401,7 @@ private slots:
         before.reset();
         PtyInstrument after;
         QVERIFY(after.isValid());
-        PortEntry entry;
-        entry.name = after.portPath();
-        entry.hasIdentifiers = true;
-        entry.vid = 0x5656;
-        entry.pid = 0x1001;
+        const PortEntry entry = instrumentPort(after.portPath());
         handle.setReturnSearch(0x5656, 0x1001, [entry] { return QList<PortEntry> { entry }; });
         QCOMPARE(nextReply(after, 3000), hex("AABB05 371201 01B4"));
         QVERIFY(ended.isEmpty());

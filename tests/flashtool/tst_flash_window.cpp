@@ -2,6 +2,7 @@
 // and its reactions to the instrument, with the instrument played on a
 // pseudo-terminal and every box answered by the test.
 #include "dfumain.h"
+#include "instrumentport.h"
 #include "navbutton.h"
 #include "ptyinstrument.h"
 #include "scriptedprompt.h"
@@ -768,12 +769,7 @@ private slots:
 
         PtyInstrument after;
         QVERIFY(after.isValid());
-        PortEntry entry;
-        entry.name = after.portPath();
-        entry.hasIdentifiers = true;
-        entry.vid = 22102;
-        entry.pid = 4097;
-        listedPorts = { entry };
+        listedPorts = { instrumentPort(after.portPath()) };
         QCOMPARE(nextAnswer(after), hex("AABB05 371201 01B4"));
         QVERIFY(upgradeButtonsDisabled());
         after.write(instrumentFrame(hex("3713") + "20240717"));
