@@ -101,7 +101,7 @@ stop_simulator() {
 # Starts htz-sim in the background with the given extra options and sets
 # sim_port to the pseudo-terminal it prints on its first line.
 start_simulator() {
-  sim_dir=$(mktemp -d "${TMPDIR:-/tmp}/htz-sim.XXXXXX")
+  [ -n "$sim_dir" ] || sim_dir=$(mktemp -d "${TMPDIR:-/tmp}/htz-sim.XXXXXX")
   trap stop_simulator EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM HUP
@@ -137,6 +137,8 @@ run_flash() {
   local mode=$1
   local restart=(--restart-after-upgrade)
   [ "$flash_demo" = return ] && restart=(--return-after "$return_after_ms")
+  # The folder first: the link lives in it.
+  sim_dir=$(mktemp -d "${TMPDIR:-/tmp}/htz-sim.XXXXXX")
   start_simulator --pace --link "$sim_dir/port" "${restart[@]}"
   local image=$sim_dir/demo-firmware.bin
   head -c 65536 /dev/urandom >"$image"
