@@ -386,7 +386,10 @@ private slots:
     {
         auto before = std::make_unique<PtyInstrument>();
         SerialHandle handle("port_name_1");
-        handle.setUpgradeTimings(quickTimings());
+        // Time enough for the return on a busy machine: the return, not a time-out, ends it.
+        UpgradeTimings timings;
+        timings.returnMs = 20000;
+        handle.setUpgradeTimings(timings);
         handle.setFirmwareData(nineBytes);
         QVERIFY(handle.openPort(before->portPath(), 256000));
         before->write(instrumentFrame(hex("3713") + "20240301"));

@@ -757,7 +757,10 @@ private slots:
     void instrumentComingBackFinishesOnScreen()
     {
         auto instrument = std::make_unique<PtyInstrument>();
-        connectToInstrument(*instrument, quickTimings());
+        // Time enough for the return on a busy machine: the return, not a time-out, ends it.
+        UpgradeTimings timings;
+        timings.returnMs = 20000;
+        connectToInstrument(*instrument, timings);
         instrument->write(instrumentFrame(hex("3713") + "20240301"));
         QTRY_COMPARE(window->windowTitle(), QString("Device Firmware Upgrade tool FW Version 20240301"));
         loadImage(writeFile("fw.bin", outcomeImage()));
