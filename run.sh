@@ -12,12 +12,16 @@ bin=$build_dir/bin
 # the window, a live reading every few seconds.
 sim_options=(--records 36 --pictures 3 --seed 7)
 live_interval_ms=4000
+# The demo upgrade: how long the restarted simulator stays away; empty: it does not come back.
+return_after_ms=2000
+flash_demo=""
 sim_pid=""
 sim_dir=""
 
 usage() {
   cat <<USAGE
 Usage: ./run.sh [--headless] [--corrupt FRACTION]
+       ./run.sh [--headless] --flash | --flash-no-return
        ./run.sh --install DIR
        ./run.sh --help
 
@@ -39,6 +43,19 @@ instrument simulator htz-sim (36 stored records, 3 pictures) on a pseudo-termina
                  the simulated line damages this share of the frames it carries
                  (e.g. 0.01): records and pictures that arrive damaged are asked
                  for again, and whatever stays missing is named.
+
+  --flash        the firmware upgrade instead: a 64 KB demo image is written
+                 beside the simulator, which plays the boot loader at the link's
+                 real rate, restarts once the image checks out and comes back
+                 ${return_after_ms} ms later with the image's version (its date). With a
+                 display flashtool starts on it: press "Open Upgrade File", pick
+                 the image named on the terminal, press "Upgrade"; flashtool
+                 ends "finished" with the new version. Without one, htz-cli
+                 flash does the same and prints it.
+  --flash-no-return
+                 the same, but the restarted simulator does not come back:
+                 flashtool ends "unconfirmed" with a warning after waiting 30 s
+                 for it (htz-cli flash after --timeout, 5 s, with exit status 3).
 
   --install DIR  builds, then installs the programs as one portable folder DIR:
                  HTZ-710, flashtool, htz-cli, htz-sim, translations, style
@@ -85,7 +102,7 @@ stop_simulator() {
 # Starts htz-sim in the background with the given extra options and sets
 # sim_port to the pseudo-terminal it prints on its first line.
 start_simulator() {
-  sim_dir=$(mktemp -d "${TMPDIR:-/tmp}/htz-sim.XXXXXX")
+  [ -n "$sim_dir" ] || sim_dir=$(mktemp -d "${TMPDIR:-/tmp}/htz-sim.XXXXXX")
   trap stop_simulator EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM HUP
@@ -112,6 +129,29 @@ run_window() {
   cd "$bin"
   local status=0
   ./HTZ-710 --port "$sim_port" || status=$?
+  return "$status"
+}
+
+# The firmware upgrade against the paced simulator behind a fixed link name, so that flashtool
+# and htz-cli find the returning instrument where it was.
+run_flash() {
+  local mode=$1
+  local restart=(--restart-after-upgrade)
+  [ "$flash_demo" = return ] && restart=(--return-after "$return_after_ms")
+  # The folder first: the link lives in it.
+  sim_dir=$(mktemp -d "${TMPDIR:-/tmp}/htz-sim.XXXXXX")
+  start_simulator --pace --link "$sim_dir/port" "${restart[@]}"
+  local image=$sim_dir/demo-firmware.bin
+  head -c 65536 /dev/urandom >"$image"
+  cd "$bin"
+  local status=0
+  if [ "$mode" = window ]; then
+    echo "Demo image: $image"
+    echo "In flashtool: Open Upgrade File, pick that image, then Upgrade."
+    ./flashtool --port "$sim_dir/port" || status=$?
+  else
+    ./htz-cli flash --port "$sim_dir/port" "$image" || status=$?
+  fi
   return "$status"
 }
 
@@ -175,7 +215,9 @@ run_demo() {
   prepare
   if [ "$1" = headless ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
     [ "$1" = headless ] || echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): running the demo on the command line."
-    run_headless
+    if [ -n "$flash_demo" ]; then run_flash headless; else run_headless; fi
+  elif [ -n "$flash_demo" ]; then
+    run_flash window
   else
     run_window
   fi
@@ -197,6 +239,12 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --headless)
       mode=headless
+      shift
+      ;;
+    --flash | --flash-no-return)
+      [ -z "$flash_demo" ] || { usage >&2; exit 2; }
+      flash_demo=return
+      [ "$1" = --flash ] || flash_demo=stay-away
       shift
       ;;
     --corrupt)

@@ -4,14 +4,16 @@
 #include "prompt.h"
 #include "serialhandle.h"
 #include "ui_dfumain.h"
-#include "upgradeframes.h"
-#include "upgrademessages.h"
+#include "upgradeprotocol.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 namespace flashtool {
 
@@ -42,6 +44,7 @@ DFUMain::DFUMain(const DFUMainOptions &options, QWidget *parent)
     infoTimer->start(pollIntervalMs);
     readConfig();
     connection->setUpgradeTimings(options.upgradeTimings);
+    connection->setReturnSearch(config.vid, config.pid, options.listPorts);
     refreshPorts();
     ui->progressBar->hide();
     ui->comboBox->hide();
@@ -56,7 +59,7 @@ DFUMain::~DFUMain()
 void DFUMain::setUpWidgets()
 {
     ui->setupUi(this);
-    setWindowTitle(windowTitleBase);
+    showTitle(windowTitleBase);
     setUpButtons();
     setUpLayout();
 }
@@ -168,12 +171,14 @@ void DFUMain::updateCOMInfo(int arg)
         // and the window would grow to hold both.
         ui->progressBar->hide();
         ui->PB_refresh->show();
-        // Repeated every tick: buttons disabled by "Upgrade" come back as soon as the port is gone.
-        setUpgradeButtonsEnabled(true);
+        // Repeated every tick: buttons disabled by "Upgrade" come back as soon as the port is
+        // gone, unless the upgrade waits for the restarted instrument to come back.
+        if (!upgrading)
+            setUpgradeButtonsEnabled(true);
         ui->PB_connect->setEnabled(true);
         ui->label_2->hide();
         ui->label_3->hide();
-        setWindowTitle(windowTitleBase);
+        showTitle(windowTitleBase);
     }
     updateStatus();
 }
@@ -189,7 +194,7 @@ void DFUMain::deviceInfo(uint16_t type, uint16_t code2, QString info)
     Q_UNUSED(code2)
     switch (type) {
     case notice::firmwareVersion:
-        setWindowTitle(windowTitleBase + tr(" FW Version ") + info);
+        showTitle(windowTitleBase + tr(" FW Version ") + info);
         break;
     case notice::identifier:
         ui->label_2->setText(tr("Device UUID ") + info);
@@ -236,12 +241,39 @@ bool DFUMain::confirmBreakingOff(const QString &question)
 void DFUMain::connectToSelectedPort()
 {
     forgetOutcome();
-    connection->openPort(ui->comboBox->currentText(), config.baudRate);
+    const QString port = ui->comboBox->currentText();
+    if (!connection->openPort(port, config.baudRate) && !port.isEmpty())
+        showOpenFailure(port);
     qDebug() << config.baudRate;
     // Sent only if the port is open by then.
     QTimer::singleShot(helloDelayMs, this, [this] { connection->sendFrame(payloads::hello()); });
     QTimer::singleShot(
         infoRequestDelayMs, this, [this] { connection->sendFrame(payloads::deviceInfoRequest()); });
+}
+
+// Out of the click's call chain, like every box of this window.
+void DFUMain::showOpenFailure(const QString &port)
+{
+    const int error = connection->lastOpenError();
+    const QString text = error == EBUSY || error == EWOULDBLOCK
+        ? tr("%1 is in use by another program. Close it (HTZ-710 holds the port while it is "
+             "connected), then press \"Connect Device\".")
+              .arg(port)
+        : tr("Cannot open %1: %2")
+              .arg(port,
+                  error ? QString::fromLocal8Bit(std::strerror(error)) : tr("the port layer gave no reason"));
+    outcomeLine = tr("Port not opened");
+    updateStatus();
+    QTimer::singleShot(0, this, [text] { prompt().warning(nullptr, tr("Error"), text, QMessageBox::Ok); });
+}
+
+void DFUMain::showTitle(const QString &title)
+{
+    setWindowTitle(title);
+    // The title bar's font, its icon and its three buttons, as most window managers draw them.
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    constexpr int titleBarRoom = 160;
+    ui->stackedWidget->setMinimumWidth(metrics.horizontalAdvance(title) + titleBarRoom);
 }
 
 void DFUMain::on_PB_openfile_clicked()
@@ -362,9 +394,26 @@ void DFUMain::handleUpgradeEnded(const UpgradeOutcome &outcome)
     setUpgradeButtonsEnabled(true);
     ui->PB_connect->setEnabled(true);
     QString box;
+    bool warn = true;
     switch (outcome.kind) {
     case UpgradeOutcome::Kind::Finished:
-        outcomeLine = tr("Upgrade finished");
+        outcomeLine = tr("Upgrade finished: firmware %1").arg(outcome.versionAfter);
+        warn = outcome.sameVersion();
+        box = outcome.sameVersion()
+            ? tr("The instrument restarted with firmware version %1, the version it had before the upgrade: "
+                 "the same image again, or an upgrade that did not take.")
+                  .arg(outcome.versionAfter)
+            : tr("Upgrade finished: the instrument restarted with firmware version %1.\nBefore the upgrade: "
+                 "%2")
+                  .arg(outcome.versionAfter,
+                      outcome.versionBefore.isEmpty() ? tr("not told") : outcome.versionBefore);
+        break;
+    case UpgradeOutcome::Kind::Unconfirmed:
+        outcomeLine = tr("Upgrade unconfirmed");
+        if (outcome.cause != UpgradeOutcome::Cause::StoppedByUser)
+            box = tr("All blocks sent; the instrument has not come back within %1 s, so the upgrade is "
+                     "unconfirmed.\nReconnect the instrument and look at its firmware version.")
+                      .arg(outcome.quietMs / 1000.0);
         break;
     case UpgradeOutcome::Kind::Rejected:
         outcomeLine = tr("Upgrade rejected: %1").arg(outcome.statusText);
@@ -392,8 +441,28 @@ void DFUMain::handleUpgradeEnded(const UpgradeOutcome &outcome)
     ui->label_4->setToolTip(detail);
     updateStatus();
     // Out of the signal's call chain: the box's own event loop must not run inside it.
-    if (!box.isEmpty())
-        QTimer::singleShot(0, this, [box] { prompt().warning(nullptr, tr("Error"), box, QMessageBox::Ok); });
+    if (box.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [box, warn] {
+        if (warn)
+            prompt().warning(nullptr, tr("Error"), box, QMessageBox::Ok);
+        else
+            prompt().information(nullptr, tr("Upgrade"), box, QMessageBox::Ok, QMessageBox::Ok);
+    });
+}
+
+// After the last block the instrument checks the image, restarts and comes back as a new port.
+QString DFUMain::upgradeStatusLine() const
+{
+    switch (connection->upgradePhase()) {
+    case UpgradeExchange::Phase::Delivered:
+    case UpgradeExchange::Phase::Away:
+        return tr("Waiting for the instrument to restart…");
+    case UpgradeExchange::Phase::Back:
+        return tr("Reading the firmware version…");
+    default:
+        return tr("Upgrading…");
+    }
 }
 
 void DFUMain::on_PB_refresh_clicked()
@@ -401,9 +470,17 @@ void DFUMain::on_PB_refresh_clicked()
     refreshPorts();
 }
 
+// The boot loader answers nothing the window shows, so the window says what it asked for.
 void DFUMain::on_PB_backgrade_clicked()
 {
-    connection->sendFrame(payloads::gotoBootloader());
+    if (!connection->sendFrame(payloads::gotoBootloader())) {
+        prompt().information(
+            this, tr("Note"), tr("Connect the instrument first."), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    forgetOutcome();
+    outcomeLine = tr("Boot loader requested: open the image and press \"Upgrade\"");
+    updateStatus();
 }
 
 // "Connect" stays usable during an upgrade, so that it can be broken off.
@@ -427,7 +504,7 @@ void DFUMain::writeConfig()
 
 void DFUMain::refreshPorts()
 {
-    setWindowTitle(windowTitleBase);
+    showTitle(windowTitleBase);
     const QList<PortEntry> ports = options.listPorts();
     const QStringList matches = options.forcedPort.isEmpty() ? matchingPorts(ports, config.vid, config.pid)
                                                              : QStringList { options.forcedPort };
@@ -453,7 +530,7 @@ void DFUMain::updateStatus()
     if (!isConnected)
         ui->progressBar->hide();
     if (upgrading) {
-        ui->label_4->setText(tr("Upgrading…"));
+        ui->label_4->setText(upgradeStatusLine());
         return;
     }
     if (!outcomeLine.isEmpty()) {

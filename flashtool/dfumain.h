@@ -3,7 +3,7 @@
 #include "firmwareimage.h"
 #include "flashconfig.h"
 #include "portscan.h"
-#include "upgradetransfer.h"
+#include "upgradeexchange.h"
 
 #include <QByteArray>
 #include <QString>
@@ -73,6 +73,9 @@ private:
     void showEnabledState(NavButton *button);
     void createConnection();
     void connectToSelectedPort();
+    void showOpenFailure(const QString &port);
+    // The window is at least as wide as its title, so the title bar does not cut it.
+    void showTitle(const QString &title);
     void loadImage(const QString &path);
     void showImageInfo();
     int imageInfoWidth(const QFontMetrics &metrics, const QString &pathPrefix) const;
@@ -81,6 +84,7 @@ private:
     bool confirmBreakingOff(const QString &question);
     void startUpgrade();
     void handleUpgradeEnded(const UpgradeOutcome &outcome);
+    QString upgradeStatusLine() const;
     void forgetOutcome();
     void setUpgradeButtonsEnabled(bool enabled);
     void readConfig();

@@ -1,12 +1,11 @@
 #include "frameassembler.h"
 
-#include "upgradeframes.h"
+#include "upgradeprotocol.h"
 
 namespace flashtool {
 
 namespace {
 
-constexpr int minMessageFrameSize = 7; // header, length, command, one data byte, sum
 constexpr int minFrameSize = 5; // header, length, sum
 
 int findHeader(const QByteArray &buf, int from)
@@ -21,12 +20,6 @@ int findHeader(const QByteArray &buf, int from)
 int declaredSize(const QByteArray &buf, int at)
 {
     return quint8(buf[at + 2]) + 3;
-}
-
-bool sumMatches(const char *bytes, int size)
-{
-    const quint16 stored = quint16(quint8(bytes[size - 2]) << 8 | quint8(bytes[size - 1]));
-    return frames::byteSum(bytes, size - 2) == stored;
 }
 
 // A later header that already holds a whole valid upgrade frame shows that
@@ -44,18 +37,6 @@ int findCompleteFrameAfter(const QByteArray &buf, int from)
 }
 
 } // namespace
-
-bool isUpgradeFrame(const char *bytes, int size)
-{
-    return size >= minMessageFrameSize && quint8(bytes[0]) == frames::header
-        && quint8(bytes[1]) == frames::shortMarker && size == quint8(bytes[2]) + 3
-        && quint8(bytes[3]) == frames::upgradeCommand && sumMatches(bytes, size);
-}
-
-QByteArray messageData(const QByteArray &frame)
-{
-    return frame.mid(4, frame.size() - 6);
-}
 
 QList<QByteArray> FrameAssembler::feed(const QByteArray &burst)
 {
@@ -85,7 +66,7 @@ QList<QByteArray> FrameAssembler::feed(const QByteArray &burst)
             continue;
         }
         const char *frame = buf.constData() + start;
-        if (!sumMatches(frame, size)) {
+        if (!frameSumMatches(frame, size)) {
             pos = start + 1;
             continue;
         }

@@ -26,11 +26,4 @@ private:
     QByteArray pending;
 };
 
-// True for a complete short upgrade frame: header AA BB, size = length byte + 3,
-// correct sum, command 0x37 and at least one data byte.
-bool isUpgradeFrame(const char *bytes, int size);
-
-// The message data of an upgrade frame: sub-command first, without the sum.
-QByteArray messageData(const QByteArray &frame);
-
 } // namespace flashtool

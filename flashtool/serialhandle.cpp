@@ -1,10 +1,11 @@
 #include "serialhandle.h"
 
 #include "serialthread.h"
-#include "upgradeframes.h"
-#include "upgrademessages.h"
+#include "upgradeprotocol.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QTimer>
 #include <cerrno>
@@ -24,6 +25,8 @@ constexpr qint64 closeWatchMs = 100;
 // How often a running upgrade shows its progress and looks at the instrument's silence and
 // at the port.
 constexpr int upgradeWatchMs = 50;
+// How often the port of a restarting instrument is looked for.
+constexpr qint64 reopenIntervalMs = 200;
 
 // An upgrade wants every block request answered at once. The assembler puts
 // frames split over several bursts together, so a burst need not come to
@@ -73,8 +76,11 @@ bool SerialHandle::openPort(const QString &portName, int baudRate)
     settings.portName = portName;
     settings.baudrate = baudRate;
     const bool opened = worker->open(settings);
-    if (opened && !worker->isRunning())
-        worker->start(QThread::InheritPriority);
+    if (opened) {
+        openedPort = settings;
+        if (!worker->isRunning())
+            worker->start(QThread::InheritPriority);
+    }
     watchStateClosely();
     return opened;
 }
@@ -108,46 +114,119 @@ bool SerialHandle::isPortOpen() const
 
 bool SerialHandle::startUpgrade(quint32 crc, quint32 version)
 {
-    QByteArray frame;
     {
         QMutexLocker locker(&stateLock);
         if (firmwareData.isEmpty() || !worker->isOpen())
             return false;
         // Running before the request goes out: the first block request may follow at once.
-        transfer.start(firmwareData.size(), upgradeTimings, clock.elapsed());
+        exchange.start(firmwareData, crc, version, versionTold, upgradeTimings, clock.elapsed());
         answeredSinceReport = 0;
-        frame = frames::buildFrame(payloads::upgradeRequest(quint32(firmwareData.size()), crc, version));
     }
     upgradeWatch->start(upgradeWatchMs);
-    int errorNumber = 0;
-    if (worker->write(frame, &errorNumber) != frame.size()) {
-        QMutexLocker locker(&stateLock);
-        postEnd(writeFailed(errorNumber));
-    }
+    QVector<LinkEvent_T> events;
+    sendForExchange(events);
+    if (!events.isEmpty())
+        post(events);
     return true;
 }
 
 bool SerialHandle::upgradeRunning() const
 {
     QMutexLocker locker(&stateLock);
-    return transfer.running();
+    return exchange.running();
+}
+
+UpgradeExchange::Phase SerialHandle::upgradePhase() const
+{
+    QMutexLocker locker(&stateLock);
+    return exchange.phase();
+}
+
+QString SerialHandle::firmwareVersionTold() const
+{
+    QMutexLocker locker(&stateLock);
+    return versionTold;
+}
+
+void SerialHandle::setReturnSearch(int vid, int pid, const PortLister &lister)
+{
+    returnVid = vid;
+    returnPid = pid;
+    returnPorts = lister;
 }
 
 void SerialHandle::stopUpgrade()
 {
     QMutexLocker locker(&stateLock);
-    postEnd(transfer.stoppedByUser());
+    exchange.stoppedByUser();
+    QVector<LinkEvent_T> events;
+    collectOutcome(events);
+    if (!events.isEmpty())
+        post(events);
 }
 
 void SerialHandle::checkUpgrade()
 {
     reportProgress();
-    QMutexLocker locker(&stateLock);
-    if (!transfer.running()) {
-        upgradeWatch->stop();
-        return;
+    const qint64 nowMs = clock.elapsed();
+    bool awaitingPort = false;
+    {
+        QMutexLocker locker(&stateLock);
+        if (!exchange.running()) {
+            upgradeWatch->stop();
+            return;
+        }
+        if (!exchange.awaitingPort() && !worker->isOpen())
+            exchange.portClosed(nowMs);
+        awaitingPort = exchange.awaitingPort();
     }
-    postEnd(worker->isOpen() ? transfer.check(clock.elapsed()) : transfer.portClosed());
+    // Opened without the lock: the worker may be handing a burst over under it.
+    if (awaitingPort && portCameBack(nowMs)) {
+        QMutexLocker locker(&stateLock);
+        assembler.clear();
+        exchange.portReopened(nowMs);
+    }
+    QVector<LinkEvent_T> events;
+    {
+        QMutexLocker locker(&stateLock);
+        exchange.tick(nowMs);
+        collectOutcome(events);
+    }
+    sendForExchange(events);
+    if (!events.isEmpty())
+        post(events);
+}
+
+// The instrument restarts once it has the image: its port goes away and, as a new device, comes
+// back. Half a frame from before is no part of what it says then (the caller clears it).
+bool SerialHandle::portCameBack(qint64 nowMs)
+{
+    if (worker->isOpen())
+        return true;
+    if (nowMs < nextReopenMs)
+        return false;
+    nextReopenMs = nowMs + reopenIntervalMs;
+    return reopenReturnedPort();
+}
+
+// Only a port that is there is tried: a missing one would only log its error every time. A
+// pseudo-terminal's number goes to whichever program asks next, so its path names no returning
+// instrument (a link to it, such as htz-sim's --link, does).
+bool SerialHandle::reopenReturnedPort()
+{
+    PortSettings_T settings = openedPort;
+    const bool pseudoTerminal = QDir::cleanPath(settings.portName).startsWith(QLatin1String("/dev/pts/"));
+    if (pseudoTerminal || !QFileInfo::exists(settings.portName)) {
+        const QStringList matches = matchingPorts(returnPorts(), returnVid, returnPid);
+        if (matches.isEmpty())
+            return false;
+        settings.portName = matches.first();
+    }
+    if (!worker->open(settings))
+        return false;
+    openedPort = settings;
+    watchStateClosely();
+    return true;
 }
 
 void SerialHandle::reportProgress()
@@ -159,8 +238,8 @@ void SerialHandle::reportProgress()
         if (answeredSinceReport == 0)
             return;
         answeredSinceReport = 0;
-        sent = transfer.sentBytes();
-        length = transfer.imageLength();
+        sent = exchange.sentBytes();
+        length = exchange.imageLength();
     }
     emit updatePicPercent(percentOf(sent, length));
     emit upgradeProgress(sent, length);
@@ -225,91 +304,73 @@ QVector<LinkEvent_T> SerialHandle::splitFrames(const QByteArray &s)
     return events;
 }
 
+// Each frame in turn: a block request is answered before the next frame is looked at.
 void SerialHandle::parseFrame(const QByteArray &frame, QVector<LinkEvent_T> &events)
 {
     const QByteArray data = messageData(frame);
     const IncomingMessage message = parseMessage(data);
-    switch (message.kind) {
-    case IncomingMessage::BlockRequest:
-        answerBlockRequest(message.blockNumber, message.blockLength, events);
-        break;
-    case IncomingMessage::Notice: {
+    {
+        QMutexLocker locker(&stateLock);
+        if (message.kind == IncomingMessage::Notice && message.type == notice::firmwareVersion)
+            versionTold = message.info;
+        exchange.receive(frame, clock.elapsed());
+    }
+    if (message.kind == IncomingMessage::Notice) {
         LinkEvent_T reported;
         reported.type = message.type;
         reported.code = message.code;
         reported.info = message.info;
         events.append(reported);
-        if (message.type == notice::status) {
+        if (message.type == notice::status)
             qDebug() << data.toHex().toUpper();
-            QMutexLocker locker(&stateLock);
-            if (const auto outcome = transfer.rejected(message.info)) {
-                LinkEvent_T ended;
-                ended.kind = LinkEvent_T::UpgradeEnded;
-                ended.outcome = *outcome;
-                events.append(ended);
-            }
-        }
-        break;
     }
-    case IncomingMessage::Ignored:
-        break;
-    }
+    sendForExchange(events);
 }
 
-// Only during an upgrade: without its request the instrument knows neither the image's length
-// nor its CRC, and no outcome would ever be reported for what goes out.
-void SerialHandle::answerBlockRequest(quint16 number, quint16 length, QVector<LinkEvent_T> &events)
+void SerialHandle::sendForExchange(QVector<LinkEvent_T> &events)
 {
-    QByteArray image;
+    QList<UpgradeSend> sends;
     {
         QMutexLocker locker(&stateLock);
-        if (!transfer.running())
-            return;
-        image = firmwareData;
+        sends = exchange.takeSends();
+        collectOutcome(events);
     }
-    const QByteArray frame = frames::buildFrame(payloads::blockReply(image, number, length));
-    int errorNumber = 0;
-    const bool written = !frame.isEmpty() && worker->write(frame, &errorNumber) == frame.size();
-    QMutexLocker locker(&stateLock);
-    std::optional<UpgradeOutcome> ended;
-    if (frame.isEmpty()) {
-        ended = transfer.unanswerable(number, length);
-    } else if (!written) {
-        ended = writeFailed(errorNumber);
-    } else if (transfer.running()) {
-        transfer.replySent(number, length, clock.elapsed());
-        ++answeredSinceReport;
-    }
-    if (ended) {
-        LinkEvent_T end;
-        end.kind = LinkEvent_T::UpgradeEnded;
-        end.outcome = *ended;
-        events.append(end);
+    for (const UpgradeSend &send : sends) {
+        int errorNumber = 0;
+        const bool written = worker->write(send.frame, &errorNumber) == send.frame.size();
+        QMutexLocker locker(&stateLock);
+        if (written) {
+            exchange.written(send, clock.elapsed());
+            answeredSinceReport += exchange.takeAnsweredCount();
+        } else {
+            exchange.writeFailed(send, failureOf(errorNumber), clock.elapsed());
+        }
+        collectOutcome(events);
     }
 }
 
-std::optional<UpgradeOutcome> SerialHandle::writeFailed(int errorNumber)
+// EIO: the line hung up; a port no longer open was closed meanwhile.
+WriteFailure SerialHandle::failureOf(int errorNumber) const
 {
-    // EIO: the line hung up; a port no longer open was closed meanwhile.
     if (errorNumber == EIO || !worker->isOpen())
-        return transfer.portClosedWhileSending();
-    return transfer.writeFailed(errorNumber == ETIMEDOUT);
+        return WriteFailure::PortGone;
+    return errorNumber == ETIMEDOUT ? WriteFailure::NotReading : WriteFailure::Other;
+}
+
+void SerialHandle::collectOutcome(QVector<LinkEvent_T> &events)
+{
+    if (const auto outcome = exchange.takeOutcome()) {
+        LinkEvent_T ended;
+        ended.kind = LinkEvent_T::UpgradeEnded;
+        ended.outcome = *outcome;
+        events.append(ended);
+    }
 }
 
 void SerialHandle::post(const QVector<LinkEvent_T> &events)
 {
     QMetaObject::invokeMethod(
         this, [this, events] { report(events); }, Qt::QueuedConnection);
-}
-
-void SerialHandle::postEnd(const std::optional<UpgradeOutcome> &outcome)
-{
-    if (!outcome)
-        return;
-    LinkEvent_T ended;
-    ended.kind = LinkEvent_T::UpgradeEnded;
-    ended.outcome = *outcome;
-    post({ ended });
 }
 
 // Progress first: what was answered before these events came is reported before them.

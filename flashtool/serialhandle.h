@@ -1,7 +1,9 @@
 #pragma once
 
 #include "frameassembler.h"
-#include "upgradetransfer.h"
+#include "portscan.h"
+#include "serialthread.h"
+#include "upgradeexchange.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,7 +16,6 @@
 #include <optional>
 
 class QTimer;
-class SerialThread;
 
 namespace flashtool {
 
@@ -31,9 +32,10 @@ struct LinkEvent_T
 };
 
 // flashtool's connection to the instrument: opens and closes the port through
-// the worker thread, frames and writes requests, answers the instrument's
-// block requests from its own copy of the image during an upgrade, follows
-// the upgrade to its outcome and reports the port state. Its own namespace
+// the worker thread, frames and writes requests, and reports the port state.
+// During an upgrade it routes every received frame to the upgrade exchange,
+// writes what the exchange asks for, passes the clock in, and reopens the port
+// when the restarted instrument comes back. Its own namespace
 // keeps it apart from the main program's connection object of the same name.
 // Derives from QThread only to be a QObject; it is never started and lives in
 // the GUI thread, where all its signals are emitted.
@@ -65,6 +67,8 @@ public:
     bool sendFrame(const QByteArray &payload);
     void setFirmwareData(const QByteArray &data);
     bool isPortOpen() const;
+    // The errno behind the last failed open (EBUSY: another program holds the port), 0 for none.
+    int lastOpenError() const { return worker->lastOpenError(); }
     // The next reports come every 2 ms again, for a window action that relies
     // on the next report (the disconnected state gives disabled buttons back).
     void watchStateClosely();
@@ -74,6 +78,12 @@ public:
     // nothing sent, while the port is closed or no image is held.
     bool startUpgrade(quint32 crc, quint32 version);
     bool upgradeRunning() const;
+    UpgradeExchange::Phase upgradePhase() const;
+    // The firmware version the instrument told last (its 0x13 message); empty before any.
+    QString firmwareVersionTold() const;
+    // Where the instrument's port is looked for when it comes back after its restart: the path
+    // it had, else the first free port with these USB identifiers.
+    void setReturnSearch(int vid, int pid, const PortLister &lister);
     // Ends a running upgrade as interrupted by the user; upgradeEnded follows.
     void stopUpgrade();
     // For the next startUpgrade.
@@ -100,15 +110,20 @@ private:
     // Answers the block requests in s and returns what it meant; any thread.
     QVector<LinkEvent_T> splitFrames(const QByteArray &s);
     void parseFrame(const QByteArray &frame, QVector<LinkEvent_T> &events);
-    void answerBlockRequest(quint16 number, quint16 length, QVector<LinkEvent_T> &events);
-    // The outcome of a failed write (under the lock).
-    std::optional<UpgradeOutcome> writeFailed(int errorNumber);
+    // Writes what the exchange asks for and tells it how each write went; any thread, without
+    // the lock. The outcome, if that ended the upgrade, goes into events.
+    void sendForExchange(QVector<LinkEvent_T> &events);
+    WriteFailure failureOf(int errorNumber) const;
+    // Under the lock: the outcome, if the upgrade has ended, as an event.
+    void collectOutcome(QVector<LinkEvent_T> &events);
     void checkUpgrade();
+    // While the upgrade waits for the restarted instrument: its port is open again.
+    bool portCameBack(qint64 nowMs);
+    bool reopenReturnedPort();
     // Emits the progress of the requests answered since the last report, if any.
     void reportProgress();
     // Reports events from the GUI thread's event loop, after what the worker sent before.
     void post(const QVector<LinkEvent_T> &events);
-    void postEnd(const std::optional<UpgradeOutcome> &outcome);
     void report(const QVector<LinkEvent_T> &events);
 
     SerialThread *worker;
@@ -118,12 +133,18 @@ private:
     QElapsedTimer sinceWatchStarted;
     QElapsedTimer clock; // the upgrade's time, read from both threads
     UpgradeTimings upgradeTimings;
+    PortSettings_T openedPort; // the last port opened, looked for again after a restart
+    int returnVid = 0x5656;
+    int returnPid = 0x1001;
+    PortLister returnPorts = availableSerialPorts;
+    qint64 nextReopenMs = 0;
     // The image copy, the assembler and the upgrade, shared by both threads. Never held while
     // writing to the port.
     mutable QMutex stateLock;
     QByteArray firmwareData;
     FrameAssembler assembler;
-    UpgradeTransfer transfer;
+    UpgradeExchange exchange;
+    QString versionTold;
     int answeredSinceReport = 0;
 };
 

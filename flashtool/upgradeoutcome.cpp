@@ -37,17 +37,27 @@ int UpgradeOutcome::percent() const
     return percentOf(sentBytes, imageLength);
 }
 
+bool UpgradeOutcome::sameVersion() const
+{
+    return kind == Kind::Finished && !versionBefore.isEmpty() && versionBefore == versionAfter;
+}
+
 QString describeOutcome(const UpgradeOutcome &outcome)
 {
     switch (outcome.kind) {
-    case UpgradeOutcome::Kind::Finished:
-        return outcome.cause == UpgradeOutcome::Cause::InstrumentRestarted
-            ? QStringLiteral("upgrade finished: the instrument fetched all %1 bytes and restarted")
-                  .arg(outcome.imageLength)
-            : QStringLiteral("upgrade finished: the instrument fetched all %1 bytes and asked for nothing "
-                             "more for %2 s")
-                  .arg(outcome.imageLength)
-                  .arg(seconds(outcome.quietMs));
+    case UpgradeOutcome::Kind::Finished: {
+        const QString restarted
+            = QStringLiteral("upgrade finished: the instrument restarted with firmware version %1")
+                  .arg(outcome.versionAfter);
+        if (!outcome.sameVersion())
+            return restarted;
+        return restarted
+            + QStringLiteral(
+                ", the version it had before: the same image again, or an upgrade that did not take");
+    }
+    case UpgradeOutcome::Kind::Unconfirmed:
+        return QStringLiteral(
+            "all blocks sent; the instrument has not come back, so the upgrade is unconfirmed");
     case UpgradeOutcome::Kind::Rejected:
         return QStringLiteral("the instrument rejected the image: %1 (firmware verification error)")
             .arg(outcome.statusText.isEmpty() ? QStringLiteral("status 3") : outcome.statusText);

@@ -9,28 +9,31 @@ namespace flashtool {
 struct UpgradeOutcome
 {
     enum class Kind {
-        // Every byte of the image went out in answer to a request, no status 3 came, and the
-        // instrument then restarted (its port went away) or asked for nothing more for longer
-        // than it waits before asking again.
+        // Every byte of the image went out in answer to a request, no status 3 came, the
+        // instrument restarted (its port went away), came back and told its firmware version.
         Finished,
-        // The instrument reported status 3 (its text, e.g. "CRCERR", in statusText).
+        // The instrument reported status 3 (its text, e.g. "CRCERR", in statusText) before it
+        // came back.
         Rejected,
         // Stopped before every byte was sent: the port went away, the instrument stopped asking
         // or reading, or the user broke the upgrade off.
         Interrupted,
         // The instrument asked for something no reply can carry (a block longer than a frame).
         Impossible,
+        // Every byte went out, but the instrument did not restart, come back and tell its version
+        // within the time allowed: nothing proves that it took the image.
+        Unconfirmed,
     };
     enum class Cause {
-        InstrumentRestarted, // Finished: the port went away
-        InstrumentDone, // Finished: no request for quietMs
+        InstrumentReturned, // Finished
         StatusThree, // Rejected
         PortLost, // Interrupted: the port went away
         NoRequests, // Interrupted: nothing new asked for quietMs
         NotReading, // Interrupted: a reply could not be written within the port's time limit
         WriteFailed, // Interrupted: writing to the port failed otherwise
-        StoppedByUser, // Interrupted
+        StoppedByUser, // Interrupted (or Unconfirmed, stopped while waiting for the return)
         BlockTooLong, // Impossible
+        NotBack, // Unconfirmed: waited quietMs for the restart, the return or the version
     };
 
     Kind kind = Kind::Interrupted;
@@ -40,10 +43,14 @@ struct UpgradeOutcome
     QString statusText; // Rejected
     quint16 blockNumber = 0; // Impossible: the request
     quint16 blockLength = 0;
-    int quietMs = 0; // InstrumentDone, NoRequests
+    int quietMs = 0; // NoRequests, NotBack
+    QString versionBefore; // the firmware version the instrument told before the upgrade; may be empty
+    QString versionAfter; // Finished: the version it told after coming back
 
     // The share of the image sent, in whole percent rounded down: what the progress bar shows.
     int percent() const;
+    // Finished with the version it had before: the same image again, or an upgrade that did not take.
+    bool sameVersion() const;
 };
 
 // The largest block a reply frame carries: its length field (payload + 2) holds at most 65535,

@@ -12,11 +12,14 @@
 // (the code the window runs) takes at most 1.01 times the responder's total. The median exchange (block
 // request to block request) shows the typical cost without the rare wake-ups that a busy virtual machine's
 // host delays by tens of milliseconds.
+// The whole upgrade as the user waits for it: the simulator restarts after the verdict and comes back
+// returnAfterMs later; flashtool's upgrade ends when it has reopened the port and read the new version.
+// Target: at most 1.05 times the responder's total plus the return time the simulator plays.
 #include "crc32.h"
 #include "programprocess.h"
 #include "serialhandle.h"
 #include "serialthread.h"
-#include "upgradeframes.h"
+#include "upgradeprotocol.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,6 +27,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -31,6 +35,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <termios.h>
 #include <thread>
@@ -53,6 +58,8 @@ constexpr auto waitLimit = std::chrono::seconds(60);
 // a wake-up that a busy host delays by tens of milliseconds now and then
 // shows up in whichever run it hits.
 constexpr int rounds = 3;
+constexpr int returnAfterMs = 1000;
+constexpr double wholeTargetRatio = 1.05;
 
 // The simulator's verdicts, worked out by hand: status 0 "OK" (zero-padded to
 // six bytes) with sum AA+BB+0B+37+11+00+4F+4B = 0x0252; status 3 refuses.
@@ -70,16 +77,27 @@ struct UpgradeRun
     qint64 sent = 0;
     qint64 received = 0;
     double medianExchangeUs = 0; // block request to block request
+    double wholeMs = 0; // flashtool: until the returned instrument told its new version
+    bool finished = false;
 };
 
-// One paced htz-sim, asking for blocks of blockLength bytes.
+// One paced htz-sim, asking for blocks of blockLength bytes; with a link it restarts after a
+// verified image and comes back behind that name.
 class Simulator : public SimulatorProcess
 {
 public:
-    Simulator()
-        : SimulatorProcess(
-            QStringLiteral(HTZ_SIM_PATH), { "--pace", "--block-length", QString::number(blockLength) })
+    explicit Simulator(const QString &link = QString())
+        : SimulatorProcess(QStringLiteral(HTZ_SIM_PATH), arguments(link))
     { }
+
+private:
+    static QStringList arguments(const QString &link)
+    {
+        QStringList list { "--pace", "--block-length", QString::number(blockLength) };
+        if (!link.isEmpty())
+            list << "--return-after" << QString::number(returnAfterMs) << "--link" << link;
+        return list;
+    }
 };
 
 // What the simulator has sent so far: byte count, block requests not yet
@@ -186,11 +204,20 @@ void sleepInEventLoop(int ms)
 // flashtool's connection, the bytes it reads watched in the worker thread.
 UpgradeRun runFlashtool(const QByteArray &image)
 {
-    Simulator simulator;
+    QTemporaryDir linkDir;
+    const QString link = linkDir.filePath(QStringLiteral("port"));
+    Simulator simulator(link);
     flashtool::SerialHandle handle(QStringLiteral("port_name_1"));
     auto *worker = handle.findChild<SerialThread *>();
-    if (simulator.port().isEmpty() || !worker || !handle.openPort(simulator.port(), 256000))
+    if (simulator.port().isEmpty() || !worker || !handle.openPort(link, 256000))
         return {};
+    std::optional<Clock::time_point> endedAt;
+    flashtool::UpgradeOutcome outcome;
+    QObject::connect(
+        &handle, &flashtool::SerialHandle::upgradeEnded, [&](const flashtool::UpgradeOutcome &o) {
+            outcome = o;
+            endedAt = Clock::now();
+        });
     handle.setFirmwareData(image);
     SimulatorStream stream;
     QObject::connect(
@@ -208,7 +235,7 @@ UpgradeRun runFlashtool(const QByteArray &image)
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (stream.result() != 0 || Clock::now() - start > waitLimit)
+        if (endedAt || Clock::now() - start > waitLimit)
             loop.quit();
     });
     check.start(20);
@@ -221,6 +248,9 @@ UpgradeRun runFlashtool(const QByteArray &image)
 
     run.verdict = stream.result();
     run.totalMs = millisecondsSince(start, stream.verdictTime());
+    run.finished = endedAt && outcome.kind == flashtool::UpgradeOutcome::Kind::Finished
+        && outcome.versionAfter == QString::number(imageVersion);
+    run.wholeMs = endedAt ? millisecondsSince(start, *endedAt) : 0;
     run.received = stream.byteCount();
     run.medianExchangeUs = stream.medianExchangeUs();
     // Each request answered once, every byte sent: the simulator asks for the next block only
@@ -359,11 +389,16 @@ int main(int argc, char *argv[])
     std::vector<double> flashtoolRatios;
     std::vector<double> floorExchanges;
     std::vector<double> flashtoolExchanges;
+    std::vector<double> wholeRatios;
     for (int round = 1; round <= rounds; ++round) {
         const UpgradeRun floor = runBareResponder(image);
         const UpgradeRun flashtool = runFlashtool(image);
         if (!completed("bare responder", floor) || !completed("flashtool", flashtool))
             return 1;
+        if (!flashtool.finished) {
+            std::printf("flashtool: the upgrade did not end finished with the new version\n");
+            return 1;
+        }
         if (round == 1)
             std::printf("bytes sent %lld, received %lld, wire time %.1f ms; every image verified\n",
                 static_cast<long long>(flashtool.sent), static_cast<long long>(flashtool.received),
@@ -374,6 +409,10 @@ int main(int argc, char *argv[])
         floorRatios.push_back(ratioToWire(floor));
         flashtoolRatios.push_back(ratioToWire(flashtool));
         floorExchanges.push_back(floor.medianExchangeUs / exchangeWireUs);
+        wholeRatios.push_back(flashtool.wholeMs / (floor.totalMs + returnAfterMs));
+        std::printf("  %-15s until the returned instrument told its version: %8.1f ms (responder + return "
+                    "%.1f ms)\n",
+            "flashtool", flashtool.wholeMs, floor.totalMs + returnAfterMs);
         flashtoolExchanges.push_back(flashtool.medianExchangeUs / exchangeWireUs);
     }
     const double ratio = median(flashtoolRatios) / median(floorRatios);
@@ -384,6 +423,11 @@ int main(int argc, char *argv[])
     // The typical exchange leaves out the host's rare long stalls that the totals carry.
     std::printf("median exchange against its wire time: flashtool %.3fx, bare responder %.3fx\n",
         median(flashtoolExchanges), median(floorExchanges));
+    const double whole = median(wholeRatios);
+    std::printf(
+        "whole upgrade with the instrument's return (%d ms): flashtool %.4fx the responder's total plus "
+        "the return (target <= %.2fx) %s\n",
+        returnAfterMs, whole, wholeTargetRatio, whole <= wholeTargetRatio ? "OK" : "MISSED");
     std::printf("load average after: %s\n", loadAverage().constData());
     return 0;
 }

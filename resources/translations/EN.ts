@@ -1433,10 +1433,6 @@ Do you want to replace it?</translation>
         <translation>Upgrade</translation>
     </message>
     <message>
-        <source>Upgrade finished</source>
-        <translation>Upgrade finished</translation>
-    </message>
-    <message>
         <source>Upgrade rejected: %1</source>
         <translation>Upgrade rejected: %1</translation>
     </message>
@@ -1475,6 +1471,66 @@ Do you want to replace it?</translation>
     <message>
         <source>Disconnect and stop the upgrade?</source>
         <translation>Disconnect and stop the upgrade?</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program. Close it (HTZ-710 holds the port while it is connected), then press &quot;Connect Device&quot;.</source>
+        <translation>%1 is in use by another program. Close it (HTZ-710 holds the port while it is connected), then press &quot;Connect Device&quot;.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>the port layer gave no reason</source>
+        <translation>the port layer gave no reason</translation>
+    </message>
+    <message>
+        <source>Port not opened</source>
+        <translation>Port not opened</translation>
+    </message>
+    <message>
+        <source>Upgrade finished: firmware %1</source>
+        <translation>Upgrade finished: firmware %1</translation>
+    </message>
+    <message>
+        <source>The instrument restarted with firmware version %1, the version it had before the upgrade: the same image again, or an upgrade that did not take.</source>
+        <translation>The instrument restarted with firmware version %1, the version it had before the upgrade: the same image again, or an upgrade that did not take.</translation>
+    </message>
+    <message>
+        <source>Upgrade finished: the instrument restarted with firmware version %1.
+Before the upgrade: %2</source>
+        <translation>Upgrade finished: the instrument restarted with firmware version %1.
+Before the upgrade: %2</translation>
+    </message>
+    <message>
+        <source>not told</source>
+        <translation>not told</translation>
+    </message>
+    <message>
+        <source>Upgrade unconfirmed</source>
+        <translation>Upgrade unconfirmed</translation>
+    </message>
+    <message>
+        <source>All blocks sent; the instrument has not come back within %1 s, so the upgrade is unconfirmed.
+Reconnect the instrument and look at its firmware version.</source>
+        <translation>All blocks sent; the instrument has not come back within %1 s, so the upgrade is unconfirmed.
+Reconnect the instrument and look at its firmware version.</translation>
+    </message>
+    <message>
+        <source>Waiting for the instrument to restart…</source>
+        <translation>Waiting for the instrument to restart…</translation>
+    </message>
+    <message>
+        <source>Reading the firmware version…</source>
+        <translation>Reading the firmware version…</translation>
+    </message>
+    <message>
+        <source>Connect the instrument first.</source>
+        <translation>Connect the instrument first.</translation>
+    </message>
+    <message>
+        <source>Boot loader requested: open the image and press &quot;Upgrade&quot;</source>
+        <translation>Boot loader requested: open the image and press &quot;Upgrade&quot;</translation>
     </message>
 </context>
 <context>

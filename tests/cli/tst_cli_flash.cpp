@@ -49,6 +49,21 @@ QByteArray lastLine(const QByteArray &err)
 }
 
 const QByteArray reconnect = ": reconnect the instrument and upgrade again";
+const QByteArray unconfirmed
+    = "htz-cli: all blocks sent; the instrument has not come back, so the upgrade is unconfirmed";
+constexpr int exitUnconfirmed = 3;
+
+// The version flashtool sends for a file: the date of its last metadata change, yyyyMMdd.
+QByteArray imageVersion(const QString &path)
+{
+    return QFileInfo(path).metadataChangeTime().toLocalTime().toString("yyyyMMdd").toLatin1();
+}
+
+// The simulator comes back 300 ms after its restart, behind the same link name.
+QStringList returningAt(const QString &link)
+{
+    return { "--return-after", "300", "--link", link };
+}
 
 } // namespace
 
@@ -59,6 +74,9 @@ class TestCliFlash : public QObject
 private slots:
     void imageArrivesWhole_data();
     void imageArrivesWhole();
+    void sameVersionIsSaidPlainly();
+    void unconfirmedWithoutTheReturn_data();
+    void unconfirmedWithoutTheReturn();
     void rejectedImageFails_data();
     void rejectedImageFails();
     void hangUpMidUpgradeFails();
@@ -79,17 +97,14 @@ void TestCliFlash::imageArrivesWhole_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<QStringList>("simulatorOptions");
-    // As the instrument does: once the image checks out it restarts and its port goes away.
-    const QString restart = "--restart-after-upgrade";
-    QTest::newRow("64 KB in 256-byte blocks (long frames), then quiet") << 65536 << QStringList();
-    QTest::newRow("uneven last block, 1000-byte blocks")
-        << 70001 << QStringList { "--block-length", "1000", restart };
+    // Every row: once the image checks out the instrument restarts, its port goes away and comes back.
+    QTest::newRow("64 KB in 256-byte blocks (long frames)") << 65536 << QStringList();
+    QTest::newRow("uneven last block, 1000-byte blocks") << 70001 << QStringList { "--block-length", "1000" };
     QTest::newRow("less than one 249-byte block (short frames)")
-        << 100 << QStringList { "--block-length", "249", restart };
-    QTest::newRow("instrument restarts after the upgrade") << 65536 << QStringList { restart };
+        << 100 << QStringList { "--block-length", "249" };
     // It asks again 3 s later: finished only once that is answered, or it never gets the block.
     QTest::newRow("reply to the last block lost on the line") << 65536 << QStringList { "--lose-last-block" };
-    QTest::newRow("every block asked for twice") << 65536 << QStringList { "--repeat-requests", restart };
+    QTest::newRow("every block asked for twice") << 65536 << QStringList { "--repeat-requests" };
 }
 
 void TestCliFlash::imageArrivesWhole()
@@ -104,21 +119,23 @@ void TestCliFlash::imageArrivesWhole()
     }
     const QString imagePath = m_dir.filePath(QStringLiteral("image-%1.bin").arg(size));
     const QString saved = m_dir.filePath(QStringLiteral("saved-%1.bin").arg(size));
+    const QString link = m_dir.filePath(QStringLiteral("port-%1").arg(size));
     QVERIFY(writeFile(imagePath, image));
 
-    Simulator simulator(QStringList { "--save-firmware", saved } + simulatorOptions);
+    Simulator simulator(QStringList { "--save-firmware", saved } + returningAt(link) + simulatorOptions);
     QVERIFY(!simulator.port().isEmpty());
-    const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
+    const ProgramRun run = htzCli({ "flash", "--port", link, imagePath });
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(fileBytes(saved), image);
-    const bool restarts = simulatorOptions.contains(QStringLiteral("--restart-after-upgrade"));
+    const QByteArray version = imageVersion(imagePath);
     QCOMPARE(run.out,
-        imagePath.toUtf8() + ": upgrade finished: the instrument fetched all " + QByteArray::number(size)
-            + (restarts ? " bytes and restarted\n" : " bytes and asked for nothing more for 5 s\n"));
+        imagePath.toUtf8() + ": upgrade finished: the instrument restarted with firmware version " + version
+            + "\n");
     QVERIFY2(!run.err.contains("htz-cli:"), run.err.constData());
     QVERIFY2(run.err.contains("flash: instrument firmware version 20240301\n"), run.err.constData());
-    if (restarts)
-        QVERIFY2(simulator.waitForExit(5000), "the simulator did not restart (hang up and end)");
+    QVERIFY2(
+        run.err.contains("flash: firmware version before the upgrade 20240301, after it " + version + "\n"),
+        run.err.constData());
 
     const QList<int> percents = progressLines(run.err);
     QVERIFY(!percents.isEmpty());
@@ -130,17 +147,72 @@ void TestCliFlash::imageArrivesWhole()
     }
 }
 
+// The instrument tells the image's own version before the upgrade: the same image again.
+void TestCliFlash::sameVersionIsSaidPlainly()
+{
+    const QString imagePath = m_dir.filePath(QStringLiteral("same.bin"));
+    QVERIFY(writeFile(imagePath, pseudoRandomImage(5000)));
+    const QByteArray version = imageVersion(imagePath);
+    const QString link = m_dir.filePath(QStringLiteral("port-same"));
+    Simulator simulator(
+        returningAt(link) + QStringList { "--firmware-version", QString::fromLatin1(version) });
+    const ProgramRun run = htzCli({ "flash", "--port", link, imagePath });
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.out,
+        imagePath.toUtf8() + ": upgrade finished: the instrument restarted with firmware version " + version
+            + ", the version it had before: the same image again, or an upgrade that did not take\n");
+}
+
+// Every byte went out and the port went away: without the instrument's return nothing shows
+// that it took the image, whether it restarted (and stays away) or the line died under the
+// last request.
+void TestCliFlash::unconfirmedWithoutTheReturn_data()
+{
+    QTest::addColumn<QStringList>("simulatorOptions");
+    QTest::newRow("restarts and stays away") << QStringList { "--restart-after-upgrade" };
+    // Identifier, version and "receiving" status, then 256 block requests: the line goes dead
+    // right after the request for the last block, before its reply can arrive.
+    QTest::newRow("port closes right after the last request") << QStringList { "--hangup-after", "259" };
+    // The boot loader never restarts: the line stays open and quiet.
+    QTest::newRow("no restart") << QStringList();
+}
+
+void TestCliFlash::unconfirmedWithoutTheReturn()
+{
+    QFETCH(QStringList, simulatorOptions);
+    const QString imagePath = m_dir.filePath(QStringLiteral("unconfirmed.bin"));
+    QVERIFY(writeFile(imagePath, pseudoRandomImage(65536)));
+    Simulator simulator(simulatorOptions);
+    const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), "--timeout", "1", imagePath });
+    QVERIFY(run.out.isEmpty());
+    if (simulatorOptions.contains("--hangup-after") && run.exitCode == 1) {
+        // The line died while the reply to the last request was being written.
+        QVERIFY2(lastLine(run.err).startsWith("htz-cli: upgrade interrupted at 99 %"), run.err.constData());
+        return;
+    }
+    QCOMPARE(run.exitCode, exitUnconfirmed);
+    QCOMPARE(lastLine(run.err), unconfirmed);
+    QCOMPARE(run.err.count("htz-cli:"), 1);
+}
+
 void TestCliFlash::rejectedImageFails_data()
 {
     QTest::addColumn<QString>("verifyDelayMs");
-    QTest::newRow("at once") << "0";
+    QTest::addColumn<QString>("timeout");
+    QTest::newRow("at once") << "0"
+                             << "5";
     // Later than the two seconds htz-cli once waited before calling the upgrade a success.
-    QTest::newRow("2.5 s after the last block") << "2500";
+    QTest::newRow("2.5 s after the last block") << "2500"
+                                                << "5";
+    // Later than the fixed 5 s it then waited: the wait now follows --timeout.
+    QTest::newRow("6 s after the last block") << "6000"
+                                              << "8";
 }
 
 void TestCliFlash::rejectedImageFails()
 {
     QFETCH(QString, verifyDelayMs);
+    QFETCH(QString, timeout);
     const QByteArray image = pseudoRandomImage(65536);
     const QString imagePath = m_dir.filePath(QStringLiteral("rejected.bin"));
     const QString saved = m_dir.filePath(QStringLiteral("rejected-saved.bin"));
@@ -149,7 +221,7 @@ void TestCliFlash::rejectedImageFails()
 
     Simulator simulator({ "--corrupt-blocks", "--save-firmware", saved, "--restart-after-upgrade",
         "--verify-delay", verifyDelayMs });
-    const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
+    const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), "--timeout", timeout, imagePath });
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(!simulator.waitForExit(200), "the simulator restarted after a rejected image");
     QCOMPARE(lastLine(run.err),
@@ -312,7 +384,8 @@ void TestCliFlash::progressBarOnATerminal()
     const QString imagePath = m_dir.filePath(QStringLiteral("bar.bin"));
     QVERIFY(writeFile(imagePath, pseudoRandomImage(65536)));
     // At the line's real rate, so that the bar is drawn more than once.
-    Simulator simulator({ "--pace" });
+    const QString link = m_dir.filePath(QStringLiteral("port-bar"));
+    Simulator simulator(QStringList { "--pace" } + returningAt(link));
 
     int master = -1;
     int slave = -1;
@@ -320,7 +393,7 @@ void TestCliFlash::progressBarOnATerminal()
     const QString terminal = QString::fromLocal8Bit(ttyname(slave));
     QProcess process;
     process.setStandardErrorFile(terminal);
-    process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), { "flash", "--port", simulator.port(), imagePath });
+    process.start(QStringLiteral(HTZ_BIN_DIR "/htz-cli"), { "flash", "--port", link, imagePath });
     ::close(slave);
     // The bar is redrawn for every block: keep the terminal drained.
     QByteArray shown;

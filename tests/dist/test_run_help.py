@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""run.sh --help explains both demo modes, the install and a real instrument,
+"""run.sh --help explains both demo modes, the upgrade demos, the install and a real instrument,
 and neither --help nor a wrong option installs or builds anything.
 
 Usage: test_run_help.py RUN_SH [unittest options]
@@ -33,6 +33,7 @@ class RunHelpTest(unittest.TestCase):
         text = run.stdout
         for needed in ['With a display', 'HTZ-710 connected to', 'Without a display', '--headless',
                        'htz-cli', '.dat', 'PDF', 'Excel', '--install DIR', '--corrupt FRACTION',
+                       '--flash', 'flashtool', 'finished', '--flash-no-return', 'unconfirmed',
                        'cp packaging/60-htz710.rules /etc/udev/rules.d/',
                        'udevadm control --reload-rules', 'udevadm trigger', 'dialout',
                        'cd build/bin && ./HTZ-710']:
@@ -44,7 +45,8 @@ class RunHelpTest(unittest.TestCase):
 
     def test_wrong_usage_is_refused_before_anything_is_done(self):
         for arguments in (['--bogus'], ['--install'], ['--install', 'a', 'b'], ['--headless', 'x'],
-                          ['--corrupt'], ['--corrupt', 'some'], ['--headless', '--corrupt', '2']):
+                          ['--corrupt'], ['--corrupt', 'some'], ['--headless', '--corrupt', '2'],
+                          ['--flash', '--flash-no-return'], ['--flash', 'x']):
             with self.subTest(arguments=arguments):
                 run = self.run_sh(*arguments)
                 self.assertEqual(run.returncode, 2)

@@ -6,8 +6,7 @@
 // Either way every frame that comes out must be a checked upgrade frame, the
 // pending tail must stay below one frame, and decoding must not misbehave.
 #include "frameassembler.h"
-#include "upgradeframes.h"
-#include "upgrademessages.h"
+#include "upgradeprotocol.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // flashtool's connection object: what a received burst turns into, the port
 // report, writing over a real pseudo-terminal, and how an upgrade ends, with
 // the instrument played on the pseudo-terminal.
+#include "instrumentport.h"
 #include "ptyinstrument.h"
 #include "serialhandle.h"
 
@@ -86,7 +87,7 @@ QByteArray nextReply(PtyInstrument &instrument, int timeoutMs = 2000)
 UpgradeTimings quickTimings()
 {
     UpgradeTimings timings;
-    timings.finishedQuietMs = 1000;
+    timings.returnMs = 1000;
     timings.stalledMs = 1000;
     return timings;
 }
@@ -309,11 +310,11 @@ private slots:
         QTest::addColumn<qint64>("sent");
         using Kind = UpgradeOutcome::Kind;
         using Cause = UpgradeOutcome::Cause;
+        // Without the instrument's return nothing proves that it took the image.
         QTest::newRow("every block, then nothing more asked")
-            << QList<Step> { Step::AskAll } << Kind::Finished << Cause::InstrumentDone << qint64(9);
-        QTest::newRow("every block, then the port goes (restart)")
-            << QList<Step> { Step::AskAll, Step::HangUp } << Kind::Finished << Cause::InstrumentRestarted
-            << qint64(9);
+            << QList<Step> { Step::AskAll } << Kind::Unconfirmed << Cause::NotBack << qint64(9);
+        QTest::newRow("every block, then the port goes for good")
+            << QList<Step> { Step::AskAll, Step::HangUp } << Kind::Unconfirmed << Cause::NotBack << qint64(9);
         QTest::newRow("every block, then status 3") << QList<Step> { Step::AskAll, Step::StatusThree }
                                                     << Kind::Rejected << Cause::StatusThree << qint64(9);
         QTest::newRow("status 3 before any block")
@@ -379,6 +380,42 @@ private slots:
         QCOMPARE(ended.size(), 1);
     }
 
+    // The instrument restarts after the last block and comes back as another port with its USB
+    // identifiers: that port is opened, asked for the version, and the upgrade is finished with it.
+    void instrumentComingBackFinishesTheUpgrade()
+    {
+        auto before = std::make_unique<PtyInstrument>();
+        SerialHandle handle("port_name_1");
+        // Time enough for the return on a busy machine: the return, not a time-out, ends it.
+        UpgradeTimings timings;
+        timings.returnMs = 20000;
+        handle.setUpgradeTimings(timings);
+        handle.setFirmwareData(nineBytes);
+        QVERIFY(handle.openPort(before->portPath(), 256000));
+        before->write(instrumentFrame(hex("3713") + "20240301"));
+        QTRY_COMPARE(handle.firmwareVersionTold(), QString("20240301"));
+        QVERIFY(handle.startUpgrade(nineByteCrc, version));
+        QCOMPARE(nextReply(*before), nineByteUpgrade);
+        QSignalSpy ended(&handle, &SerialHandle::upgradeEnded);
+        for (quint16 block = 0; block < 3; ++block) {
+            before->write(blockRequest(block, 4));
+            QVERIFY(!nextReply(*before).isEmpty());
+        }
+        before.reset();
+        PtyInstrument after;
+        QVERIFY(after.isValid());
+        const PortEntry entry = instrumentPort(after.portPath());
+        handle.setReturnSearch(0x5656, 0x1001, [entry] { return QList<PortEntry> { entry }; });
+        QCOMPARE(nextReply(after, 3000), hex("AABB05 371201 01B4"));
+        QVERIFY(ended.isEmpty());
+        after.write(instrumentFrame(hex("3713") + "20240717"));
+        QVERIFY(ended.wait(2000));
+        const UpgradeOutcome outcome = outcomeOf(ended);
+        QCOMPARE(outcome.kind, UpgradeOutcome::Kind::Finished);
+        QCOMPARE(outcome.versionBefore, QString("20240301"));
+        QCOMPARE(outcome.versionAfter, QString("20240717"));
+    }
+
     // 65535-byte blocks of a 256 KB image: no frame carries the reply. Nothing goes out for it
     // and nothing counts; the upgrade stops, and later requests are not answered.
     void blockTooLongForAReply()
@@ -405,8 +442,8 @@ private slots:
         QVERIFY(percent.isEmpty());
     }
 
-    // The reply to the last block was lost and the instrument asks for it again: the upgrade
-    // finishes only once that request has been quiet for the whole quiet time.
+    // The reply to the last block was lost and the instrument asks for it again: the wait for
+    // the restart starts over with that request.
     void lastBlockAskedAgainPutsTheEndOff()
     {
         PtyInstrument instrument;
@@ -426,7 +463,7 @@ private slots:
         sinceAskedAgain.start();
         QVERIFY(ended.wait(3000));
         QVERIFY2(sinceAskedAgain.elapsed() >= 950, qPrintable(QString::number(sinceAskedAgain.elapsed())));
-        QCOMPARE(outcomeOf(ended).kind, UpgradeOutcome::Kind::Finished);
+        QCOMPARE(outcomeOf(ended).kind, UpgradeOutcome::Kind::Unconfirmed);
     }
 
     void stoppedByTheUser()

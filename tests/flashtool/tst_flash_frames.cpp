@@ -1,7 +1,7 @@
 // Frames flashtool sends: every message byte for byte, the short/long frame
 // boundary, block replies and the progress value. Expected bytes are worked
 // out by hand (sums are plain byte sums).
-#include "upgradeframes.h"
+#include "upgradeprotocol.h"
 
 #include <QtTest>
 

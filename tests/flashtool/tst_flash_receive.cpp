@@ -1,7 +1,7 @@
 // Receiving from the instrument: frames reassembled across bursts and cut by
 // their length, and the messages decoded from them. Frames are hand-built.
 #include "frameassembler.h"
-#include "upgrademessages.h"
+#include "upgradeprotocol.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

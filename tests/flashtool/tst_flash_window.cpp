@@ -2,6 +2,7 @@
 // and its reactions to the instrument, with the instrument played on a
 // pseudo-terminal and every box answered by the test.
 #include "dfumain.h"
+#include "instrumentport.h"
 #include "navbutton.h"
 #include "ptyinstrument.h"
 #include "scriptedprompt.h"
@@ -19,9 +20,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 using namespace flashtool;
 
@@ -97,7 +101,7 @@ int textRows(const QImage &image)
 UpgradeTimings quickTimings()
 {
     UpgradeTimings timings;
-    timings.finishedQuietMs = 1500;
+    timings.returnMs = 1500;
     timings.stalledMs = 1500;
     return timings;
 }
@@ -488,10 +492,13 @@ private slots:
         QTest::addColumn<QString>("box"); // empty: none
         const QString interrupted40
             = "Upgrade interrupted at 40 %: reconnect the instrument and upgrade again";
-        // Asked for again before the quiet time is up: the upgrade waits for that reply.
-        QTest::newRow("reply to the last block lost")
-            << QStringList { "blocks 0-9", "wait 500", "block 9 10000" } << "Upgrade finished"
-            << "";
+        // Every byte sent, and the instrument neither restarts nor comes back.
+        const QString unconfirmed = "All blocks sent; the instrument has not come back within 1.5 s, so the "
+                                    "upgrade is unconfirmed.\nReconnect the instrument and look at its "
+                                    "firmware version.";
+        // Asked for again before the wait is up: the upgrade waits for that reply.
+        QTest::newRow("reply to the last block lost") << QStringList { "blocks 0-9", "wait 500",
+            "block 9 10000" } << "Upgrade unconfirmed" << unconfirmed;
         QTest::newRow("status 3 late")
             << QStringList { "blocks 0-9", "wait 500", "status3 CRCERR" } << "Upgrade rejected: CRCERR"
             << "The instrument rejected the image: CRCERR (firmware verification error)";
@@ -504,13 +511,11 @@ private slots:
             << "Upgrade stopped: the instrument asked for blocks of 65535 bytes, more than a reply can carry "
                "(65529)";
         QTest::newRow("AA BB inside the blocks and in a block number")
-            << QStringList { "blocks 0-9", "block 48042 1" } << "Upgrade finished"
-            << "";
-        QTest::newRow("every block asked for twice") << QStringList { "twice 0-9" } << "Upgrade finished"
-                                                     << "";
-        QTest::newRow("every block, then the instrument restarts")
-            << QStringList { "blocks 0-9", "hangup" } << "Upgrade finished"
-            << "";
+            << QStringList { "blocks 0-9", "block 48042 1" } << "Upgrade unconfirmed" << unconfirmed;
+        QTest::newRow("every block asked for twice")
+            << QStringList { "twice 0-9" } << "Upgrade unconfirmed" << unconfirmed;
+        QTest::newRow("every block, then the port goes for good")
+            << QStringList { "blocks 0-9", "hangup" } << "Upgrade unconfirmed" << unconfirmed;
     }
 
     void upgradeOutcomesOnScreen()
@@ -545,15 +550,18 @@ private slots:
         QCOMPARE(warnings().size(), box.isEmpty() ? 0 : 1);
     }
 
-    // After the instrument restarted its port is gone: "Upgrade" then ends in the status line
-    // saying so, not in the last upgrade's outcome standing unchanged.
+    // After the instrument restarted its port is gone: the window waits for its return with the
+    // upgrade buttons off; then "Upgrade" ends in the status line saying the port is gone, not in
+    // the last upgrade's outcome standing unchanged.
     void upgradePressedOnceThePortIsGone()
     {
         auto instrument = std::make_unique<PtyInstrument>();
         startUpgrade(*instrument);
         play(*instrument, "blocks 0-9");
         instrument.reset();
-        QTRY_COMPARE(status(), QString("Upgrade finished"));
+        QTRY_COMPARE(status(), QString("Waiting for the instrument to restart…"));
+        QVERIFY(!button("PB_downlaod")->isEnabled());
+        QTRY_COMPARE(status(), QString("Upgrade unconfirmed"));
         QTRY_COMPARE(button("PB_connect")->text(), QString("Connect Device"));
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
         QCOMPARE(status(), QString("device disconnected "));
@@ -741,6 +749,74 @@ private slots:
             metrics.horizontalAdvance(firstLine) <= label->contentsRect().width(), qPrintable(firstLine));
         QVERIFY(window->width() <= window->screen()->availableGeometry().width());
         QCOMPARE(textRows(label->grab().toImage()), 5);
+    }
+
+    // The instrument restarts after the last block and comes back as another port with its USB
+    // identifiers: the window reopens it, reads the version and says the upgrade finished with
+    // it, with the version before.
+    void instrumentComingBackFinishesOnScreen()
+    {
+        auto instrument = std::make_unique<PtyInstrument>();
+        // Time enough for the return on a busy machine: the return, not a time-out, ends it.
+        UpgradeTimings timings;
+        timings.returnMs = 20000;
+        connectToInstrument(*instrument, timings);
+        instrument->write(instrumentFrame(hex("3713") + "20240301"));
+        QTRY_COMPARE(window->windowTitle(), QString("Device Firmware Upgrade tool FW Version 20240301"));
+        loadImage(writeFile("fw.bin", outcomeImage()));
+        QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
+        QCOMPARE(nextAnswer(*instrument).left(5), hex("AABB113720"));
+        play(*instrument, "blocks 0-9");
+        instrument.reset();
+        QTRY_COMPARE(status(), QString("Waiting for the instrument to restart…"));
+
+        PtyInstrument after;
+        QVERIFY(after.isValid());
+        listedPorts = { instrumentPort(after.portPath()) };
+        QCOMPARE(nextAnswer(after), hex("AABB05 371201 01B4"));
+        QVERIFY(upgradeButtonsDisabled());
+        after.write(instrumentFrame(hex("3713") + "20240717"));
+        QTRY_COMPARE(status(), QString("Upgrade finished: firmware 20240717"));
+        QVERIFY(upgradeButtonsEnabled());
+        QTRY_COMPARE(prompt->calls.last().kind, QString("information"));
+        QCOMPARE(prompt->calls.last().text,
+            QString("Upgrade finished: the instrument restarted with firmware version 20240717.\n"
+                    "Before the upgrade: 20240301"));
+        QTRY_COMPARE(window->windowTitle(), QString("Device Firmware Upgrade tool FW Version 20240717"));
+    }
+
+    // Another program holds the port: the window says so instead of staying silent.
+    void busyPortIsSaid()
+    {
+        PtyInstrument instrument;
+        QVERIFY(instrument.isValid());
+        const int holder = ::open(instrument.portPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        createWindow(instrument.portPath());
+        QTRY_COMPARE(warnings().size(), 1);
+        QCOMPARE(warnings().first().text,
+            instrument.portPath()
+                + " is in use by another program. Close it (HTZ-710 holds the port while it "
+                  "is connected), then press \"Connect Device\".");
+        QCOMPARE(status(), QString("Port not opened"));
+        ::close(holder);
+    }
+
+    // The boot loader request is answered by nothing the window shows: it says what it sent.
+    void bootLoaderRequestIsSaid()
+    {
+        createWindow();
+        QTest::mouseClick(button("PB_backgrade"), Qt::LeftButton);
+        QCOMPARE(prompt->calls.size(), 1);
+        QCOMPARE(prompt->calls.first().text, QString("Connect the instrument first."));
+        window.reset();
+
+        PtyInstrument instrument;
+        connectToInstrument(instrument);
+        QTest::mouseClick(button("PB_backgrade"), Qt::LeftButton);
+        QCOMPARE(nextAnswer(instrument), hex("AABB06 37100100 01B3"));
+        QCOMPARE(status(), QString("Boot loader requested: open the image and press \"Upgrade\""));
     }
 
     void opensInTheMiddleOfTheScreen()

@@ -5,7 +5,7 @@
 #include "pseudorandom.h"
 #include "serialhandle.h"
 #include "simrun.h"
-#include "upgradeframes.h"
+#include "upgradeprotocol.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -77,7 +77,9 @@ void TestSimFlashtool::upgrade()
     QTemporaryDir dir;
     const QString saved = dir.filePath("firmware.bin");
     SimRun sim;
-    QStringList arguments { "--save-firmware", saved };
+    // The instrument restarts after a verified image and comes back behind the same name.
+    const QString link = dir.filePath("port");
+    QStringList arguments { "--save-firmware", saved, "--return-after", "300", "--link", link };
     if (corruptBlocks)
         arguments.append("--corrupt-blocks");
     QVERIFY(sim.start(arguments));
@@ -86,7 +88,7 @@ void TestSimFlashtool::upgrade()
     QSignalSpy info(&handle, &flashtool::SerialHandle::deviceInfo);
     QSignalSpy progress(&handle, &flashtool::SerialHandle::updatePicPercent);
     QSignalSpy ended(&handle, &flashtool::SerialHandle::upgradeEnded);
-    QVERIFY2(handle.openPort(sim.path, 256000), qPrintable(sim.path));
+    QVERIFY2(handle.openPort(link, 256000), qPrintable(link));
 
     QVERIFY(handle.sendFrame(flashtool::payloads::hello()));
     QVERIFY(handle.sendFrame(flashtool::payloads::deviceInfoRequest()));
@@ -100,7 +102,7 @@ void TestSimFlashtool::upgrade()
 
     // A real event loop between the blocks: the QTRY macros would sleep 10 ms after each one.
     while ((progress.isEmpty() || progress.last().first().toInt() < 100) && progress.wait(blockWaitMs)) { }
-    // Success has no notice of its own: it shows as the saved file and the new version.
+    // The image as the simulator stored it.
     QTRY_VERIFY(QFile::exists(saved));
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -111,24 +113,21 @@ void TestSimFlashtool::upgrade()
         QVERIFY(progress.at(i).first().toInt() >= progress.at(i - 1).first().toInt());
     QCOMPARE(progress.last().first().toInt(), 100);
 
-    QVERIFY(handle.sendFrame(flashtool::payloads::poll()));
-    if (corruptBlocks) {
-        QTRY_COMPARE(latest(info, 0x11).info, QStringLiteral("CRCERR"));
-        QCOMPARE(latest(info, 0x11).code, 3);
-        QVERIFY(received != image);
-        QTRY_COMPARE(latest(info, 0x13).info, QStringLiteral("20240301"));
-    } else {
-        QVERIFY(received == image);
-        QTRY_COMPARE(latest(info, 0x13).info, QStringLiteral("20240717"));
-        QCOMPARE(latest(info, 0x11).info, QString());
-    }
-    // The simulator stays on the line: finished once it has asked for nothing for 5 s.
+    // Finished once the instrument has restarted, come back and told its new version.
     QVERIFY(!ended.isEmpty() || ended.wait(8000));
     const flashtool::UpgradeOutcome outcome = ended.first().first().value<flashtool::UpgradeOutcome>();
-    QCOMPARE(outcome.kind,
-        corruptBlocks ? flashtool::UpgradeOutcome::Kind::Rejected
-                      : flashtool::UpgradeOutcome::Kind::Finished);
     QCOMPARE(outcome.sentBytes, qint64(image.size()));
+    QCOMPARE(outcome.versionBefore, QStringLiteral("20240301"));
+    if (corruptBlocks) {
+        QCOMPARE(outcome.kind, flashtool::UpgradeOutcome::Kind::Rejected);
+        QCOMPARE(outcome.statusText, QStringLiteral("CRCERR"));
+        QVERIFY(received != image);
+    } else {
+        QCOMPARE(outcome.kind, flashtool::UpgradeOutcome::Kind::Finished);
+        QCOMPARE(outcome.versionAfter, QStringLiteral("20240717"));
+        QVERIFY(received == image);
+        QTRY_COMPARE(latest(info, 0x13).info, QStringLiteral("20240717"));
+    }
     handle.closePort();
 }
 

@@ -10,9 +10,8 @@
 #include "progressreport.h"
 // By its folder: the main program's connection has the same file name.
 #include "flashtool/serialhandle.h"
-#include "upgradeframes.h"
-#include "upgrademessages.h"
 #include "upgradeoutcome.h"
+#include "upgradeprotocol.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
@@ -31,24 +30,31 @@ const char HelpText[]
       "(Baudrate/Baudrate) and the instrument's USB identifiers (PIDVID/VID, PIDVID/PID).\n"
       "\n"
       "The upgrade has finished when every byte of the image went out in answer to the\n"
-      "instrument's requests, it reported no verification error, and it then restarted\n"
-      "(its port went away) or asked for nothing more for 5 s (it asks again for a lost\n"
-      "block after 3 s). It was rejected when the instrument reports a verification error,\n"
-      "interrupted when the port closes, the instrument stops reading or asks for nothing\n"
-      "new for the time-out before the last byte, and impossible when the instrument asks\n"
-      "for a block longer than a reply can carry.\n"
+      "instrument's requests and the instrument then restarted (its port went away),\n"
+      "came back (the same port path, or a port with its USB identifiers) and told its\n"
+      "firmware version, which is printed. It was rejected when the instrument reports a\n"
+      "verification error before it comes back, interrupted when the port closes, the\n"
+      "instrument stops reading or asks for nothing new for the time-out before the last\n"
+      "byte, and impossible when the instrument asks for a block longer than a reply can\n"
+      "carry. When every byte went out but the instrument does not restart, come back or\n"
+      "tell its version within the time-out (each), the upgrade is unconfirmed.\n"
       "\n"
       "  -p, --port PATH    the instrument's serial port (default: the first free port\n"
       "                     with the instrument's USB identifiers)\n"
       "  --bootloader       ask the instrument to enter its boot loader first\n"
       "  --timeout SECONDS  give up when the instrument asks for nothing new for this\n"
-      "                     long before the last byte (default 5)\n"
+      "                     long before the last byte, or does not restart, come back\n"
+      "                     or tell its version within this long after it (default 5)\n"
       "  --text-image       send IMAGE even though it looks like text (an Intel HEX file\n"
       "                     is text: the instrument would store the text as its firmware)\n"
       "  -h, --help         this help\n"
       "\n"
       "Exit status: 0 the upgrade finished (one line on stdout), 1 it did not, or could\n"
-      "not start (one line on stderr), 2 wrong usage.\n";
+      "not start (one line on stderr), 2 wrong usage, 3 every byte went out but the\n"
+      "instrument has not come back, so the upgrade is unconfirmed (one line on stderr).\n";
+
+// Every byte went out, and nothing proves the instrument took them.
+constexpr int ExitUnconfirmed = 3;
 
 // flashtool greets 300 ms and asks for version and identifier 600 ms after opening the port.
 constexpr int HelloDelayMs = 300;
@@ -142,8 +148,13 @@ int upgrade(flashtool::SerialHandle &link, const FlashRequest &request, const fl
     ProgressReport progress(QStringLiteral("flash"));
     QObject::connect(&link, &flashtool::SerialHandle::upgradeProgress, &link,
         [&progress](qint64 sent, qint64 total) { progress.update(sent, total); });
+    // The bar's line ends before any notice, such as the version the returned instrument tells.
     QObject::connect(&link, &flashtool::SerialHandle::deviceInfo, &link,
-        [](quint16 type, quint16, const QString &info) { reportNotice(type, info); });
+        [&progress](quint16 type, quint16, const QString &info) {
+            if (type != flashtool::notice::blockRequested)
+                progress.close();
+            reportNotice(type, info);
+        });
     QEventLoop loop;
     flashtool::UpgradeOutcome outcome;
     QObject::connect(
@@ -161,6 +172,7 @@ int upgrade(flashtool::SerialHandle &link, const FlashRequest &request, const fl
              .arg(version));
     flashtool::UpgradeTimings timings;
     timings.stalledMs = request.device.timeoutMs;
+    timings.returnMs = request.device.timeoutMs;
     link.setUpgradeTimings(timings);
     if (!link.startUpgrade(image.crc, version))
         return fail(QStringLiteral("the port closed before the upgrade started: the instrument hung up or "
@@ -168,8 +180,15 @@ int upgrade(flashtool::SerialHandle &link, const FlashRequest &request, const fl
     loop.exec();
     progress.close();
     const QString said = flashtool::describeOutcome(outcome);
+    if (outcome.kind == flashtool::UpgradeOutcome::Kind::Unconfirmed) {
+        fail(said);
+        return ExitUnconfirmed;
+    }
     if (outcome.kind != flashtool::UpgradeOutcome::Kind::Finished)
         return fail(said);
+    note(QStringLiteral("firmware version before the upgrade %1, after it %2")
+             .arg(outcome.versionBefore.isEmpty() ? QStringLiteral("not told") : outcome.versionBefore,
+                 outcome.versionAfter));
     printOut(QStringLiteral("%1: %2\n").arg(request.imagePath, said));
     return ExitOk;
 }
@@ -200,6 +219,7 @@ int runFlash(const QStringList &arguments)
 
     flashtool::SerialHandle link(QStringLiteral("htz-cli"));
     link.setFirmwareData(image.data);
+    link.setReturnSearch(config.vid, config.pid, flashtool::availableSerialPorts);
     bool opened = false;
     const QString workerError
         = workerErrorDuring(&link, [&] { opened = link.openPort(port, config.baudRate); });

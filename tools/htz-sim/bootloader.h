@@ -39,6 +39,7 @@ public:
 
     // Before the first upgrade request: a running transfer keeps its block length.
     void setOptions(const UpgradeOptions &wanted) { options = wanted; }
+    void setFirmwareVersion(const QByteArray &told) { version = told; }
     void setLogSink(LogSink sink) { log = std::move(sink); }
     void setImageSink(ImageSink sink) { imageSink = std::move(sink); }
 

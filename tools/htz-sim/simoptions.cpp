@@ -204,7 +204,16 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         1, 0x7FFFFFFF };
     const QCommandLineOption restartAfterUpgrade("restart-after-upgrade",
         "After a verified firmware image, restart as the instrument does: its USB port goes away, "
-        "so the line hangs up and the simulator ends.");
+        "so the line hangs up and the simulator ends (see --return-after for one that comes back).");
+    const IntOption returnAfter { QCommandLineOption("return-after",
+                                      "After a verified firmware image, restart as the instrument does "
+                                      "(the line hangs up) and come back MS milliseconds later on a new "
+                                      "line, printed as a new line of standard output (the --link name "
+                                      "points to it again), with the new firmware version.",
+                                      "MS"),
+        1, 3600000 };
+    const QCommandLineOption firmwareVersion("firmware-version",
+        "The firmware version told before any upgrade (default 20240301; at most 8 characters).", "TEXT");
     const QCommandLineOption verbose("verbose", "Log every request and event on standard error.");
     const QCommandLineOption exitOnEof("exit-on-eof", "End when standard input ends.");
     const QCommandLineOption link("link",
@@ -216,7 +225,7 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
              cutFrame, hangup.option, stall.option, dropHeader, dropValues, repeatEnd, floodUnasked.option,
              floodLive.option, endlessValues, hugeBmp, blockLength.option, blockTimeout.option, corruptBlocks,
              loseLastBlock, repeatRequests, verifyDelay.option, stopReading.option, saveFirmware,
-             restartAfterUpgrade, verbose, exitOnEof, link })
+             restartAfterUpgrade, returnAfter.option, firmwareVersion, verbose, exitOnEof, link })
         parser.addOption(o);
 
     if (!parser.parse(arguments)) {
@@ -250,7 +259,8 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         || !readInt(parser, blockLength, &options->upgrade.blockLength, error)
         || !readInt(parser, blockTimeout, &options->upgrade.blockTimeoutMs, error)
         || !readInt(parser, verifyDelay, &options->upgrade.verifyDelayMs, error)
-        || !readInt(parser, stopReading, &options->stopReadingAfterBlocks, error))
+        || !readInt(parser, stopReading, &options->stopReadingAfterBlocks, error)
+        || !readInt(parser, returnAfter, &options->returnAfterMs, error))
         return OptionsOutcome::Invalid;
     options->seed = static_cast<quint32>(seedValue);
     options->link.seed = options->seed;
@@ -271,6 +281,11 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     options->upgrade.repeatRequests = parser.isSet(repeatRequests);
     options->saveFirmware = parser.value(saveFirmware);
     options->restartAfterUpgrade = parser.isSet(restartAfterUpgrade);
+    options->firmwareVersion = parser.value(firmwareVersion).toLatin1();
+    if (options->firmwareVersion.size() > 8) {
+        *error = QStringLiteral("--firmware-version takes at most 8 characters");
+        return OptionsOutcome::Invalid;
+    }
     options->link.pace = parser.isSet(pace);
     options->verbose = parser.isSet(verbose);
     options->exitOnEof = parser.isSet(exitOnEof);

@@ -24,6 +24,8 @@ struct SimOptions
     UpgradeOptions upgrade;
     QString saveFirmware; // where each received firmware image is written
     bool restartAfterUpgrade = false; // hang up and end after a verified image, as the instrument restarts
+    int returnAfterMs = 0; // restart after a verified image and come back on a new line this much later
+    QByteArray firmwareVersion; // reported before any upgrade; empty: the factory version
     int stopReadingAfterBlocks = 0; // stop reading the line once this many firmware blocks are in (0: never)
     bool verbose = false;
     bool exitOnEof = false;

@@ -40,6 +40,8 @@ Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject
     instrument.setFaults(options.faults);
     instrument.setLogSink([this](const QString &text) { note(text); });
     instrument.bootLoader().setOptions(options.upgrade);
+    if (!options.firmwareVersion.isEmpty())
+        instrument.bootLoader().setFirmwareVersion(options.firmwareVersion);
     instrument.bootLoader().setImageSink(
         [this](const QByteArray &image, bool verified) { takeFirmware(image, verified); });
     connect(reader, &LinkReader::arrived, this, &Simulator::handleRequests);
@@ -80,6 +82,16 @@ bool Simulator::start(QString *error)
     connect(writer.get(), &LinkWriter::listenerLost, this, &Simulator::listenerGone);
     connect(writer.get(), &LinkWriter::frameLimitReached, this, &Simulator::hangUp);
 
+    watchLine();
+    note(QStringLiteral("%1 records, %2 pictures on %3")
+             .arg(instrument.memory().records.size())
+             .arg(instrument.memory().pictures.size())
+             .arg(port.slavePath()));
+    return true;
+}
+
+void Simulator::watchLine()
+{
     readable = new QSocketNotifier(port.fd(), QSocketNotifier::Read, this);
     readable->setEnabled(false);
     connect(readable, &QSocketNotifier::activated, this, &Simulator::readRequests);
@@ -88,11 +100,6 @@ bool Simulator::start(QString *error)
     listenerWatch->start(listenerWatchMs);
     if (options.liveIntervalMs > 0)
         liveTimer->start(options.liveIntervalMs);
-    note(QStringLiteral("%1 records, %2 pictures on %3")
-             .arg(instrument.memory().records.size())
-             .arg(instrument.memory().pictures.size())
-             .arg(port.slavePath()));
-    return true;
 }
 
 void Simulator::watchForListener()
@@ -155,11 +162,12 @@ void Simulator::watchUpgrade()
 }
 
 // Once the last block is in. After a verified image the instrument restarts, which takes its
-// USB port away: with --restart-after-upgrade the line hangs up once the answer is out.
+// USB port away: with --restart-after-upgrade or --return-after the line hangs up once the
+// answer is out.
 void Simulator::takeFirmware(const QByteArray &image, bool verified)
 {
     saveFirmware(image, verified);
-    restartPending = verified && options.restartAfterUpgrade;
+    restartPending = verified && (options.restartAfterUpgrade || options.returnAfterMs > 0);
 }
 
 void Simulator::saveFirmware(const QByteArray &image, bool verified) const
@@ -312,7 +320,32 @@ void Simulator::hangUpWhenRead()
     removeLink();
     port.close();
     note(QStringLiteral("hung up"));
+    if (restartPending && options.returnAfterMs > 0) {
+        restartPending = false;
+        QTimer::singleShot(options.returnAfterMs, this, &Simulator::comeBack);
+        return;
+    }
     QCoreApplication::exit(0);
+}
+
+// The restarted instrument enumerates again: a new line, named on standard output like the first,
+// behind the same link name.
+void Simulator::comeBack()
+{
+    QString error;
+    if (!port.open(&error) || !makeLink(&error)) {
+        say(QStringLiteral("cannot come back after the restart: %1").arg(error));
+        QCoreApplication::exit(1);
+        return;
+    }
+    std::printf("%s\n", qPrintable(port.slavePath()));
+    std::fflush(stdout);
+    reader->dropPending();
+    writer->dropPending();
+    delete readable;
+    watchLine();
+    note(QStringLiteral("back on %1 with firmware version %2")
+             .arg(port.slavePath(), QString::fromLatin1(instrument.bootLoader().firmwareVersion())));
 }
 
 void Simulator::note(const QString &text) const

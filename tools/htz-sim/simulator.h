@@ -40,6 +40,8 @@ private:
     void watchUpgrade();
     void takeFirmware(const QByteArray &image, bool verified);
     void saveFirmware(const QByteArray &image, bool verified) const;
+    // Reads the line once a program has opened it; live readings go out meanwhile.
+    void watchLine();
     void watchForListener();
     void listenerGone();
     void sendLiveReading(const QByteArray &text);
@@ -51,6 +53,7 @@ private:
     void removeLink();
     void hangUp();
     void hangUpWhenRead();
+    void comeBack();
     void note(const QString &text) const;
     void say(const QString &text) const;
 

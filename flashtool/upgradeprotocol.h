@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
+// flashtool's side of the upgrade protocol in one place: the frame layout, the command
+// constants, every request it sends and the reading of every message it understands. No other
+// file writes a request's bytes or reads a message's fields.
 namespace flashtool {
 
 // Outgoing side of the upgrade link. A frame is AA BB, a one-byte length L
@@ -40,5 +44,40 @@ QByteArray blockReply(const QByteArray &image, quint16 number, quint16 length);
 // Percentage of the image before the requested block, plus one; above 100 for
 // a block past the end. imageLength must not be 0.
 qint64 blockProgress(quint16 number, quint16 length, qint64 imageLength);
+
+// Notification types the connection raises towards the window.
+namespace notice {
+constexpr quint16 status = 0x11; // code 3: the instrument rejected the image
+constexpr quint16 firmwareVersion = 0x13;
+constexpr quint16 identifier = 0x15;
+constexpr quint16 blockRequested = 0xFFFF;
+constexpr quint16 verifyFailedStatus = 3;
+} // namespace notice
+
+// One message from the instrument, decoded from its data (sub-command first).
+struct IncomingMessage
+{
+    enum Kind { Ignored, BlockRequest, Notice };
+    Kind kind = Ignored;
+    quint16 blockNumber = 0;
+    quint16 blockLength = 0;
+    quint16 type = 0;
+    quint16 code = 0;
+    QString info;
+};
+
+// The stored 16-bit sum of a frame of `size` bytes matches its bytes.
+bool frameSumMatches(const char *bytes, int size);
+
+// True for a complete short upgrade frame: header AA BB, size = length byte + 3,
+// correct sum, command 0x37 and at least one data byte.
+bool isUpgradeFrame(const char *bytes, int size);
+
+// The message data of an upgrade frame: sub-command first, without the sum.
+QByteArray messageData(const QByteArray &frame);
+
+// Messages shorter than their minimum, unknown sub-commands and status
+// messages other than 3 come back as Ignored.
+IncomingMessage parseMessage(const QByteArray &data);
 
 } // namespace flashtool
