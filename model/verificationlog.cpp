@@ -304,6 +304,8 @@ QString verificationLogPath(const QString &dataDir)
 bool appendVerification(const QString &path, const VerificationRecord_T &record, QString *error)
 {
     const bool existed = QFileInfo::exists(path);
+    // The data folder is made on first use, as the exports make it.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     // Read too, to see how the log ends. O_NONBLOCK: a FIFO in the log's place must not block
     // the open; it is refused below.
     const int fd = ::open(QFile::encodeName(path).constData(),

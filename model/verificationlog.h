@@ -63,7 +63,7 @@ std::optional<VerificationRecord_T> decodeVerificationEntry(const QByteArray &li
 // The log in the data folder.
 QString verificationLogPath(const QString &dataDir);
 
-// Appends one entry. The log is only ever appended to, one write per entry,
+// Appends one entry, making the log's folder when it is missing. The log is only ever appended to, one write per entry,
 // flushed to the disk before this returns: a kill or a power loss can at
 // worst leave the entry being written torn, never an earlier one. A torn end
 // left by such a kill is closed off with a line break first, so it cannot

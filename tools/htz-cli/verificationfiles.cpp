@@ -1,0 +1,33 @@
+#include "verificationfiles.h"
+
+#include "appsettings.h"
+#include "clioutput.h"
+#include "filelocations.h"
+#include "verificationlog.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+bool verificationFiles(VerificationFiles *files)
+{
+    const FileLocations locations = fileLocations();
+    AppSettings settings = mainWindowDefaults(QCoreApplication::applicationDirPath(), QLocale::system());
+    settings.dataDir = locations.dataDir;
+    if (loadConfigFile(locations.settingsFile, &settings) == ConfigFileResult::Unusable) {
+        fail(QStringLiteral("%1: not a usable settings file").arg(locations.settingsFile));
+        return false;
+    }
+    files->blocksFile = referenceBlocksPath(locations);
+    files->logFile = verificationLogPath(settings.dataDir);
+    files->operatorName = settings.tester;
+    return true;
+}
+
+bool loadReferenceBlocks(const QString &path, QList<ReferenceBlock_T> *blocks)
+{
+    QString error;
+    if (readReferenceBlocks(path, blocks, &error) != BlocksFileResult::Unusable)
+        return true;
+    fail(error);
+    return false;
+}
