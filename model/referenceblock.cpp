@@ -22,12 +22,21 @@ bool isPositiveNumber(double value)
     return std::isfinite(value) && value > 0;
 }
 
-QJsonObject blockToJson(const ReferenceBlock_T &block)
+const QStringList &unitNames()
+{
+    // The unit names are the same in every language.
+    static const QStringList names = CodeTables().units();
+    return names;
+}
+
+} // namespace
+
+QJsonObject referenceBlockToJson(const ReferenceBlock_T &block)
 {
     QJsonObject object {
         { QStringLiteral("id"), block.id },
         { QStringLiteral("value"), block.value },
-        { QStringLiteral("unit"), CodeTables().unitName(block.unit) },
+        { QStringLiteral("unit"), unitNames().value(block.unit - 1) },
         { QStringLiteral("tolerance"), block.tolerance },
     };
     if (block.spreadLimit)
@@ -37,7 +46,9 @@ QJsonObject blockToJson(const ReferenceBlock_T &block)
     return object;
 }
 
-std::optional<ReferenceBlock_T> blockFromJson(const QJsonObject &object)
+namespace { } // namespace
+
+std::optional<ReferenceBlock_T> referenceBlockFromJson(const QJsonObject &object)
 {
     ReferenceBlock_T block;
     block.id = object.value(QStringLiteral("id")).toString();
@@ -61,11 +72,9 @@ std::optional<ReferenceBlock_T> blockFromJson(const QJsonObject &object)
     return block;
 }
 
-} // namespace
-
 quint8 unitCodeFromName(const QString &name)
 {
-    const QStringList units = CodeTables().units();
+    const QStringList &units = unitNames();
     const QString wanted = name.trimmed();
     if (wanted.compare(QLatin1String("sb"), Qt::CaseInsensitive) == 0)
         return CodeTables::StrengthUnit;
@@ -99,7 +108,7 @@ QByteArray encodeReferenceBlocks(const QList<ReferenceBlock_T> &blocks)
 {
     QJsonArray array;
     for (const ReferenceBlock_T &block : blocks)
-        array.append(blockToJson(block));
+        array.append(referenceBlockToJson(block));
     return QJsonDocument(QJsonObject { { QStringLiteral("blocks"), array } }).toJson(QJsonDocument::Indented);
 }
 
@@ -115,7 +124,7 @@ std::optional<QList<ReferenceBlock_T>> decodeReferenceBlocks(const QByteArray &b
     QList<ReferenceBlock_T> blocks;
     for (const QJsonValue &item : array.toArray()) {
         const std::optional<ReferenceBlock_T> block
-            = item.isObject() ? blockFromJson(item.toObject()) : std::nullopt;
+            = item.isObject() ? referenceBlockFromJson(item.toObject()) : std::nullopt;
         if (!block)
             return std::nullopt;
         blocks.append(*block);

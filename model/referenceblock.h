@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -36,6 +37,9 @@ QString referenceBlockProblem(const ReferenceBlock_T &block);
 QByteArray encodeReferenceBlocks(const QList<ReferenceBlock_T> &blocks);
 // Empty for anything that is not such a document, or holds an unusable block.
 std::optional<QList<ReferenceBlock_T>> decodeReferenceBlocks(const QByteArray &bytes);
+// One block of such a document, and back; empty for an unusable one.
+QJsonObject referenceBlockToJson(const ReferenceBlock_T &block);
+std::optional<ReferenceBlock_T> referenceBlockFromJson(const QJsonObject &object);
 
 // The per-user list, beside config.ini.
 QString referenceBlocksPath(const FileLocations &locations);

@@ -10,11 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,7 +26,7 @@ const char LogFileName[] = "verifications.log";
 
 QByteArray checksumOf(const QByteArray &json)
 {
-    return QCryptographicHash::hash(json, QCryptographicHash::Sha256).toHex().left(kChecksumDigits);
+    return QCryptographicHash::hash(json, QCryptographicHash::Md5).toHex().left(kChecksumDigits);
 }
 
 QJsonObject instrumentToJson(const InstrumentIdentity_T &instrument)
@@ -72,7 +74,6 @@ QJsonObject recordToJson(const VerificationRecord_T &record)
     QJsonArray impacts;
     for (const double impact : record.impacts)
         impacts.append(impact);
-    const QJsonDocument block = QJsonDocument::fromJson(encodeReferenceBlocks({ record.block }));
     return QJsonObject {
         { QStringLiteral("time"),
             record.time.toOffsetFromUtc(record.time.offsetFromUtc()).toString(Qt::ISODate) },
@@ -80,7 +81,7 @@ QJsonObject recordToJson(const VerificationRecord_T &record)
         { QStringLiteral("instrument"), instrumentToJson(record.instrument) },
         { QStringLiteral("source"), record.source },
         { QStringLiteral("settings"), settingsToJson(record) },
-        { QStringLiteral("block"), block.object().value(QStringLiteral("blocks")).toArray().first() },
+        { QStringLiteral("block"), referenceBlockToJson(record.block) },
         { QStringLiteral("impacts"), impacts },
         { QStringLiteral("mean"), record.mean },
         { QStringLiteral("deviation"), record.deviation },
@@ -104,15 +105,13 @@ QStringList stringList(const QJsonValue &value)
 
 std::optional<VerificationRecord_T> recordFromJson(const QJsonObject &object)
 {
-    const QJsonObject blockList { { QStringLiteral("blocks"),
-        QJsonArray { object.value(QStringLiteral("block")) } } };
-    const std::optional<QList<ReferenceBlock_T>> blocks
-        = decodeReferenceBlocks(QJsonDocument(blockList).toJson(QJsonDocument::Compact));
+    const std::optional<ReferenceBlock_T> block
+        = referenceBlockFromJson(object.value(QStringLiteral("block")).toObject());
     VerificationRecord_T record;
     record.time = QDateTime::fromString(object.value(QStringLiteral("time")).toString(), Qt::ISODate);
-    if (!blocks || !record.time.isValid())
+    if (!block || !record.time.isValid())
         return std::nullopt;
-    record.block = blocks->first();
+    record.block = *block;
     record.operatorName = object.value(QStringLiteral("operator")).toString();
     record.instrument = instrumentFromJson(object.value(QStringLiteral("instrument")).toObject());
     record.source = object.value(QStringLiteral("source")).toString();
@@ -199,6 +198,21 @@ void syncFolderOf(const QString &path)
     ::close(fd);
 }
 
+// A missing log has no lines.
+bool readLogLines(const QString &path, QList<QByteArray> *lines, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: cannot read the verification log").arg(path);
+        return false;
+    }
+    *lines = file.readAll().split('\n');
+    return true;
+}
+
 QString csvField(const QString &text)
 {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
@@ -280,20 +294,44 @@ VerificationRecord_T verificationRecord(
 
 QByteArray encodeVerificationEntry(const VerificationRecord_T &record)
 {
-    const QByteArray json = QJsonDocument(recordToJson(record)).toJson(QJsonDocument::Compact);
-    return EntryMark + ' ' + checksumOf(json) + ' ' + json + '\n';
+    const QJsonObject object = recordToJson(record);
+    const QByteArray body = object.value(QStringLiteral("time")).toString().toLatin1() + ' '
+        + QByteArray::number(record.impactDevice) + ' '
+        + QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return EntryMark + ' ' + checksumOf(body) + ' ' + body + '\n';
 }
 
 std::optional<VerificationRecord_T> decodeVerificationEntry(const QByteArray &line)
 {
-    const int jsonStart = EntryMark.size() + 1 + kChecksumDigits + 1;
-    if (!line.startsWith(EntryMark + ' ') || line.size() <= jsonStart || line.at(jsonStart - 1) != ' ')
+    const int bodyStart = EntryMark.size() + 1 + kChecksumDigits + 1;
+    if (!line.startsWith(EntryMark + ' ') || line.size() <= bodyStart || line.at(bodyStart - 1) != ' ')
         return std::nullopt;
-    const QByteArray json = line.mid(jsonStart);
-    if (line.mid(EntryMark.size() + 1, kChecksumDigits) != checksumOf(json))
+    const QByteArray body = line.mid(bodyStart);
+    if (line.mid(EntryMark.size() + 1, kChecksumDigits) != checksumOf(body))
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    return document.isObject() ? recordFromJson(document.object()) : std::nullopt;
+    const int jsonStart = body.indexOf(' ', body.indexOf(' ') + 1) + 1;
+    const QJsonDocument document = QJsonDocument::fromJson(body.mid(jsonStart));
+    return jsonStart > 0 && document.isObject() ? recordFromJson(document.object()) : std::nullopt;
+}
+
+std::optional<VerificationEntryHead_T> verificationEntryHead(const QByteArray &line)
+{
+    const int bodyStart = EntryMark.size() + 1 + kChecksumDigits + 1;
+    if (!line.startsWith(EntryMark + ' ') || line.size() <= bodyStart)
+        return std::nullopt;
+    const int timeEnd = line.indexOf(' ', bodyStart);
+    const int deviceEnd = timeEnd < 0 ? -1 : line.indexOf(' ', timeEnd + 1);
+    if (deviceEnd < 0)
+        return std::nullopt;
+    VerificationEntryHead_T head;
+    head.time
+        = QDateTime::fromString(QString::fromLatin1(line.mid(bodyStart, timeEnd - bodyStart)), Qt::ISODate);
+    bool ok = false;
+    const uint device = line.mid(timeEnd + 1, deviceEnd - timeEnd - 1).toUInt(&ok);
+    head.impactDevice = quint8(device);
+    if (!head.time.isValid() || !ok || device > 255)
+        return std::nullopt;
+    return head;
 }
 
 QString verificationLogPath(const QString &dataDir)
@@ -326,16 +364,9 @@ bool appendVerification(const QString &path, const VerificationRecord_T &record,
 bool readVerificationLog(const QString &path, VerificationLog_T *log, QString *error)
 {
     *log = VerificationLog_T();
-    const QFileInfo info(path);
-    if (!info.exists())
-        return true;
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: cannot read the verification log").arg(path);
+    QList<QByteArray> lines;
+    if (!readLogLines(path, &lines, error))
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    const QList<QByteArray> lines = bytes.split('\n');
     // The piece after the last line break is a torn entry, nothing, or (killed just
     // before its line break) a whole one: its checksum tells.
     for (const QByteArray &line : lines) {
@@ -361,6 +392,36 @@ std::optional<VerificationRecord_T> latestVerificationFor(
             latest = entry;
     }
     return latest;
+}
+
+std::optional<VerificationRecord_T> latestLoggedVerification(
+    const QString &path, quint8 impactDevice, const QDate &measurementDay)
+{
+    QList<QByteArray> lines;
+    QString error;
+    if (!readLogLines(path, &lines, &error))
+        return std::nullopt;
+    struct Candidate
+    {
+        QDateTime time;
+        int line;
+    };
+    std::vector<Candidate> candidates;
+    for (int i = 0; i < lines.size(); ++i) {
+        const std::optional<VerificationEntryHead_T> head = verificationEntryHead(lines.at(i));
+        if (head && head->impactDevice == impactDevice && head->time.date() <= measurementDay)
+            candidates.push_back({ head->time, i });
+    }
+    // Latest first; of two at the same time the one written last.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        return a.time != b.time ? a.time > b.time : a.line > b.line;
+    });
+    for (const Candidate &candidate : candidates) {
+        const std::optional<VerificationRecord_T> record = decodeVerificationEntry(lines.at(candidate.line));
+        if (record && record->impactDevice == impactDevice && record->time == candidate.time)
+            return record;
+    }
+    return std::nullopt;
 }
 
 QByteArray verificationsCsv(const QList<VerificationRecord_T> &entries)

@@ -54,20 +54,30 @@ struct VerificationRecord_T
 VerificationRecord_T verificationRecord(
     const VerificationRun &run, const VerificationOutcome_T &outcome, const QDateTime &time);
 
-// One entry of the log file: "HTZV1 <checksum> <JSON>\n", the checksum the
-// first 16 hex digits of the SHA-256 of the JSON text.
+// One entry of the log file: "HTZV1 <checksum> <time> <impact device> <JSON>\n".
+// The checksum, the first 16 hex digits of the MD5 of all after it, finds a
+// damaged or torn entry (it is no seal against someone editing the log). The
+// time and device in front let a report find its verification without
+// decoding years of entries.
 QByteArray encodeVerificationEntry(const VerificationRecord_T &record);
 // Empty for a line that is not a whole, intact entry.
 std::optional<VerificationRecord_T> decodeVerificationEntry(const QByteArray &line);
 
+struct VerificationEntryHead_T
+{
+    QDateTime time;
+    quint8 impactDevice = 0;
+};
+// The time and impact device in front of an entry, read without checking the entry.
+std::optional<VerificationEntryHead_T> verificationEntryHead(const QByteArray &line);
+
 // The log in the data folder.
 QString verificationLogPath(const QString &dataDir);
 
-// Appends one entry, making the log's folder when it is missing. The log is only ever appended to, one write per entry,
-// flushed to the disk before this returns: a kill or a power loss can at
-// worst leave the entry being written torn, never an earlier one. A torn end
-// left by such a kill is closed off with a line break first, so it cannot
-// swallow the new entry. False with *error when it could not be written.
+// Appends one entry, making the log's folder when it is missing. The log is only ever appended to, one write
+// per entry, flushed to the disk before this returns: a kill or a power loss can at worst leave the entry
+// being written torn, never an earlier one. A torn end left by such a kill is closed off with a line break
+// first, so it cannot swallow the new entry. False with *error when it could not be written.
 bool appendVerification(const QString &path, const VerificationRecord_T &record, QString *error);
 
 struct VerificationLog_T
@@ -83,6 +93,11 @@ bool readVerificationLog(const QString &path, VerificationLog_T *log, QString *e
 // measurement's day (a morning verification covers the day's measurements).
 std::optional<VerificationRecord_T> latestVerificationFor(
     const QList<VerificationRecord_T> &entries, quint8 impactDevice, const QDate &measurementDay);
+
+// The same looked up in the log file: only the entries that qualify by their
+// heads are decoded, the latest first, until one is intact.
+std::optional<VerificationRecord_T> latestLoggedVerification(
+    const QString &path, quint8 impactDevice, const QDate &measurementDay);
 
 // The log as CSV (RFC 4180: ',' between fields, CRLF, UTF-8), one row per
 // verification, with a header row.

@@ -8,6 +8,7 @@
 #include "pictureimport.h"
 #include "prompt.h"
 #include "reportfont.h"
+#include "traceabilityblock.h"
 
 #include <QChartView>
 #include <QCoreApplication>
@@ -126,6 +127,7 @@ void PdfReportPainter::paint()
     drawNotes();
     drawPicture();
     drawReadings();
+    y = drawTraceabilityBlock(writer, painter, QSize(W, H), y, g, content.traceability);
 }
 
 void PdfReportPainter::drawHeader()
@@ -413,6 +415,7 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
     content.histogram = renderReportChart(drawHistogram, measurement, histogramReportView);
     content.lineChart = renderReportChart(drawLineChart, measurement, lineChartReportView);
     content.notes = notes;
+    content.traceability = reportTraceability(measurement, settings.dataDir);
 
     QString error;
     if (!writePdfReport(fileName, content, &error)) {

@@ -1306,6 +1306,25 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>Traceability</name>
+    <message>
+        <source>仪器校验：无校验记录</source>
+        <translation>Instrument verification: no verification recorded</translation>
+    </message>
+    <message>
+        <source>仪器校验：%1，标准块 %2，标准值 %3 %4，平均值 %5 %4，%6</source>
+        <translation>Instrument verification: %1, block %2, certified %3 %4, mean %5 %4, %6</translation>
+    </message>
+    <message>
+        <source>软件版本：%1</source>
+        <translation>Software version: %1</translation>
+    </message>
+    <message>
+        <source>溯源信息</source>
+        <translation>Traceability</translation>
+    </message>
+</context>
+<context>
     <name>UI_Config</name>
     <message>
         <source>设置</source>
@@ -1342,6 +1361,29 @@ Do you want to replace it?</translation>
     <message>
         <source>设置文件保存在：%1</source>
         <translation>Settings are kept in: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Verification</name>
+    <message>
+        <source>没有可用的冲击值</source>
+        <translation>no impact with a number</translation>
+    </message>
+    <message>
+        <source>冲击值的单位与标准块的单位 %1 不符</source>
+        <translation>an impact is not in the block&apos;s unit %1</translation>
+    </message>
+    <message>
+        <source>偏差 %1 %2 超出允差 ±%3 %2</source>
+        <translation>deviation %1 %2 beyond the tolerance ±%3 %2</translation>
+    </message>
+    <message>
+        <source>离散 %1 %2 超过限值 %3 %2</source>
+        <translation>spread %1 %2 over the limit %3 %2</translation>
+    </message>
+    <message>
+        <source>警告：标准块证书已于 %1 到期</source>
+        <translation>warning: the block&apos;s certificate was due on %1</translation>
     </message>
 </context>
 <context>

@@ -1305,6 +1305,25 @@
     </message>
 </context>
 <context>
+    <name>Traceability</name>
+    <message>
+        <source>仪器校验：无校验记录</source>
+        <translation>仪器校验：无校验记录</translation>
+    </message>
+    <message>
+        <source>仪器校验：%1，标准块 %2，标准值 %3 %4，平均值 %5 %4，%6</source>
+        <translation>仪器校验：%1，标准块 %2，标准值 %3 %4，平均值 %5 %4，%6</translation>
+    </message>
+    <message>
+        <source>软件版本：%1</source>
+        <translation>软件版本：%1</translation>
+    </message>
+    <message>
+        <source>溯源信息</source>
+        <translation>溯源信息</translation>
+    </message>
+</context>
+<context>
     <name>UI_Config</name>
     <message>
         <source>设置</source>
@@ -1341,6 +1360,29 @@
     <message>
         <source>Image Files</source>
         <translation>图像文件</translation>
+    </message>
+</context>
+<context>
+    <name>Verification</name>
+    <message>
+        <source>没有可用的冲击值</source>
+        <translation>没有可用的冲击值</translation>
+    </message>
+    <message>
+        <source>冲击值的单位与标准块的单位 %1 不符</source>
+        <translation>冲击值的单位与标准块的单位 %1 不符</translation>
+    </message>
+    <message>
+        <source>偏差 %1 %2 超出允差 ±%3 %2</source>
+        <translation>偏差 %1 %2 超出允差 ±%3 %2</translation>
+    </message>
+    <message>
+        <source>离散 %1 %2 超过限值 %3 %2</source>
+        <translation>离散 %1 %2 超过限值 %3 %2</translation>
+    </message>
+    <message>
+        <source>警告：标准块证书已于 %1 到期</source>
+        <translation>警告：标准块证书已于 %1 到期</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 // the data folder (and the log) there too.
 #include "appsettings.h"
 #include "clirun.h"
+#include "datfile.h"
 #include "verificationlog.h"
 
 #include <QDir>
@@ -116,6 +117,7 @@ private slots:
     void unknownBlock();
     void blocksUsage_data();
     void blocksUsage();
+    void exportPrintsTheTraceabilityBlock();
 };
 
 void TestCliVerify::verifyOnTheBlock_data()
@@ -253,6 +255,61 @@ void TestCliVerify::blocksUsage()
     const ProgramRun list = htzCli({ "blocks", "list" }, 30000, dir.path());
     QCOMPARE(list.out.trimmed().split('\n').size(), 4); // header and three blocks
     QVERIFY(!list.out.contains("X "));
+}
+
+// The report's closing block, on standard output as in the report: the verification of
+// the day before with the measurement's impact device, not the later one nor the DC one.
+void TestCliVerify::exportPrintsTheTraceabilityBlock()
+{
+    QTemporaryDir dir;
+    QVERIFY(prepareFolder(dir));
+    const QString log = verificationLogPath(dir.path() + QStringLiteral("/data/"));
+    VerificationRecord_T verified;
+    verified.block.id = QStringLiteral("B450");
+    verified.block.value = 450;
+    verified.block.unit = 1;
+    verified.block.tolerance = 12;
+    verified.impacts = { 451 };
+    verified.mean = 451;
+    verified.passed = true;
+    verified.impactDevice = 1;
+    verified.time = QDateTime(QDate(2026, 3, 2), QTime(8, 0));
+    QString error;
+    QVERIFY(appendVerification(log, verified, &error));
+    VerificationRecord_T later = verified;
+    later.time = QDateTime(QDate(2026, 3, 4), QTime(8, 0));
+    later.passed = false;
+    QVERIFY(appendVerification(log, later, &error));
+    VerificationRecord_T otherDevice = verified;
+    otherDevice.impactDevice = 2;
+    otherDevice.time = QDateTime(QDate(2026, 3, 3), QTime(7, 0));
+    QVERIFY(appendVerification(log, otherDevice, &error));
+
+    Measurement_T measurement;
+    measurement.name = QStringLiteral("Shaft");
+    measurement.time = QDateTime(QDate(2026, 3, 3), QTime(9, 30));
+    measurement.impactDevice = 1;
+    measurement.unit = 1;
+    MeasureData_T reading;
+    reading.value = 455;
+    reading.unit = 1;
+    measurement.readings = { reading };
+    Archive_T archive;
+    archive.measurements = { measurement };
+    const QString dat = dir.filePath(QStringLiteral("m.dat"));
+    QVERIFY(writeDatFile(dat, { archive }));
+
+    const ProgramRun run = htzCli({ "export", dat, "--pdf", dir.filePath("r.pdf"), "--archive", "1",
+                                      "--measurement", "1", "--language", "en" },
+        60000, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QVERIFY2(lines.size() >= 3, run.out.constData());
+    QCOMPARE(lines.at(lines.size() - 3), QByteArray("Traceability"));
+    QCOMPARE(lines.at(lines.size() - 2),
+        QByteArray(
+            "Instrument verification: 2026-03-02 08:00, block B450, certified 450 HL, mean 451.0 HL, PASS"));
+    QVERIFY(lines.last().startsWith("Software version: "));
 }
 
 QTEST_GUILESS_MAIN(TestCliVerify)

@@ -1,9 +1,11 @@
 // The verification log: what a reader finds after a writer was killed at any point of an
 // entry, and which verification a report names.
+#include "traceability.h"
 #include "verificationlog.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -96,6 +98,7 @@ private slots:
     void latestVerification_data();
     void latestVerification();
     void csvQuotesWhatNeedsIt();
+    void reportSwitchInConfigIni();
 };
 
 void TestVerificationLog::entriesReadBackWhole()
@@ -257,6 +260,21 @@ void TestVerificationLog::latestVerification()
     const std::optional<VerificationRecord_T> found
         = latestVerificationFor(entries, impactDevice, measurementDay);
     QCOMPARE(found ? found->block.id : QString(), expected);
+
+    // The same from the file, where a later entry of device 1 is damaged: its head still
+    // qualifies it, its checksum does not.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("verifications.log"));
+    QString error;
+    for (const VerificationRecord_T &record : entries)
+        QVERIFY(appendVerification(path, record, &error));
+    QVERIFY(appendVerification(path, entry(5, 1, QDateTime(QDate(2026, 3, 2), QTime(18, 0))), &error));
+    QByteArray bytes = fileBytes(path);
+    bytes[bytes.indexOf("\"B5\"") + 2] = '6';
+    writeBytes(path, bytes);
+    const std::optional<VerificationRecord_T> logged
+        = latestLoggedVerification(path, impactDevice, measurementDay);
+    QCOMPARE(logged ? logged->block.id : QString(), expected);
 }
 
 void TestVerificationLog::csvQuotesWhatNeedsIt()
@@ -270,6 +288,29 @@ void TestVerificationLog::csvQuotesWhatNeedsIt()
                  ",B2,450,HL,12,15,2027-01-01,448 452 452,450.7,+0.7,4,PASS,"
                  "\"偏差, \"\"引号\"\"\",D型探头,instrument,/dev/ttyACM0,SN-002,5656:1001,1.0.0")),
         qPrintable(row));
+}
+
+// On unless turned off; config.ini's other groups stay; a FIFO in its place is neither read
+// nor replaced.
+void TestVerificationLog::reportSwitchInConfigIni()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    QVERIFY(traceabilityEnabled(ini));
+    writeBytes(ini, "[PIDVID]\nVID=22102\nPID=4097\n");
+    QVERIFY(traceabilityEnabled(ini));
+    QVERIFY(setTraceabilityEnabled(ini, false));
+    QVERIFY(!traceabilityEnabled(ini));
+    const QByteArray written = fileBytes(ini);
+    QVERIFY2(written.contains("VID=22102") && written.contains("PID=4097"), written.constData());
+    QVERIFY(setTraceabilityEnabled(ini, true));
+    QVERIFY(traceabilityEnabled(ini));
+
+    const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(traceabilityEnabled(fifo));
+    QVERIFY(!setTraceabilityEnabled(fifo, false));
+    QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo(fifo).exists());
 }
 
 int main(int argc, char *argv[])

@@ -8,6 +8,8 @@
 #include "excelexport.h"
 #include "pdfreport.h"
 #include "readingexport.h"
+#include "traceabilityblock.h"
+#include "verificationfiles.h"
 
 #include <QChart>
 #include <QChartView>
@@ -118,7 +120,7 @@ bool writeWorkbook(const QString &path, const QList<Archive_T> &archives)
     bool written = false;
     {
         const QuietStderr quiet;
-        written = writeExcelWorkbook(path, archives, &error);
+        written = writeExcelWorkbook(path, archives, &error, workbookTraceability(userDataDir()));
     }
     if (!written)
         fail(QStringLiteral("%1: cannot write the workbook: %2").arg(path, error));
@@ -187,7 +189,8 @@ bool installLanguage(int language, QTranslator *translator)
     return true;
 }
 
-bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings)
+bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings,
+    QStringList *traceability)
 {
     PdfReportContent content;
     content.measurement = measurement;
@@ -201,6 +204,9 @@ bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const
         content.histogram = reportChart(drawHistogram, measurement);
     if (settings.pdfChart == 2 || settings.pdfChart == 3)
         content.lineChart = reportChart(drawLineChart, measurement);
+    content.traceability = reportTraceability(measurement, userDataDir());
+    if (traceability)
+        *traceability = content.traceability;
     QString error;
     if (!writePdfReport(pdfPath, content, &error)) {
         fail(QStringLiteral("%1: cannot write the report: %2").arg(pdfPath, error));
@@ -310,7 +316,10 @@ int runExport(const QStringList &arguments)
         return ExitFailure;
     if (parser.isSet(xlsxOption) && !writeWorkbook(parser.value(xlsxOption), archives))
         return ExitFailure;
-    if (wantsPdf && !writeReport(report.pdfPath, *measurement, settings))
+    QStringList traceability;
+    if (wantsPdf && !writeReport(report.pdfPath, *measurement, settings, &traceability))
         return ExitFailure;
+    if (!traceability.isEmpty())
+        printOut(traceability.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     return ExitOk;
 }

@@ -14,7 +14,9 @@ int runExport(const QStringList &arguments);
 // The writers behind it, for the watch command's exports. Each reports a failure on stderr
 // and returns false.
 bool writeWorkbook(const QString &path, const QList<Archive_T> &archives);
-bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings);
+// *traceability gets the report's traceability block (traceabilityblock.h).
+bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings,
+    QStringList *traceability = nullptr);
 // HTZ-710's settings for a report: its defaults, or those of the settings file given.
 bool reportSettings(const QString &configPath, AppSettings *settings);
 // The texts of the report's language (SettingsLanguage), loaded from beside the program.
