@@ -3,6 +3,7 @@
 #include "navbutton.h"
 #include "pictureimport.h"
 #include "prompt.h"
+#include "traceability.h"
 #include "ui_uiconfig.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ UI_Config::UI_Config(QWidget *parent)
     showSettingsLocation();
     showLogo();
     ui->comboBox_chart->setCurrentIndex(settings.pdfChart);
+    ui->checkBox_traceability->setChecked(traceabilityEnabled(locations.iniFile));
     // The language is chosen here; it is stored on "确认" and takes effect
     // at the next start (the main window says so). loadSettings shows the
     // stored one.
@@ -329,7 +331,11 @@ void UI_Config::on_pushButton_confirm_clicked()
         return;
     }
     emit handleSettingConfig(blob);
-    if (!writeConfigFile(locations.settingsFile, blob))
+    // The report's traceability switch lives in config.ini, beside the blob rather than in it.
+    const bool traceability = ui->checkBox_traceability->isChecked();
+    const bool switchKept = traceability == traceabilityEnabled(locations.iniFile)
+        || setTraceabilityEnabled(locations.iniFile, traceability);
+    if (!writeConfigFile(locations.settingsFile, blob) || !switchKept)
         prompt().information(this, QString(), tr("无法创建文件，请使用管理员权限运行程序。"));
     close();
 }

@@ -72,6 +72,11 @@ std::optional<ReferenceBlock_T> referenceBlockFromJson(const QJsonObject &object
     return block;
 }
 
+QString blockFigure(double value)
+{
+    return QString::number(value, 'g', 12);
+}
+
 quint8 unitCodeFromName(const QString &name)
 {
     const QStringList &units = unitNames();

@@ -22,6 +22,9 @@ struct ReferenceBlock_T
     QDate due; // the certificate's due date; null when none was given
 };
 
+// A block's figure (value, tolerance, limit) as typed: "450", "62.5", no exponent.
+QString blockFigure(double value);
+
 // The unit code for a name the program shows ("HL", "HRC", ..., "σb"; "sb"
 // stands for "σb" where σ is hard to type), 0 for any other.
 quint8 unitCodeFromName(const QString &name);

@@ -33,7 +33,7 @@ QString verificationLine(const std::optional<VerificationRecord_T> &verification
     const VerificationRecord_T &v = *verification;
     return Traceability::tr("仪器校验：%1，标准块 %2，标准值 %3 %4，平均值 %5 %4，%6")
         .arg(v.time.toString(QStringLiteral("yyyy-MM-dd hh:mm")), v.block.id,
-            QString::number(v.block.value, 'g', 12), CodeTables().unitName(v.block.unit),
+            blockFigure(v.block.value), CodeTables().unitName(v.block.unit),
             verificationNumber(v.mean, v.decimals),
             v.passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
 }

@@ -223,25 +223,20 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 12);
-}
-
 QStringList csvRow(const VerificationRecord_T &record)
 {
     const CodeTables codes;
     QStringList impacts;
     for (const double impact : record.impacts)
-        impacts.append(numberText(impact));
+        impacts.append(blockFigure(impact));
     return {
         record.time.toString(Qt::ISODate),
         record.operatorName,
         record.block.id,
-        numberText(record.block.value),
+        blockFigure(record.block.value),
         codes.unitName(record.block.unit),
-        numberText(record.block.tolerance),
-        record.block.spreadLimit ? numberText(*record.block.spreadLimit) : QString(),
+        blockFigure(record.block.tolerance),
+        record.block.spreadLimit ? blockFigure(*record.block.spreadLimit) : QString(),
         record.block.due.toString(Qt::ISODate),
         impacts.join(QLatin1Char(' ')),
         verificationNumber(record.mean, record.decimals),

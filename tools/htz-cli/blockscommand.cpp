@@ -31,11 +31,6 @@ const char HelpText[]
 
 const QString CommandName = QStringLiteral("blocks");
 
-QString figure(double value)
-{
-    return QString::number(value, 'g', 12);
-}
-
 bool readNumber(const QCommandLineParser &parser, const QCommandLineOption &option, double *value)
 {
     bool ok = false;
@@ -60,9 +55,9 @@ int list(const QList<ReferenceBlock_T> &blocks, const QString &path)
     for (const ReferenceBlock_T &block : blocks) {
         text += QStringLiteral("%1 %2 %3 %4 %5\n")
                     .arg(printable(block.id), -20)
-                    .arg(figure(block.value) + QLatin1Char(' ') + codes.unitName(block.unit), -14)
-                    .arg(QStringLiteral("±") + figure(block.tolerance), -11)
-                    .arg(block.spreadLimit ? figure(*block.spreadLimit) : QStringLiteral("-"), -8)
+                    .arg(blockFigure(block.value) + QLatin1Char(' ') + codes.unitName(block.unit), -14)
+                    .arg(QStringLiteral("±") + blockFigure(block.tolerance), -11)
+                    .arg(block.spreadLimit ? blockFigure(*block.spreadLimit) : QStringLiteral("-"), -8)
                     .arg(block.due.isValid() ? block.due.toString(Qt::ISODate) : QStringLiteral("-"));
     }
     printOut(text);
@@ -158,5 +153,5 @@ int runBlocks(const QStringList &arguments)
     return save(files.blocksFile, withReferenceBlock(blocks, block),
         QStringLiteral("%1 block %2: %3 %4 ±%5")
             .arg(replaced ? QStringLiteral("Replaced") : QStringLiteral("Added"), printable(id),
-                figure(block.value), CodeTables().unitName(block.unit), figure(block.tolerance)));
+                blockFigure(block.value), CodeTables().unitName(block.unit), blockFigure(block.tolerance)));
 }

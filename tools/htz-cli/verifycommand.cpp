@@ -113,11 +113,6 @@ QString unitName(quint8 unit)
     return CodeTables().unitName(unit);
 }
 
-QString figure(double value)
-{
-    return QString::number(value, 'g', 12);
-}
-
 void say(const QString &line)
 {
     printOut(line + QLatin1Char('\n'));
@@ -182,7 +177,7 @@ void printResult(const VerificationRecord_T &record)
     const QString unit = unitName(record.block.unit);
     QStringList impacts;
     for (const double impact : record.impacts)
-        impacts.append(figure(impact));
+        impacts.append(blockFigure(impact));
     say(QStringLiteral("Impacts: %1 %2").arg(impacts.join(QLatin1Char(' ')), unit));
     say(QStringLiteral("Mean %1 %4, deviation %2 %4, spread %3 %4")
             .arg(verificationNumber(record.mean, record.decimals),
@@ -228,7 +223,7 @@ int runVerify(const QStringList &arguments)
         return ExitUnitMismatch;
     }
     say(QStringLiteral("Block %1: %2 %3 ±%4. Make %5 impacts on the block.")
-            .arg(printable(block->id), figure(block->value), unitName(block->unit), figure(block->tolerance))
+            .arg(printable(block->id), blockFigure(block->value), unitName(block->unit), blockFigure(block->tolerance))
             .arg(request.impacts));
 
     VerificationRun run(*block, request.impacts);
@@ -291,8 +286,8 @@ int runVerifications(const QStringList &arguments)
     for (const VerificationRecord_T &entry : log.entries) {
         say(QStringLiteral("%1  %2  %3 %4 %5  mean %6  %7  %8  %9")
                 .arg(entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")), printable(entry.block.id),
-                    figure(entry.block.value), codes.unitName(entry.block.unit),
-                    QStringLiteral("±") + figure(entry.block.tolerance),
+                    blockFigure(entry.block.value), codes.unitName(entry.block.unit),
+                    QStringLiteral("±") + blockFigure(entry.block.tolerance),
                     verificationNumber(entry.mean, entry.decimals),
                     entry.passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
                     codes.impactDeviceName(entry.impactDevice), printable(entry.operatorName)));
