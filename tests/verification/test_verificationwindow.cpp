@@ -8,6 +8,7 @@
 #include "referenceblock.h"
 #include "scriptedprompt.h"
 #include "serialhandle.h"
+#include "traceabilityblock.h"
 #include "verificationhistory.h"
 #include "verificationwindow.h"
 
@@ -165,6 +166,18 @@ void TestVerificationWindow::impactsGoToTheVerification()
     bench.simulator.command("live 470");
     QTRY_COMPARE(readingCount(bench.window), before + 1);
     QCOMPARE(bench.log().entries.size(), 1);
+
+    // The measurement that reading went into, once it carries the instrument's settings (its
+    // impact device), is reported with this verification behind it.
+    bench.window.handle_tree_view_menu_clicked(4); // synchronise settings
+    const Measurement_T *measured = bench.window.currentMeasurementData();
+    QVERIFY(measured);
+    QCOMPARE(measured->impactDevice, quint8(1));
+    const QStringList traceability = reportTraceability(*measured, bench.window.settings().dataDir);
+    QCOMPARE(traceability.size(), 3);
+    QVERIFY2(
+        traceability.at(1).contains(QStringLiteral("标准块 B450")) && traceability.at(1).endsWith(result),
+        qPrintable(traceability.join('\n')));
 }
 
 void TestVerificationWindow::blockOfAnotherUnitIsRefused()
