@@ -32,6 +32,7 @@ struct DeviceSettings_T;
 struct TransferOutcome_T;
 class UI_Config;
 class VerificationWindow;
+struct VerificationContext;
 
 namespace Ui {
 class MainWindow;
@@ -269,6 +270,7 @@ private:
 
     // The verification on a reference block; while it takes impacts, live readings go to it.
     void openVerificationWindow();
+    VerificationContext verificationContext();
     bool verificationTakes(const MeasureData_T &data);
 
     // Charts, reports, the settings dialog and the data folder.

@@ -12,25 +12,33 @@ void MainWindow::on_pushButton_verify_clicked()
     openVerificationWindow();
 }
 
+// The settings as they are now: the data folder and the tester may have changed since the
+// window was opened.
+VerificationContext MainWindow::verificationContext()
+{
+    VerificationContext context;
+    context.blocksFile = referenceBlocksPath(locations);
+    context.dataDir = appSettings.dataDir;
+    context.operatorName = appSettings.tester;
+    context.instrumentSettings = [this]() -> std::optional<Measurement_T> {
+        if (!deviceSettingsRead || !serial->isOpen())
+            return std::nullopt;
+        return deviceSettings;
+    };
+    context.instrumentIdentity = [this] {
+        return portIdentity(QString::fromStdString(serial::devicePath(serial->lastPortName().toStdString())));
+    };
+    return context;
+}
+
 void MainWindow::openVerificationWindow()
 {
     if (!verificationWindow) {
-        VerificationContext context;
-        context.blocksFile = referenceBlocksPath(locations);
-        context.dataDir = appSettings.dataDir;
-        context.operatorName = appSettings.tester;
-        context.instrumentSettings = [this]() -> std::optional<Measurement_T> {
-            if (!deviceSettingsRead || !serial->isOpen())
-                return std::nullopt;
-            return deviceSettings;
-        };
-        context.instrumentIdentity = [this] {
-            return portIdentity(
-                QString::fromStdString(serial::devicePath(serial->lastPortName().toStdString())));
-        };
-        verificationWindow = new VerificationWindow(context, this);
+        verificationWindow = new VerificationWindow(verificationContext(), this);
         verificationWindow->setAttribute(Qt::WA_DeleteOnClose);
         verificationWindow->move(geometry().center() - verificationWindow->rect().center());
+    } else if (!verificationWindow->isTakingImpacts()) {
+        verificationWindow->setContext(verificationContext());
     }
     QList<QPair<QString, Measurement_T>> measurements;
     for (const Archive_T &archive : qAsConst(archives)) {

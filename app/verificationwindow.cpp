@@ -12,9 +12,9 @@ namespace {
 
 QString blockLabel(const ReferenceBlock_T &block)
 {
-    QString label
-        = QStringLiteral("%1 — %2 %3 ±%4")
-              .arg(block.id, blockFigure(block.value), CodeTables().unitName(block.unit), blockFigure(block.tolerance));
+    QString label = QStringLiteral("%1 — %2 %3 ±%4")
+                        .arg(block.id, blockFigure(block.value), CodeTables().unitName(block.unit),
+                            blockFigure(block.tolerance));
     if (block.due.isValid())
         label += QStringLiteral("  (%1)").arg(block.due.toString(Qt::ISODate));
     return label;
@@ -61,6 +61,13 @@ VerificationWindow::VerificationWindow(const VerificationContext &context, QWidg
 VerificationWindow::~VerificationWindow()
 {
     delete ui;
+}
+
+void VerificationWindow::setContext(const VerificationContext &context)
+{
+    const QString chosen = ui->comboBox_block->currentData().toString();
+    m_context = context;
+    loadBlocks(chosen);
 }
 
 void VerificationWindow::setMeasurements(const QList<QPair<QString, Measurement_T>> &measurements)
@@ -284,8 +291,9 @@ void VerificationWindow::showOutcome(const VerificationRecord_T &record)
                                        QString::number(record.spread, 'f', record.decimals), unit));
     QStringList findings = record.findings;
     if (record.passed && !record.certificatePastDue)
-        findings.prepend(tr("平均值在标准值 %1 %2 的允差 ±%3 %2 之内")
-                             .arg(blockFigure(record.block.value), unit, blockFigure(record.block.tolerance)));
+        findings.prepend(
+            tr("平均值在标准值 %1 %2 的允差 ±%3 %2 之内")
+                .arg(blockFigure(record.block.value), unit, blockFigure(record.block.tolerance)));
     ui->label_findings->setText(findings.join(QLatin1Char('\n')));
 }
 

@@ -44,6 +44,9 @@ public:
     explicit VerificationWindow(const VerificationContext &context, QWidget *parent = nullptr);
     ~VerificationWindow() override;
 
+    // Where the blocks and the log are, who verifies, how to reach the instrument; the
+    // blocks are read again.
+    void setContext(const VerificationContext &context);
     // The measurements that can stand in for impacts: a label and the measurement.
     void setMeasurements(const QList<QPair<QString, Measurement_T>> &measurements);
 
