@@ -9,8 +9,9 @@ bin=$build_dir/bin
 
 # The demo instrument: a few dozen records of varied materials, units and
 # limits (a few unreadable impacts among them), three stored pictures and, in
-# the window, a live reading every few seconds.
-sim_options=(--records 36 --pictures 3 --seed 7)
+# the window, a live reading every few seconds. Its impacts fall on a reference
+# block of 450 HL (give or take 3), so a verification on such a block passes.
+sim_options=(--records 36 --pictures 3 --seed 7 --block 450:3)
 live_interval_ms=4000
 # The demo upgrade: how long the restarted simulator stays away; empty: it does not come back.
 return_after_ms=2000
@@ -30,14 +31,16 @@ sudo when not root), builds the programs (no tests) into build/ and starts a dem
 instrument simulator htz-sim (36 stored records, 3 pictures) on a pseudo-terminal:
 
   With a display (DISPLAY or WAYLAND_DISPLAY set): starts HTZ-710 connected to
-  the simulator, which also sends a live reading every few seconds. Closing
+  the simulator, which also sends a live reading every few seconds (impacts on
+  a 450 HL reference block: "仪器校验" verifies the instrument on it). Closing
   HTZ-710 stops the simulator.
 
   Without a display, or with --headless: the same job on the command line.
   htz-cli downloads every record into a .dat file and every stored picture as
   .bmp files, exports a PDF report and an Excel workbook (once htz-cli has its
   export command), all into the data directory build/bin/data/ (HTZ-710's
-  default), and prints the paths.
+  default), verifies the instrument on a 450 HL reference block with htz-cli
+  verify, and prints the paths.
 
   --corrupt FRACTION
                  the simulated line damages this share of the frames it carries
@@ -170,7 +173,8 @@ run_headless() {
     return 0
   fi
   start_simulator
-  touch "$sim_dir/started"
+  local started
+  started=$(mktemp "${TMPDIR:-/tmp}/htz-demo.XXXXXX")
   cd "$bin"
 
   # On a damaged line (--corrupt) whatever stays missing is named, and the demo goes on
@@ -195,9 +199,20 @@ run_headless() {
     echo "The export step (PDF report, Excel workbook) is not available yet: htz-cli has no 'export' command."
   fi
 
+  if has_command verify; then
+    echo "Verifying the instrument on a reference block of 450 HL ±12 ..."
+    ./htz-cli blocks add DEMO-450 --value 450 --unit HL --tolerance 12 --spread 10
+    # The same instrument, now sending a live reading (an impact on the block) every 0.3 s.
+    stop_simulator
+    start_simulator --live-interval 300
+    ./htz-cli verify --block DEMO-450 --port "$sim_port" || echo "(the verification did not pass)"
+    ./htz-cli verifications
+  fi
+
   echo
   echo "Written into the data directory $data_dir/:"
-  find "$data_dir" -maxdepth 1 -type f -newer "$sim_dir/started" | sort
+  find "$data_dir" -maxdepth 1 -type f -newer "$started" | sort
+  rm -f "$started"
 }
 
 install_folder() {

@@ -31,6 +31,8 @@ class QTimer;
 struct DeviceSettings_T;
 struct TransferOutcome_T;
 class UI_Config;
+class VerificationWindow;
+struct VerificationContext;
 
 namespace Ui {
 class MainWindow;
@@ -160,6 +162,7 @@ private slots:
     void on_pushButton_write_setting_clicked();
     void on_pushButton_read_data_clicked();
     void on_pushButton_read_pic_clicked();
+    void on_pushButton_verify_clicked();
 
     void on_pushButton_import_pic_clicked();
     void on_pushButton_del_pic_clicked();
@@ -265,6 +268,11 @@ private:
     void openArchiveFile(const QString &path, bool askToClear);
     QString datFileFilter() const;
 
+    // The verification on a reference block; while it takes impacts, live readings go to it.
+    void openVerificationWindow();
+    VerificationContext verificationContext();
+    bool verificationTakes(const MeasureData_T &data);
+
     // Charts, reports, the settings dialog and the data folder.
     void drawCharts(const Measurement_T &measurement);
     void exportExcel();
@@ -301,6 +309,7 @@ private:
     DetachedLauncher detachedLauncher;
     ChartViews chartViews;
     QPointer<UI_Config> settingsDialog; // top-level, so not deleted with the window
+    QPointer<VerificationWindow> verificationWindow;
 
     bool dragging = false;
     QPoint dragPressPos;

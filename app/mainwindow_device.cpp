@@ -207,6 +207,8 @@ void MainWindow::connectOrTell(ConnectAsked asked)
 // nothing selected the status line says it was not kept.
 void MainWindow::handleUpdateLiveData(MeasureData_T data)
 {
+    if (verificationTakes(data))
+        return;
     const QString unit = CodeTables().unitName(static_cast<quint8>(data.unit));
     if (!currentMeasurement) {
         if (currentArchiveIndex < 0 || currentArchiveIndex >= archives.size()) {

@@ -107,7 +107,7 @@ void MainWindow::styleToolBarButtons()
     const ButtonLook plain { kWhite, kAccentPale, kAccentPale, kText, kAccent, kAccent };
     NavButton *const toolButtons[] = { ui->pushButton_open, ui->pushButton_new, ui->pushButton_save,
         ui->pushButton_export, ui->pushButton_connect, ui->pushButton_read_data, ui->pushButton_read_pic,
-        ui->pushButton_data_dir, ui->pushButton_setting, ui->pushButton_download };
+        ui->pushButton_data_dir, ui->pushButton_setting, ui->pushButton_download, ui->pushButton_verify };
     for (NavButton *button : toolButtons) {
         applyLook(button, plain);
         fitWidthToText(button, 28);

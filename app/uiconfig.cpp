@@ -3,6 +3,7 @@
 #include "navbutton.h"
 #include "pictureimport.h"
 #include "prompt.h"
+#include "traceability.h"
 #include "ui_uiconfig.h"
 #include "writefailure.h"
 
@@ -86,6 +87,7 @@ UI_Config::UI_Config(QWidget *parent)
     showSettingsLocation();
     showLogo();
     ui->comboBox_chart->setCurrentIndex(settings.pdfChart);
+    ui->checkBox_traceability->setChecked(traceabilityEnabled(locations.iniFile));
     // The language is chosen here; it is stored on "确认" and takes effect
     // at the next start (the main window says so). loadSettings shows the
     // stored one.
@@ -330,8 +332,15 @@ void UI_Config::on_pushButton_confirm_clicked()
         return;
     }
     emit handleSettingConfig(blob);
+    // The report's traceability switch lives in config.ini, beside the blob rather than in it.
+    const bool traceability = ui->checkBox_traceability->isChecked();
+    QString switchWhy;
+    const bool switchKept = traceability == traceabilityEnabled(locations.iniFile)
+        || setTraceabilityEnabled(locations.iniFile, traceability, &switchWhy);
     QString why;
     if (!writeConfigFile(locations.settingsFile, blob, &why))
         prompt().information(this, QString(), writeFailureText(locations.settingsFile, why));
+    else if (!switchKept)
+        prompt().information(this, QString(), writeFailureText(locations.iniFile, switchWhy));
     close();
 }

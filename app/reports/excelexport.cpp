@@ -6,6 +6,7 @@
 #include "fileviewer.h"
 #include "prompt.h"
 #include "writefailure.h"
+#include "traceabilityblock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -221,7 +222,8 @@ bool SheetNamer::isTaken(const QString &name) const
 // The library writes the workbook by name: into a temporary file beside the
 // target, which replaces the target only once the library has closed it
 // without an error.
-bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error)
+bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error,
+    const std::optional<QList<VerificationRecord_T>> &verifications)
 {
     qDebug() << "exportXls";
     const qint64 parts = mostZipParts(archives);
@@ -258,7 +260,8 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
     }
 
     const ExcelFormats formats = addExcelFormats(workbook);
-    const ExcelTexts texts;
+    ExcelTexts texts;
+    texts.verifications = verifications;
     std::vector<SheetJob> jobs;
     lxw_error failure = addSheets(workbook, archives, texts, &jobs);
     if (failure == LXW_NO_ERROR)
@@ -288,7 +291,7 @@ QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const App
         = dir + now.toString(QStringLiteral("yyyy_MM_dd hh_mm_ss_zzz")) + QStringLiteral(".xlsx");
 
     QString error;
-    if (!writeExcelWorkbook(path, archives, &error)) {
+    if (!writeExcelWorkbook(path, archives, &error, workbookTraceability(settings.dataDir))) {
         qWarning() << "workbook not written:" << path << error;
         prompt().information(parent, QString(), writeFailureText(path, error));
         return QString();

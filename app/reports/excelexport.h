@@ -2,11 +2,13 @@
 
 #include "appsettings.h"
 #include "archive.h"
+#include "verificationlog.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -22,7 +24,9 @@ QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const App
 // The file is replaced only once the workbook is written whole (see
 // atomicfile.h); returns false, with the reason in *error and any older file
 // of that name as it was, when it could not be.
-bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error = nullptr);
+// With `verifications`, each sheet ends in traceability rows (traceabilitycells.h).
+bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error = nullptr,
+    const std::optional<QList<VerificationRecord_T>> &verifications = std::nullopt);
 
 // A name spreadsheet programs accept: [ ] : * ? / \ and control characters
 // become "_", leading and trailing apostrophes are dropped, and an empty

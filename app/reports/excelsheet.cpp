@@ -1,5 +1,7 @@
 #include "excelsheet.h"
 
+#include "traceabilitycells.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -383,5 +385,7 @@ lxw_error writeArchiveCells(
         if (writer.firstError() != LXW_NO_ERROR)
             break;
     }
+    if (texts.verifications && writer.firstError() == LXW_NO_ERROR)
+        return writeTraceabilityRows(sheet, top, archive, *texts.verifications);
     return writer.firstError();
 }

@@ -2,9 +2,11 @@
 
 #include "archive.h"
 #include "codetables.h"
+#include "verificationlog.h"
 
 #include <QByteArray>
 #include <QList>
+#include <optional>
 #include <xlsxwriter.h>
 
 // The two cell formats of the workbook: every block cell has a thin border;
@@ -28,6 +30,8 @@ struct ExcelTexts
     QList<QByteArray> header; // columns B to L of a header row
     QList<QByteArray> units; // index: unit code - 1
     CodeTables codes;
+    // The log the traceability rows under each sheet's blocks come from; none: no such rows.
+    std::optional<QList<VerificationRecord_T>> verifications;
 };
 
 // Column widths (wide enough for the names and header texts), print layout

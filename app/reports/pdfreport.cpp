@@ -8,6 +8,7 @@
 #include "pictureimport.h"
 #include "prompt.h"
 #include "reportfont.h"
+#include "traceabilityblock.h"
 #include "writefailure.h"
 
 #include <QChartView>
@@ -84,6 +85,7 @@ private:
     void drawReadings();
     void drawReadingsHeading();
     void drawReadingRow(int number, const MeasureData_T &reading);
+    void drawTraceability();
     void drawPageNumber();
     QString readingCountText() const;
     QString readingText(const MeasureData_T &reading) const;
@@ -154,6 +156,7 @@ void PdfReportPainter::layOut()
     drawNotes();
     drawPicture();
     drawReadings();
+    drawTraceability();
 }
 
 void PdfReportPainter::drawHeader()
@@ -362,6 +365,32 @@ void PdfReportPainter::drawReadingRow(int number, const MeasureData_T &reading)
 }
 
 // "page n of N" at the foot of every page of a report longer than one.
+// The verification behind the report, below a rule, its heading underlined;
+// on a new page when it does not fit whole on this one.
+void PdfReportPainter::drawTraceability()
+{
+    const QStringList &lines = content.traceability;
+    if (lines.isEmpty())
+        return;
+    constexpr int gapAbove = 40;
+    constexpr int ruleGap = 10;
+    const int needed = gapAbove + ruleGap * 2 + g * lines.size();
+    if (y + needed > H)
+        newPage();
+    else
+        y += gapAbove;
+    fullWidthLine(y);
+    y += ruleGap;
+    for (int i = 0; i < lines.size(); ++i) {
+        drawTextIn(QRect(0, y, W, h), Qt::AlignLeft, lines.at(i));
+        if (i == 0) {
+            line(0, y + g, textWidth(lines.at(i)), y + g);
+            y += ruleGap;
+        }
+        y += g;
+    }
+}
+
 void PdfReportPainter::drawPageNumber()
 {
     if (pageCount > 1)
@@ -491,6 +520,7 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
     content.histogram = renderReportChart(drawHistogram, measurement, histogramReportView);
     content.lineChart = renderReportChart(drawLineChart, measurement, lineChartReportView);
     content.notes = notes;
+    content.traceability = reportTraceability(measurement, settings.dataDir);
 
     QString error;
     if (!writePdfReport(fileName, content, &error)) {

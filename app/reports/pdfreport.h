@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct AppSettings;
@@ -24,6 +25,7 @@ struct PdfReportContent
     QPixmap histogram;
     QPixmap lineChart;
     QString notes; // plain text, one paragraph per line
+    QStringList traceability; // the closing block's lines (traceabilityblock.h); none: no block
 };
 
 // Paints the report on A4 pages at 300 dpi into `fileName`: header with

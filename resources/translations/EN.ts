@@ -991,6 +991,10 @@
         <source>所选的是档案，实时读数已记入新测量“%1”</source>
         <translation>An archive is selected: the live reading went into the new measurement &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>仪器校验</source>
+        <translation>Verify</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -1244,6 +1248,45 @@
     </message>
 </context>
 <context>
+    <name>ReferenceBlockDialog</name>
+    <message>
+        <source>标准块</source>
+        <translation>Reference block</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>标准值</source>
+        <translation>Certified value</translation>
+    </message>
+    <message>
+        <source>允差 ±</source>
+        <translation>Tolerance ±</translation>
+    </message>
+    <message>
+        <source>离散限值</source>
+        <translation>Spread limit</translation>
+    </message>
+    <message>
+        <source>证书有效期至</source>
+        <translation>Certificate due</translation>
+    </message>
+    <message>
+        <source>yyyy-MM-dd</source>
+        <translation>yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>请填写标准块编号。</source>
+        <translation>Enter the block&apos;s identifier.</translation>
+    </message>
+    <message>
+        <source>标准值和允差须大于 0。</source>
+        <translation>The certified value and the tolerance must be greater than 0.</translation>
+    </message>
+</context>
+<context>
     <name>SaveFileName</name>
     <message>
         <source>%1 已存在。
@@ -1302,6 +1345,25 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>Traceability</name>
+    <message>
+        <source>仪器校验：无校验记录</source>
+        <translation>Instrument verification: no verification recorded</translation>
+    </message>
+    <message>
+        <source>仪器校验：%1，标准块 %2，标准值 %3 %4，平均值 %5 %4，%6</source>
+        <translation>Instrument verification: %1, block %2, certified %3 %4, mean %5 %4, %6</translation>
+    </message>
+    <message>
+        <source>软件版本：%1</source>
+        <translation>Software version: %1</translation>
+    </message>
+    <message>
+        <source>溯源信息</source>
+        <translation>Traceability</translation>
+    </message>
+</context>
+<context>
     <name>UI_Config</name>
     <message>
         <source>设置</source>
@@ -1334,6 +1396,255 @@ Do you want to replace it?</translation>
     <message>
         <source>设置文件保存在：%1</source>
         <translation>Settings are kept in: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Verification</name>
+    <message>
+        <source>没有可用的冲击值</source>
+        <translation>no impact with a number</translation>
+    </message>
+    <message>
+        <source>冲击值的单位与标准块的单位 %1 不符</source>
+        <translation>an impact is not in the block&apos;s unit %1</translation>
+    </message>
+    <message>
+        <source>偏差 %1 %2 超出允差 ±%3 %2</source>
+        <translation>deviation %1 %2 beyond the tolerance ±%3 %2</translation>
+    </message>
+    <message>
+        <source>离散 %1 %2 超过限值 %3 %2</source>
+        <translation>spread %1 %2 over the limit %3 %2</translation>
+    </message>
+    <message>
+        <source>警告：标准块证书已于 %1 到期</source>
+        <translation>warning: the block&apos;s certificate was due on %1</translation>
+    </message>
+</context>
+<context>
+    <name>VerificationHistory</name>
+    <message>
+        <source>校验记录</source>
+        <translation>Verification log</translation>
+    </message>
+    <message>
+        <source>筛选（标准块、操作员、仪器…）</source>
+        <translation>Filter (block, operator, instrument…)</translation>
+    </message>
+    <message>
+        <source>全部结果</source>
+        <translation>All results</translation>
+    </message>
+    <message>
+        <source>PASS</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>导出 PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>标准块</source>
+        <translation>Reference block</translation>
+    </message>
+    <message>
+        <source>标准值</source>
+        <translation>Certified value</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>偏差</source>
+        <translation>Deviation</translation>
+    </message>
+    <message>
+        <source>离散</source>
+        <translation>Spread</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>冲击装置</source>
+        <translation>Impact device</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>仪器</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>校验记录无法读取：%1</source>
+        <translation>The verification log cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>共 %1 条记录，显示 %2 条</source>
+        <translation>%1 verifications, %2 shown</translation>
+    </message>
+    <message>
+        <source>；%1 条损坏的记录已跳过</source>
+        <translation>; %1 damaged entries skipped</translation>
+    </message>
+    <message>
+        <source>导出校验记录</source>
+        <translation>Export the verification log</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>文件无法保存：%1</source>
+        <translation>The file cannot be saved: %1</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>VerificationWindow</name>
+    <message>
+        <source>仪器校验</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>标准块</source>
+        <translation>Reference block</translation>
+    </message>
+    <message>
+        <source>新建…</source>
+        <translation>New…</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>冲击值来自</source>
+        <translation>Impacts from</translation>
+    </message>
+    <message>
+        <source>仪器（在标准块上冲击）</source>
+        <translation>The instrument (impacts on the block)</translation>
+    </message>
+    <message>
+        <source>冲击次数</source>
+        <translation>Impacts</translation>
+    </message>
+    <message>
+        <source>已有测量</source>
+        <translation>A measurement taken before</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>校验记录…</source>
+        <translation>Verification log…</translation>
+    </message>
+    <message>
+        <source>标准块列表无法读取：%1</source>
+        <translation>The list of reference blocks cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>标准块列表无法保存：%1</source>
+        <translation>The list of reference blocks cannot be saved: %1</translation>
+    </message>
+    <message>
+        <source>删除标准块 %1？已有的校验记录不受影响。</source>
+        <translation>Delete reference block %1? The verifications recorded stay as they are.</translation>
+    </message>
+    <message>
+        <source>请先新建标准块。</source>
+        <translation>Add a reference block first.</translation>
+    </message>
+    <message>
+        <source>请先连接设备</source>
+        <translation>Please connect the device first</translation>
+    </message>
+    <message>
+        <source>仪器的单位为 %1，标准块 %2 的单位为 %3：请把仪器设为 %3。</source>
+        <translation>The instrument measures in %1, block %2 is certified in %3: set the instrument to %3.</translation>
+    </message>
+    <message>
+        <source>仪器设置：%1，%2，%3</source>
+        <translation>Instrument settings: %1, %2, %3</translation>
+    </message>
+    <message>
+        <source>测量：%1</source>
+        <translation>measurement: %1</translation>
+    </message>
+    <message>
+        <source>无法读取的冲击（%1），不计入</source>
+        <translation>impact not readable (%1), not counted</translation>
+    </message>
+    <message>
+        <source>%1：%2（单位与标准块不符）</source>
+        <translation>%1: %2 (not the block&apos;s unit)</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>请在标准块 %1 上冲击（%2/%3）</source>
+        <translation>Make impacts on block %1 (%2/%3)</translation>
+    </message>
+    <message>
+        <source>校验已停止，没有记录。</source>
+        <translation>Verification stopped, nothing recorded.</translation>
+    </message>
+    <message>
+        <source>校验已记录。</source>
+        <translation>Verification recorded.</translation>
+    </message>
+    <message>
+        <source>校验没有记录。</source>
+        <translation>Verification not recorded.</translation>
+    </message>
+    <message>
+        <source>校验记录无法保存：%1</source>
+        <translation>The verification cannot be recorded: %1</translation>
+    </message>
+    <message>
+        <source>平均值 %1 %4    偏差 %2 %4    离散 %3 %4</source>
+        <translation>Mean %1 %4    deviation %2 %4    spread %3 %4</translation>
+    </message>
+    <message>
+        <source>平均值在标准值 %1 %2 的允差 ±%3 %2 之内</source>
+        <translation>The mean is within ±%3 %2 of the certified %1 %2</translation>
+    </message>
+    <message>
+        <source>没有冲击，没有记录。</source>
+        <translation>No impacts, nothing recorded.</translation>
+    </message>
+    <message>
+        <source>选择标准块，然后点击“开始”。</source>
+        <translation>Choose a block, then click &quot;Start&quot;.</translation>
     </message>
 </context>
 <context>
@@ -1614,6 +1925,10 @@ Reconnect the instrument and look at its firmware version.</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>报告末尾打印仪器校验（溯源信息）</source>
+        <translation>End reports with the instrument&apos;s verification (traceability)</translation>
     </message>
 </context>
 </TS>

@@ -991,6 +991,10 @@
         <source>所选的是档案，实时读数已记入新测量“%1”</source>
         <translation>所选的是档案，实时读数已记入新测量“%1”</translation>
     </message>
+    <message>
+        <source>仪器校验</source>
+        <translation>仪器校验</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>
@@ -1243,6 +1247,45 @@
     </message>
 </context>
 <context>
+    <name>ReferenceBlockDialog</name>
+    <message>
+        <source>标准块</source>
+        <translation>标准块</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>标准值</source>
+        <translation>标准值</translation>
+    </message>
+    <message>
+        <source>允差 ±</source>
+        <translation>允差 ±</translation>
+    </message>
+    <message>
+        <source>离散限值</source>
+        <translation>离散限值</translation>
+    </message>
+    <message>
+        <source>证书有效期至</source>
+        <translation>证书有效期至</translation>
+    </message>
+    <message>
+        <source>yyyy-MM-dd</source>
+        <translation>yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>请填写标准块编号。</source>
+        <translation>请填写标准块编号。</translation>
+    </message>
+    <message>
+        <source>标准值和允差须大于 0。</source>
+        <translation>标准值和允差须大于 0。</translation>
+    </message>
+</context>
+<context>
     <name>SaveFileName</name>
     <message>
         <source>%1 已存在。
@@ -1301,6 +1344,25 @@
     </message>
 </context>
 <context>
+    <name>Traceability</name>
+    <message>
+        <source>仪器校验：无校验记录</source>
+        <translation>仪器校验：无校验记录</translation>
+    </message>
+    <message>
+        <source>仪器校验：%1，标准块 %2，标准值 %3 %4，平均值 %5 %4，%6</source>
+        <translation>仪器校验：%1，标准块 %2，标准值 %3 %4，平均值 %5 %4，%6</translation>
+    </message>
+    <message>
+        <source>软件版本：%1</source>
+        <translation>软件版本：%1</translation>
+    </message>
+    <message>
+        <source>溯源信息</source>
+        <translation>溯源信息</translation>
+    </message>
+</context>
+<context>
     <name>UI_Config</name>
     <message>
         <source>设置</source>
@@ -1333,6 +1395,255 @@
     <message>
         <source>Image Files</source>
         <translation>图像文件</translation>
+    </message>
+</context>
+<context>
+    <name>Verification</name>
+    <message>
+        <source>没有可用的冲击值</source>
+        <translation>没有可用的冲击值</translation>
+    </message>
+    <message>
+        <source>冲击值的单位与标准块的单位 %1 不符</source>
+        <translation>冲击值的单位与标准块的单位 %1 不符</translation>
+    </message>
+    <message>
+        <source>偏差 %1 %2 超出允差 ±%3 %2</source>
+        <translation>偏差 %1 %2 超出允差 ±%3 %2</translation>
+    </message>
+    <message>
+        <source>离散 %1 %2 超过限值 %3 %2</source>
+        <translation>离散 %1 %2 超过限值 %3 %2</translation>
+    </message>
+    <message>
+        <source>警告：标准块证书已于 %1 到期</source>
+        <translation>警告：标准块证书已于 %1 到期</translation>
+    </message>
+</context>
+<context>
+    <name>VerificationHistory</name>
+    <message>
+        <source>校验记录</source>
+        <translation>校验记录</translation>
+    </message>
+    <message>
+        <source>筛选（标准块、操作员、仪器…）</source>
+        <translation>筛选（标准块、操作员、仪器…）</translation>
+    </message>
+    <message>
+        <source>全部结果</source>
+        <translation>全部结果</translation>
+    </message>
+    <message>
+        <source>PASS</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>导出 CSV</translation>
+    </message>
+    <message>
+        <source>导出 PDF</source>
+        <translation>导出 PDF</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>标准块</source>
+        <translation>标准块</translation>
+    </message>
+    <message>
+        <source>标准值</source>
+        <translation>标准值</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>平均值</translation>
+    </message>
+    <message>
+        <source>偏差</source>
+        <translation>偏差</translation>
+    </message>
+    <message>
+        <source>离散</source>
+        <translation>离散</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>冲击装置</source>
+        <translation>冲击装置</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>操作员</translation>
+    </message>
+    <message>
+        <source>仪器</source>
+        <translation>仪器</translation>
+    </message>
+    <message>
+        <source>校验记录无法读取：%1</source>
+        <translation>校验记录无法读取：%1</translation>
+    </message>
+    <message>
+        <source>共 %1 条记录，显示 %2 条</source>
+        <translation>共 %1 条记录，显示 %2 条</translation>
+    </message>
+    <message>
+        <source>；%1 条损坏的记录已跳过</source>
+        <translation>；%1 条损坏的记录已跳过</translation>
+    </message>
+    <message>
+        <source>导出校验记录</source>
+        <translation>导出校验记录</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>文件无法保存：%1</source>
+        <translation>文件无法保存：%1</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF 文件 (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>VerificationWindow</name>
+    <message>
+        <source>仪器校验</source>
+        <translation>仪器校验</translation>
+    </message>
+    <message>
+        <source>标准块</source>
+        <translation>标准块</translation>
+    </message>
+    <message>
+        <source>新建…</source>
+        <translation>新建…</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>冲击值来自</source>
+        <translation>冲击值来自</translation>
+    </message>
+    <message>
+        <source>仪器（在标准块上冲击）</source>
+        <translation>仪器（在标准块上冲击）</translation>
+    </message>
+    <message>
+        <source>冲击次数</source>
+        <translation>冲击次数</translation>
+    </message>
+    <message>
+        <source>已有测量</source>
+        <translation>已有测量</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>校验记录…</source>
+        <translation>校验记录…</translation>
+    </message>
+    <message>
+        <source>标准块列表无法读取：%1</source>
+        <translation>标准块列表无法读取：%1</translation>
+    </message>
+    <message>
+        <source>标准块列表无法保存：%1</source>
+        <translation>标准块列表无法保存：%1</translation>
+    </message>
+    <message>
+        <source>删除标准块 %1？已有的校验记录不受影响。</source>
+        <translation>删除标准块 %1？已有的校验记录不受影响。</translation>
+    </message>
+    <message>
+        <source>请先新建标准块。</source>
+        <translation>请先新建标准块。</translation>
+    </message>
+    <message>
+        <source>请先连接设备</source>
+        <translation>请先连接设备</translation>
+    </message>
+    <message>
+        <source>仪器的单位为 %1，标准块 %2 的单位为 %3：请把仪器设为 %3。</source>
+        <translation>仪器的单位为 %1，标准块 %2 的单位为 %3：请把仪器设为 %3。</translation>
+    </message>
+    <message>
+        <source>仪器设置：%1，%2，%3</source>
+        <translation>仪器设置：%1，%2，%3</translation>
+    </message>
+    <message>
+        <source>测量：%1</source>
+        <translation>测量：%1</translation>
+    </message>
+    <message>
+        <source>无法读取的冲击（%1），不计入</source>
+        <translation>无法读取的冲击（%1），不计入</translation>
+    </message>
+    <message>
+        <source>%1：%2（单位与标准块不符）</source>
+        <translation>%1：%2（单位与标准块不符）</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>请在标准块 %1 上冲击（%2/%3）</source>
+        <translation>请在标准块 %1 上冲击（%2/%3）</translation>
+    </message>
+    <message>
+        <source>校验已停止，没有记录。</source>
+        <translation>校验已停止，没有记录。</translation>
+    </message>
+    <message>
+        <source>校验已记录。</source>
+        <translation>校验已记录。</translation>
+    </message>
+    <message>
+        <source>校验没有记录。</source>
+        <translation>校验没有记录。</translation>
+    </message>
+    <message>
+        <source>校验记录无法保存：%1</source>
+        <translation>校验记录无法保存：%1</translation>
+    </message>
+    <message>
+        <source>平均值 %1 %4    偏差 %2 %4    离散 %3 %4</source>
+        <translation>平均值 %1 %4    偏差 %2 %4    离散 %3 %4</translation>
+    </message>
+    <message>
+        <source>平均值在标准值 %1 %2 的允差 ±%3 %2 之内</source>
+        <translation>平均值在标准值 %1 %2 的允差 ±%3 %2 之内</translation>
+    </message>
+    <message>
+        <source>没有冲击，没有记录。</source>
+        <translation>没有冲击，没有记录。</translation>
+    </message>
+    <message>
+        <source>选择标准块，然后点击“开始”。</source>
+        <translation>选择标准块，然后点击“开始”。</translation>
     </message>
 </context>
 <context>
@@ -1613,6 +1924,10 @@ Reconnect the instrument and look at its firmware version.</translation>
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>报告末尾打印仪器校验（溯源信息）</source>
+        <translation>报告末尾打印仪器校验（溯源信息）</translation>
     </message>
 </context>
 </TS>

@@ -107,8 +107,8 @@ void TestMainWindowFrame::namedWidgets()
         "pushButton_read_setting", "pushButton_write_setting", "pushButton_insert", "pushButton_mov_up",
         "pushButton_rename", "pushButton_delete", "pushButton_max", "pushButton_min", "pushButton_avg",
         "pushButton_dev", "pushButton_data", "pushButton_histogram", "pushButton_linechart",
-        "pushButton_import_pic", "pushButton_del_pic" };
-    QCOMPARE(navButtons.size(), 33);
+        "pushButton_import_pic", "pushButton_del_pic", "pushButton_verify" };
+    QCOMPARE(navButtons.size(), 34);
     QStringList found;
     for (NavButton *button : window.findChildren<NavButton *>()) {
         if (button->objectName().startsWith(QStringLiteral("pushButton_")))

@@ -74,6 +74,8 @@ private slots:
     void screenDumpNeedsTheColourRepair();
     void liveReadingsFitTheUnit_data();
     void liveReadingsFitTheUnit();
+    void blockImpacts_data();
+    void blockImpacts();
 };
 
 void TestSimGenerators::recordsArePlausible()
@@ -191,6 +193,10 @@ void TestSimGenerators::badReadingsOrPictureSizeRefused_data()
     QTest::newRow("zero width") << QStringList { "--picture-size", "0x250" };
     QTest::newRow("signed height") << QStringList { "--picture-size", "400x-250" };
     QTest::newRow("huge width") << QStringList { "--picture-size", "99999x250" };
+    QTest::newRow("block without a value") << QStringList { "--block", ":3" };
+    QTest::newRow("block with a negative scatter") << QStringList { "--block", "450:-3" };
+    QTest::newRow("block with two scatters") << QStringList { "--block", "450:3:4" };
+    QTest::newRow("unit past the table") << QStringList { "--unit", "8" };
 }
 
 void TestSimGenerators::badReadingsOrPictureSizeRefused()
@@ -248,6 +254,53 @@ void TestSimGenerators::liveReadingsFitTheUnit()
         }
     }
     QVERIFY(numbers > 80);
+}
+
+void TestSimGenerators::blockImpacts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<double>("smallest");
+    QTest::addColumn<double>("largest");
+    QTest::addColumn<double>("step"); // the instrument shows HL whole, HRC in tenths
+
+    QTest::newRow("HL block, default scatter")
+        << QStringList { "--block", "450" } << 1 << 448.0 << 452.0 << 1.0;
+    QTest::newRow("HRC block") << QStringList { "--block", "62.5:0.4", "--unit", "2" } << 2 << 62.1 << 62.9
+                               << 0.1;
+    QTest::newRow("no scatter") << QStringList { "--block", "300:0" } << 1 << 300.0 << 300.0 << 1.0;
+}
+
+// Every live reading is a number near the block's value, rounded as the instrument shows it.
+void TestSimGenerators::blockImpacts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, unit);
+    QFETCH(double, smallest);
+    QFETCH(double, largest);
+    QFETCH(double, step);
+    sim::SimOptions options;
+    QString error;
+    QCOMPARE(
+        sim::parseOptions(QStringList { "htz-sim" } + arguments, &options, &error), sim::OptionsOutcome::Run);
+    QCOMPARE(int(options.unit), unit);
+    QVERIFY(options.playBlock);
+    sim::DeviceSettings settings;
+    settings.unit = options.unit;
+    sim::LiveReadingSource source(7);
+    source.playBlock(options.blockValue, options.blockScatter);
+    QSet<double> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray text = source.next(settings);
+        QCOMPARE(text.size(), 6);
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        QVERIFY2(ok && value >= smallest - 1e-9 && value <= largest + 1e-9, text.constData());
+        const double steps = value / step;
+        QVERIFY2(qAbs(steps - qRound(steps)) < 1e-6, text.constData());
+        seen.insert(value);
+    }
+    QVERIFY(seen.size() > 1 || smallest == largest);
 }
 
 QTEST_GUILESS_MAIN(TestSimGenerators)

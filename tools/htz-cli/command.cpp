@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include "blockscommand.h"
 #include "downloadcommand.h"
 #include "exportcommand.h"
 #include "flashcommand.h"
@@ -7,6 +8,7 @@
 #include "picturescommand.h"
 #include "settingscommand.h"
 #include "showcommand.h"
+#include "verifycommand.h"
 #include "watchcommand.h"
 
 const QList<Command> &commands()
@@ -31,6 +33,13 @@ const QList<Command> &commands()
             runPictures },
         { QStringLiteral("flash"),
             QStringLiteral("flash IMAGE                 firmware upgrade, as flashtool does it"), runFlash },
+        { QStringLiteral("blocks"),
+            QStringLiteral("blocks add|list|remove      the reference blocks for verify"), runBlocks },
+        { QStringLiteral("verify"),
+            QStringLiteral("verify --block ID           verify the instrument on a reference block"),
+            runVerify },
+        { QStringLiteral("verifications"), QStringLiteral("verifications [--csv]       the verification log"),
+            runVerifications },
     };
     return all;
 }

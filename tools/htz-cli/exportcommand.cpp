@@ -8,6 +8,8 @@
 #include "excelexport.h"
 #include "pdfreport.h"
 #include "readingexport.h"
+#include "traceabilityblock.h"
+#include "verificationfiles.h"
 
 #include <QChart>
 #include <QChartView>
@@ -118,7 +120,7 @@ bool writeWorkbook(const QString &path, const QList<Archive_T> &archives, QStrin
     bool written = false;
     {
         const QuietStderr quiet;
-        written = writeExcelWorkbook(path, archives, &why);
+        written = writeExcelWorkbook(path, archives, &why, workbookTraceability(userDataDir()));
     }
     if (!written)
         *error = QStringLiteral("%1: cannot write the workbook: %2").arg(path, why);
@@ -191,8 +193,8 @@ bool installLanguage(int language, QTranslator *translator)
     return true;
 }
 
-bool writeReport(
-    const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings, QString *error)
+bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings,
+    QString *error, QStringList *traceability)
 {
     PdfReportContent content;
     content.measurement = measurement;
@@ -206,6 +208,9 @@ bool writeReport(
         content.histogram = reportChart(drawHistogram, measurement);
     if (settings.pdfChart == 2 || settings.pdfChart == 3)
         content.lineChart = reportChart(drawLineChart, measurement);
+    content.traceability = reportTraceability(measurement, userDataDir());
+    if (traceability)
+        *traceability = content.traceability;
     QString why;
     if (!writePdfReport(pdfPath, content, &why)) {
         *error = QStringLiteral("%1: cannot write the report: %2").arg(pdfPath, why);
@@ -311,7 +316,10 @@ int runExport(const QStringList &arguments)
     QString error;
     if (parser.isSet(xlsxOption) && !writeWorkbook(parser.value(xlsxOption), archives, &error))
         return fail(error);
-    if (wantsPdf && !writeReport(report.pdfPath, *measurement, settings, &error))
+    QStringList traceability;
+    if (wantsPdf && !writeReport(report.pdfPath, *measurement, settings, &error, &traceability))
         return fail(error);
+    if (!traceability.isEmpty())
+        printOut(traceability.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     return ExitOk;
 }

@@ -15,10 +15,11 @@ int runExport(const QStringList &arguments);
 
 // The writers behind it, for the watch command's exports. Each returns false with *error
 // saying which file failed and why ("OUT.xlsx: cannot write the workbook: No space left on
-// device"); the caller reports it.
+// device"); the caller reports it. *traceability gets the report's traceability block
+// (traceabilityblock.h).
 bool writeWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error);
-bool writeReport(
-    const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings, QString *error);
+bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings,
+    QString *error, QStringList *traceability = nullptr);
 // HTZ-710's settings for a report: its defaults, or those of the settings file given.
 bool reportSettings(const QString &configPath, AppSettings *settings);
 // The texts of the report's language (SettingsLanguage), loaded from beside the program.

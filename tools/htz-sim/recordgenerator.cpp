@@ -148,9 +148,18 @@ LiveReadingSource::LiveReadingSource(quint32 seed)
     : random(seed)
 { }
 
+void LiveReadingSource::playBlock(double value, double scatter)
+{
+    onBlock = true;
+    blockValue = value;
+    blockScatter = scatter;
+}
+
 QByteArray LiveReadingSource::next(const DeviceSettings &settings)
 {
     const quint8 unit = isValidUnit(settings.unit) ? settings.unit : 1;
+    if (onBlock)
+        return displayText(roundedForUnit(blockValue + pick(random, -blockScatter, blockScatter), unit));
     const bool known = settings.material >= 1 && settings.material <= hardnessMaterialCount;
     const Hardness hardness
         = unit == strengthUnit || !known ? strengthMaterials : hardnessMaterials[settings.material - 1];

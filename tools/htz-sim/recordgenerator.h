@@ -18,9 +18,15 @@ class LiveReadingSource
 public:
     explicit LiveReadingSource(quint32 seed);
     QByteArray next(const DeviceSettings &settings);
+    // From now on every reading is an impact on a reference block of this value, give or take
+    // `scatter`, as the instrument rounds it in its current unit.
+    void playBlock(double value, double scatter);
 
 private:
     QRandomGenerator random;
+    bool onBlock = false;
+    double blockValue = 0;
+    double blockScatter = 0;
 };
 
 } // namespace sim

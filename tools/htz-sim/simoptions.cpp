@@ -83,6 +83,28 @@ bool readCut(
     return true;
 }
 
+// "VALUE" or "VALUE:SCATTER", both positive numbers.
+bool readBlock(
+    const QCommandLineParser &parser, const QCommandLineOption &option, SimOptions *options, QString *error)
+{
+    if (!parser.isSet(option))
+        return true;
+    const QStringList parts = parser.value(option).split(QLatin1Char(':'));
+    bool valueOk = false;
+    bool scatterOk = parts.size() == 1;
+    const double value = parts.first().toDouble(&valueOk);
+    const double scatter = parts.size() == 2 ? parts.last().toDouble(&scatterOk) : options->blockScatter;
+    if (parts.size() > 2 || !valueOk || !scatterOk || value <= 0 || value > 9999 || scatter < 0
+        || scatter > 999) {
+        *error = QStringLiteral("--block takes VALUE or VALUE:SCATTER (e.g. 450 or 450:3)");
+        return false;
+    }
+    options->playBlock = true;
+    options->blockValue = value;
+    options->blockScatter = scatter;
+    return true;
+}
+
 bool readPictureSize(
     const QCommandLineParser &parser, const QCommandLineOption &option, QSize *size, QString *error)
 {
@@ -127,6 +149,15 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
     const IntOption live {
         QCommandLineOption("live-interval", "Send a live reading every MS milliseconds.", "MS"), 1, 3600000
     };
+    const QCommandLineOption block("block",
+        "Play impacts on a reference block: live readings (see --live-interval and the live command) "
+        "are VALUE give or take SCATTER (default 2), in the instrument's unit, rounded as it shows them.",
+        "VALUE[:SCATTER]");
+    const IntOption unit { QCommandLineOption("unit",
+                               "The instrument's unit at start, by code: 1 HL (default), 2 HRC, 3 HRB, 4 HV, "
+                               "5 HB, 6 HS, 7 strength.",
+                               "CODE"),
+        1, unitCount };
     const IntOption chunk { QCommandLineOption("chunk",
                                 "Picture bytes per data frame (default 512; above 251 long frames).", "N"),
         1, 65000 };
@@ -225,7 +256,7 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
              cutFrame, hangup.option, stall.option, dropHeader, dropValues, repeatEnd, floodUnasked.option,
              floodLive.option, endlessValues, hugeBmp, blockLength.option, blockTimeout.option, corruptBlocks,
              loseLastBlock, repeatRequests, verifyDelay.option, stopReading.option, saveFirmware,
-             restartAfterUpgrade, returnAfter.option, firmwareVersion, verbose, exitOnEof, link })
+             restartAfterUpgrade, returnAfter.option, firmwareVersion, verbose, exitOnEof, link, block, unit.option })
         parser.addOption(o);
 
     if (!parser.parse(arguments)) {
@@ -246,7 +277,7 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         || !readInt(parser, readings, &options->readingsPerRecord, error)
         || !readPictureSize(parser, pictureSize, &options->pictureSize, error)
         || !readInt(parser, live, &options->liveIntervalMs, error)
-        || !readInt(parser, chunk, &options->pictureChunk, error)
+        || !readBlock(parser, block, options, error) || !readInt(parser, chunk, &options->pictureChunk, error)
         || !readInt(parser, fragment, &options->link.fragment, error)
         || !readInt(parser, hangup, &options->link.hangupAfter, error)
         || !readInt(parser, stall, &options->link.stallAfter, error)
@@ -262,6 +293,10 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         || !readInt(parser, stopReading, &options->stopReadingAfterBlocks, error)
         || !readInt(parser, returnAfter, &options->returnAfterMs, error))
         return OptionsOutcome::Invalid;
+    int unitCode = options->unit;
+    if (!readInt(parser, unit, &unitCode, error))
+        return OptionsOutcome::Invalid;
+    options->unit = static_cast<quint8>(unitCode);
     options->seed = static_cast<quint32>(seedValue);
     options->link.seed = options->seed;
     if (parser.isSet(corrupt)) {

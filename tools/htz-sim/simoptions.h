@@ -18,6 +18,10 @@ struct SimOptions
     QSize pictureSize { 320, 240 };
     QString datFile;
     int liveIntervalMs = 0;
+    quint8 unit = 1; // the instrument's unit at start
+    bool playBlock = false; // live readings are impacts on a reference block
+    double blockValue = 0;
+    double blockScatter = 2;
     int pictureChunk = 512;
     LinkOptions link;
     InstrumentFaults faults;

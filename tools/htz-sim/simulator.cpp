@@ -21,12 +21,24 @@ constexpr qint64 hangupBlindWaitMs = 200; // when the unread bytes cannot be see
 constexpr qint64 hangupLongestWaitMs = 2000;
 constexpr int upgradeWatchMs = 50;
 constexpr int valuesStreamMs = 10;
+
+// Steel, device D, downward, in the unit asked for, with that unit's full range as limits.
+DeviceSettings startSettings(quint8 unit)
+{
+    DeviceSettings settings;
+    settings.unit = unit;
+    settings.scaleKind = scaleKindOfUnit(unit);
+    const UnitRange range = unitRange(unit);
+    settings.upperLimit = limitToWire(range.largest, unit);
+    settings.lowerLimit = limitToWire(range.smallest, unit);
+    return settings;
+}
 } // namespace
 
 Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject *parent)
     : QObject(parent)
     , options(options)
-    , instrument(std::move(memory))
+    , instrument(std::move(memory), startSettings(options.unit))
     , liveSource(options.seed ^ 0x11FEu)
     , reader(new LinkReader(options.link.pace, this))
     , listenerWatch(new QTimer(this))
@@ -37,6 +49,8 @@ Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject
     , valuesStream(new QTimer(this))
 {
     instrument.setPictureChunkSize(options.pictureChunk);
+    if (options.playBlock)
+        liveSource.playBlock(options.blockValue, options.blockScatter);
     instrument.setFaults(options.faults);
     instrument.setLogSink([this](const QString &text) { note(text); });
     instrument.bootLoader().setOptions(options.upgrade);
