@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QVector>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,16 +29,23 @@ constexpr int pictures = 3;
 constexpr double allowedTimesFile = 3.0;
 constexpr double startMiB = 64;
 
-// A screen-like picture: bands and a fine pattern, so the PNG is neither tiny nor huge.
+// Blocks of 6 x 6 pixels in colours from a fixed sequence: a PNG of about
+// 8 MB, as large as a photograph of that size compresses to.
 QImage largePicture()
 {
     QImage image(side, side, QImage::Format_RGB32);
+    quint32 state = 12345;
+    QVector<QRgb> blockColours(side / 6 + 1);
     for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < side; ++x) {
-            const int v = ((x * 7) ^ (y * 13)) & 0x3f;
-            line[x] = qRgb((x / 40) & 0xff, (y / 40) & 0xff, 0x80 + v);
+        if (y % 6 == 0) {
+            for (QRgb &colour : blockColours) {
+                state = state * 1664525u + 1013904223u;
+                colour = qRgb(int(state >> 24), int(state >> 16) & 0xff, int(state >> 8) & 0xff);
+            }
         }
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = blockColours.at(x / 6);
     }
     return image;
 }
