@@ -80,7 +80,7 @@ private:
     void drawPicture();
     void drawReadings();
     QString readingText(const MeasureData_T &reading) const;
-    QString statistic(float value, char format = 'g', int precision = 6) const;
+    QString statistic(double value, char format = 'g', int precision = 6) const;
 
     // Left-aligned text in the rectangle (x, y, W, h).
     void text(int x, int top, const QString &s);
@@ -325,7 +325,7 @@ QString PdfReportPainter::readingText(const MeasureData_T &reading) const
 
 // With no reading that has a number there is no maximum, minimum, average
 // or range to print: "--", not a 0 a reader would take for a result.
-QString PdfReportPainter::statistic(float value, char format, int precision) const
+QString PdfReportPainter::statistic(double value, char format, int precision) const
 {
     return measurement.numberCount > 0 ? number(value, format, precision) : QStringLiteral("--");
 }

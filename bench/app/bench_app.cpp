@@ -180,11 +180,13 @@ int main(int argc, char **argv)
             if (size.selectMs > roundLimitMs && size.selectMs < 1e12)
                 continue;
             size.baseMs = std::min(size.baseMs, elapsedMs([] {}, [&] { createCellsOnly(size.texts); }));
-            size.selectMs = std::min(size.selectMs, elapsedMs(reset, [&] {
+            const double ms = elapsedMs(reset, [&] {
                 view.panel->refreshMeasurementView(&size.measurement);
                 QApplication::processEvents();
-            }));
-            std::fflush(stdout);
+            });
+            size.selectMs = std::min(size.selectMs, ms);
+            std::fprintf(stderr, "  round %d, %d readings: %.1f ms\n", round + 1,
+                int(size.measurement.readings.size()), ms);
         }
     }
     for (int s = 0; s < 3; ++s) {

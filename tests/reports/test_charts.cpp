@@ -1,6 +1,7 @@
 #include "charts.h"
 #include "measurement.h"
 
+#include <QAbstractBarSeries>
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -82,6 +83,8 @@ private slots:
     void lineChartSeriesAndAxes();
     void lineChartTicksOnReadingNumbers_data();
     void lineChartTicksOnReadingNumbers();
+    void manyReadingsAreGrouped_data();
+    void manyReadingsAreGrouped();
     void reportFontOnlyForReport();
     void redrawReplacesSeries();
     void chartViewsForTheWindow();
@@ -190,7 +193,8 @@ void TestCharts::verticalRange()
 }
 
 // A 7-reading measurement with readings 2, 3 and 6 unreadable: the points
-// stand at 1, 4, 5 and 7, and the axis runs over all seven numbers.
+// stand at 1, 4, 5 and 7, the line leaves a gap where a reading has no number
+// (one line per run of readings), and the axis runs over all seven numbers.
 void TestCharts::lineChartPointsAtReadingNumbers()
 {
     QChartView view(new QChart());
@@ -198,13 +202,23 @@ void TestCharts::lineChartPointsAtReadingNumbers()
     drawLineChart(withNonFinite(m, 5, -qInf()), &view, false);
 
     const QList<QPointF> expected { { 1, 500 }, { 4, 520.5 }, { 5, -7 }, { 7, 610 } };
+    const QList<QList<QPointF>> runs { { { 1, 500 } }, { { 4, 520.5 }, { 5, -7 } }, { { 7, 610 } } };
     const QList<QAbstractSeries *> series = view.chart()->series();
-    QCOMPARE(series.size(), 3);
-    auto *line = qobject_cast<QLineSeries *>(series.at(1));
-    auto *scatter = qobject_cast<QScatterSeries *>(series.at(2));
-    QVERIFY(line && scatter);
-    QCOMPARE(line->points(), expected);
+    QCOMPARE(series.size(), 1 + runs.size() + 1);
+    for (int i = 0; i < runs.size(); ++i) {
+        auto *line = qobject_cast<QLineSeries *>(series.at(1 + i));
+        QVERIFY(line && line->type() == QAbstractSeries::SeriesTypeLine);
+        QCOMPARE(line->points(), runs.at(i));
+    }
+    auto *scatter = qobject_cast<QScatterSeries *>(series.last());
+    QVERIFY(scatter);
     QCOMPARE(scatter->points(), expected);
+    // The area drops to 0 at each gap, so it has none to fill there either.
+    auto *area = qobject_cast<QAreaSeries *>(series.first());
+    QVERIFY(area);
+    const QList<QPointF> outline { { 1, 0 }, { 1, 500 }, { 1, 0 }, { 4, 0 }, { 4, 520.5 }, { 5, -7 }, { 5, 0 },
+        { 7, 0 }, { 7, 610 }, { 7, 0 } };
+    QCOMPARE(area->upperSeries()->points(), outline);
     QValueAxis *horizontal = valueAxis(view.chart(), Qt::Horizontal);
     QVERIFY(horizontal);
     QCOMPARE(horizontal->min(), 1.0);
@@ -222,8 +236,10 @@ void TestCharts::lineChartSeriesAndAxes()
     auto *line = qobject_cast<QLineSeries *>(series.at(1));
     auto *scatter = qobject_cast<QScatterSeries *>(series.at(2));
     QVERIFY(area && line && scatter);
-    QCOMPARE(area->upperSeries(), line);
+    QCOMPARE(area->upperSeries()->points(),
+        (QList<QPointF> { { 1, 0 }, { 1, 300 }, { 2, 320 }, { 3, 310 }, { 3, 0 } }));
     QVERIFY(!area->lowerSeries());
+    QVERIFY(view.chart()->title().isEmpty());
 
     QCOMPARE(line->pen().color(), QColor(0xf3, 0xa8, 0x41));
     QCOMPARE(line->pen().width(), 3);
@@ -362,6 +378,76 @@ void TestCharts::reportFontOnlyForReport()
             QVERIFY(window.chart()->axes(orientation).first()->labelsFont().pointSize() != 36);
         }
     }
+}
+
+void TestCharts::manyReadingsAreGrouped_data()
+{
+    QTest::addColumn<int>("readings");
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QPointF>("fourthPoint"); // only for points of two readings
+    QTest::newRow("as many as bars") << kMostBars << kMostBars << kMostBars << QPointF();
+    QTest::newRow("one more than bars: pairs of readings") << kMostBars + 1 << (kMostBars + 2) / 2
+                                                           << kMostBars + 1 << QPointF();
+    // Readings 7 and 8: only 8 (200, the 2nd of its cycle) has a number.
+    QTest::newRow("five readings a bar, one more than points: pairs of points")
+        << kMostPoints + 1 << (kMostPoints + 1 + 4) / 5 << (kMostPoints + 2) / 2 << QPointF(7.5, 200);
+    QTest::newRow("100,000") << 100000 << 500 << 2000 << QPointF();
+}
+
+// Readings 1, 2, 3, … cycle through 100 (at the lower limit: low), 200
+// (between: normal), 300 (at the upper limit: high), with the 7th unreadable.
+// Beyond the charts' sizes each bar holds the largest reading of each range in
+// its group, each point its group's average, and the title says so.
+void TestCharts::manyReadingsAreGrouped()
+{
+    QFETCH(int, readings);
+    QFETCH(int, bars);
+    QFETCH(int, points);
+    QFETCH(QPointF, fourthPoint);
+    QList<float> values;
+    for (int i = 0; i < readings; ++i)
+        values << (i == 6 ? Invalid : float(100 * (1 + i % 3)));
+    const Measurement_T m = measurementOf(values, 100, 300);
+    QChartView histogram(new QChart());
+    QChartView lineChart(new QChart());
+    drawHistogram(m, &histogram, true);
+    drawLineChart(m, &lineChart, true);
+
+    auto *barsSeries = qobject_cast<QAbstractBarSeries *>(histogram.chart()->series().first());
+    QVERIFY(barsSeries);
+    const QList<QBarSet *> sets = barsSeries->barSets();
+    QCOMPARE(sets.size(), 3);
+    QCOMPARE(sets.at(0)->count(), bars);
+    const bool barsGrouped = readings > kMostBars;
+    QCOMPARE(histogram.chart()->title().isEmpty(), !barsGrouped);
+    if (barsGrouped) {
+        // The first group holds readings 1 and 2 at least (100 low, 200 normal), from 3 on 300 high.
+        QCOMPARE(sets.at(0)->at(0), 200.0);
+        QCOMPARE(sets.at(2)->at(0), 100.0);
+        QCOMPARE(sets.at(1)->at(0), bars * 2 >= readings ? 0.0 : 300.0);
+    }
+
+    QList<QPointF> line;
+    for (QAbstractSeries *series : lineChart.chart()->series()) {
+        if (series->type() == QAbstractSeries::SeriesTypeLine)
+            line += static_cast<QLineSeries *>(series)->points();
+    }
+    const bool pointsGrouped = readings > kMostPoints;
+    QCOMPARE(line.size(), points - (pointsGrouped ? 0 : 1)); // alone, the unreadable 7th is no point
+    QCOMPARE(lineChart.chart()->title().isEmpty(), !pointsGrouped);
+    if (!fourthPoint.isNull()) {
+        // Readings 1 and 2: 100 and 200, at 1.5 their average.
+        QCOMPARE(line.first(), QPointF(1.5, 150));
+        QCOMPARE(line.at(3), fourthPoint);
+    }
+    if (readings == 100000) {
+        // Readings 1 to 50, the 7th (a 100) unreadable: 16 cycles of 600, then
+        // 100 and 200, less 100, over 49 readings.
+        QCOMPARE(line.first(), QPointF(25.5, 9800.0 / 49));
+    }
+    // The axis of reading numbers still covers every reading.
+    QCOMPARE(valueAxis(lineChart.chart(), Qt::Horizontal)->max(), double(readings));
 }
 
 // Each drawing starts from an empty chart: a shorter measurement drawn
