@@ -82,7 +82,10 @@ void numberBars(QChart *chart, int bars, int perSlot, int readings)
     QAbstractAxis *categories = firstAxis(chart, Qt::Horizontal);
     if (!categories || bars == 0)
         return;
+    // Hidden, it would still draw a grid line and measure a label per bar.
     categories->setVisible(false);
+    categories->setGridLineVisible(false);
+    categories->setLabelsVisible(false);
     // Bar k (from 1) stands on category k - 1, which spans readings
     // (k - 1) * perSlot + 0.5 to k * perSlot + 0.5.
     auto *numbers = new QValueAxis();
@@ -186,8 +189,12 @@ void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forR
     series->append(barSet(QStringLiteral("nomal"), values.normal, "#ff6a14"));
     series->append(barSet(QStringLiteral("hi"), values.high, "#fc4715"));
     series->append(barSet(QStringLiteral("low"), values.low, "#1473e6"));
-    if (perSlot > 1)
+    if (perSlot > 1) {
+        // Bars a pixel or two wide: filled edge to edge, no outline to paint.
         series->setBarWidth(1.0);
+        for (QBarSet *set : series->barSets())
+            set->setPen(Qt::NoPen);
+    }
     chart->addSeries(series);
     // The category axis gets its categories in one go, at most kMostBars of them.
     chart->createDefaultAxes();
@@ -268,12 +275,10 @@ QLineSeries *areaOutline(const QList<QList<LinePoint>> &runs, QObject *parent)
     return outline;
 }
 
-QAreaSeries *gradientArea(QLineSeries *upper, QLineSeries *lower)
+QAreaSeries *gradientArea(QLineSeries *upper)
 {
-    auto *area = new QAreaSeries(upper, lower);
+    auto *area = new QAreaSeries(upper);
     upper->setParent(area);
-    if (lower)
-        lower->setParent(area);
     QLinearGradient gradient(QPointF(0, 1), QPointF(0, 0));
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
     QColor bottom(QStringLiteral("#ffffff"));
@@ -289,19 +294,25 @@ QAreaSeries *gradientArea(QLineSeries *upper, QLineSeries *lower)
     return area;
 }
 
-// Grouped: between each group's smallest and largest reading.
-QAreaSeries *bandOf(const QList<LinePoint> &run)
+// Grouped: each group's smallest and largest reading, as thin lines beside
+// the line of averages. (Filled as a band they cost more to paint than
+// everything else in the window together.)
+QList<QLineSeries *> extremesOf(const QList<LinePoint> &run)
 {
-    auto *upper = new QLineSeries();
-    auto *lower = new QLineSeries();
-    QList<QPointF> highs, lows;
+    auto *highs = new QLineSeries();
+    auto *lows = new QLineSeries();
+    QList<QPointF> high, low;
     for (const LinePoint &point : run) {
-        highs.append(QPointF(point.average.x(), point.high));
-        lows.append(QPointF(point.average.x(), point.low));
+        high.append(QPointF(point.average.x(), point.high));
+        low.append(QPointF(point.average.x(), point.low));
     }
-    upper->append(highs);
-    lower->append(lows);
-    return gradientArea(upper, lower);
+    highs->append(high);
+    lows->append(low);
+    QPen pen(QColor(QStringLiteral("#f3a841")).lighter(130));
+    pen.setWidthF(1.0);
+    highs->setPen(pen);
+    lows->setPen(pen);
+    return { highs, lows };
 }
 
 } // namespace
@@ -324,10 +335,12 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
 
     QList<QAbstractSeries *> series;
     if (perSlot == 1) {
-        series.append(gradientArea(areaOutline(runs, nullptr), nullptr));
+        series.append(gradientArea(areaOutline(runs, nullptr)));
     } else {
-        for (const QList<LinePoint> &run : runs)
-            series.append(bandOf(run));
+        for (const QList<LinePoint> &run : runs) {
+            for (QLineSeries *extreme : extremesOf(run))
+                series.append(extreme);
+        }
     }
     QPen pen(QColor(QStringLiteral("#f3a841")));
     pen.setWidth(3);
@@ -373,7 +386,7 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
     placeTicksOnReadingNumbers(horizontal, readings);
     setGroupingTitle(chart,
         perSlot == 1 ? QString()
-                     : QCoreApplication::translate("Charts", "%1 个读数，每点 %2 个的平均值；阴影为各组最小值至最大值")
+                     : QCoreApplication::translate("Charts", "%1 个读数，每点 %2 个的平均值；细线为各组最小值和最大值")
                            .arg(readings)
                            .arg(perSlot),
         forReport);

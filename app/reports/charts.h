@@ -18,8 +18,8 @@ class QChartView;
 // drawn in groups, as many to a group as keeps the bars or points within the
 // number, and the chart's title says so. Both charts are built in time linear
 // in the readings; the statistics always cover every reading.
-constexpr int kMostBars = 500;
-constexpr int kMostPoints = 2000;
+constexpr int kMostBars = 250;
+constexpr int kMostPoints = 500;
 
 // Redraws the bar chart of `view`: series "nomal", "hi" and "low" stacked, so
 // each reading is one bar in the colour of its range, numbered as the table
@@ -33,8 +33,8 @@ void drawHistogram(const Measurement_T &measurement, QtCharts::QChartView *view,
 // Redraws the line chart of `view`: the readings with a number at their own
 // reading numbers as a line over a gradient area, with a marker on each point;
 // the line leaves a gap at a reading without a number. Beyond kMostPoints
-// readings the line joins the averages of the groups, over a band from each
-// group's smallest to its largest reading.
+// readings the line joins the averages of the groups, between thin lines
+// through each group's smallest and largest reading.
 void drawLineChart(const Measurement_T &measurement, QtCharts::QChartView *view, bool forReport);
 
 // Size at which the report copies of the charts are rendered.

@@ -84,6 +84,10 @@ private:
 
     // Left-aligned text in the rectangle (x, y, W, h).
     void text(int x, int top, const QString &s);
+    // The same for a short text in the row at `y`, placed on its baseline:
+    // a report of 100,000 readings draws 300,000 of them, and laying each
+    // out in a rectangle took most of its time.
+    void cell(int x, const QString &s);
     // A row of the two-column block: label and value at `x`, `x` + L.
     void pair(int x, const QString &label, const QString &value);
     void line(int x1, int y1, int x2, int y2);
@@ -100,6 +104,7 @@ private:
     int W = 0, H = 0; // printable area
     int W2 = 0, W3 = 0;
     int h = 0; // body font height
+    int ascent = 0; // of the body font
     int g = 0; // row pitch
     int G = 0; // larger gap
     int L = 0; // value offset in the two-column block
@@ -141,6 +146,7 @@ void PdfReportPainter::drawHeader()
 
     painter->setFont(reportFont(14, QFont::Normal));
     h = painter->fontMetrics().height();
+    ascent = painter->fontMetrics().ascent();
     g = (h / 10) * 11;
     G = (h / 10) * 22;
     L = textWidth(tr("测量材料:")) + 50;
@@ -311,9 +317,9 @@ void PdfReportPainter::drawReadings()
     for (const MeasureData_T &reading : qAsConst(measurement.readings)) {
         if (y + h > H)
             newPage();
-        text(0, y, QString::number(number++));
-        text(W3 - 100, y, formatted(reading.time, "yyyy-MM-dd hh:mm:ss"));
-        text(2 * W3 + 100, y, readingText(reading));
+        cell(0, QString::number(number++));
+        cell(W3 - 100, formatted(reading.time, "yyyy-MM-dd hh:mm:ss"));
+        cell(2 * W3 + 100, readingText(reading));
         y += g;
     }
 }
@@ -333,6 +339,11 @@ QString PdfReportPainter::statistic(double value, char format, int precision) co
 void PdfReportPainter::text(int x, int top, const QString &s)
 {
     painter->drawText(QRect(x, top, W, h), Qt::AlignLeft, s);
+}
+
+void PdfReportPainter::cell(int x, const QString &s)
+{
+    painter->drawText(QPoint(x, y + ascent), s);
 }
 
 void PdfReportPainter::pair(int x, const QString &label, const QString &value)

@@ -390,9 +390,9 @@ void TestCharts::manyReadingsAreGrouped_data()
     QTest::newRow("one more than bars: pairs of readings") << kMostBars + 1 << (kMostBars + 2) / 2
                                                            << kMostBars + 1 << QPointF();
     // Readings 7 and 8: only 8 (200, the 2nd of its cycle) has a number.
-    QTest::newRow("five readings a bar, one more than points: pairs of points")
-        << kMostPoints + 1 << (kMostPoints + 1 + 4) / 5 << (kMostPoints + 2) / 2 << QPointF(7.5, 200);
-    QTest::newRow("100,000") << 100000 << 500 << 2000 << QPointF();
+    QTest::newRow("three readings a bar, one more than points: pairs of points")
+        << kMostPoints + 1 << (kMostPoints + 1 + 2) / 3 << (kMostPoints + 2) / 2 << QPointF(7.5, 200);
+    QTest::newRow("100,000") << 100000 << kMostBars << kMostPoints << QPointF();
 }
 
 // Readings 1, 2, 3, … cycle through 100 (at the lower limit: low), 200
@@ -429,9 +429,11 @@ void TestCharts::manyReadingsAreGrouped()
     }
 
     QList<QPointF> line;
+    // The line itself (3 pixels wide), not the thin ones through the groups' extremes.
     for (QAbstractSeries *series : lineChart.chart()->series()) {
-        if (series->type() == QAbstractSeries::SeriesTypeLine)
-            line += static_cast<QLineSeries *>(series)->points();
+        auto *one = static_cast<QLineSeries *>(series);
+        if (series->type() == QAbstractSeries::SeriesTypeLine && one->pen().width() == 3)
+            line += one->points();
     }
     const bool pointsGrouped = readings > kMostPoints;
     QCOMPARE(line.size(), points - (pointsGrouped ? 0 : 1)); // alone, the unreadable 7th is no point
@@ -442,9 +444,10 @@ void TestCharts::manyReadingsAreGrouped()
         QCOMPARE(line.at(3), fourthPoint);
     }
     if (readings == 100000) {
-        // Readings 1 to 50, the 7th (a 100) unreadable: 16 cycles of 600, then
-        // 100 and 200, less 100, over 49 readings.
-        QCOMPARE(line.first(), QPointF(25.5, 9800.0 / 49));
+        // 200 readings a point. Readings 1 to 200, the 7th (a 100) unreadable:
+        // 66 cycles of 600, then 100 and 200, less 100, over 199 readings.
+        QCOMPARE(100000 / kMostPoints, 200);
+        QCOMPARE(line.first(), QPointF(100.5, 39800.0 / 199));
     }
     // The axis of reading numbers still covers every reading.
     QCOMPARE(valueAxis(lineChart.chart(), Qt::Horizontal)->max(), double(readings));
