@@ -18,7 +18,7 @@ class QChartView;
 // drawn in groups, as many to a group as keeps the bars or points within the
 // number, and the chart's title says so. Both charts are built in time linear
 // in the readings; the statistics always cover every reading.
-constexpr int kMostBars = 250;
+constexpr int kMostBars = 150;
 constexpr int kMostPoints = 500;
 
 // Redraws the bar chart of `view`: series "nomal", "hi" and "low" stacked, so

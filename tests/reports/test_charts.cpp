@@ -390,8 +390,9 @@ void TestCharts::manyReadingsAreGrouped_data()
     QTest::newRow("one more than bars: pairs of readings") << kMostBars + 1 << (kMostBars + 2) / 2
                                                            << kMostBars + 1 << QPointF();
     // Readings 7 and 8: only 8 (200, the 2nd of its cycle) has a number.
-    QTest::newRow("three readings a bar, one more than points: pairs of points")
-        << kMostPoints + 1 << (kMostPoints + 1 + 2) / 3 << (kMostPoints + 2) / 2 << QPointF(7.5, 200);
+    const int perBar = (kMostPoints + 1 + kMostBars - 1) / kMostBars;
+    QTest::newRow("one more than points: pairs of points")
+        << kMostPoints + 1 << (kMostPoints + 1 + perBar - 1) / perBar << (kMostPoints + 2) / 2 << QPointF(7.5, 200);
     QTest::newRow("100,000") << 100000 << kMostBars << kMostPoints << QPointF();
 }
 
