@@ -62,7 +62,9 @@ void MainWindow::refreshAfterLiveReadings()
 {
     QElapsedTimer took;
     took.start();
+    refreshingLive = true;
     picturePanel->refreshAfterNewReadings(currentMeasurement);
+    refreshingLive = false;
     liveRefreshTimer->setInterval(int(qMin<qint64>(took.elapsed(), 1000)));
 }
 

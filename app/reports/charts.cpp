@@ -33,13 +33,15 @@ QAbstractAxis *firstAxis(QChart *chart, Qt::Orientation orientation)
     return axes.isEmpty() ? nullptr : axes.first();
 }
 
+// At most ten numbers under the axis, fewer as they grow longer, so that
+// none is cut to "10..." (six digits at the report's 36 points).
 int readingNumberStep(int readings)
 {
-    constexpr int kMostTicks = 10;
+    const int mostTicks = readings < 1000 ? 10 : readings < 10000 ? 8 : 5;
     const int span = qMax(readings - 1, 0);
     for (int scale = 1;; scale *= 10) {
         for (int step : { scale, 2 * scale, 5 * scale }) {
-            if (span / step + 1 <= kMostTicks)
+            if (span / step + 1 <= mostTicks)
                 return step;
         }
     }
@@ -71,29 +73,40 @@ void applyReportFont(QChart *chart)
         axis->setLabelsFont(font);
 }
 
-// The bars stand on the category axis, one category per bar, but that axis
-// cuts each label to the width of its bar: from about 25 bars in the report
-// ("10" at 36 points) the labels turn into "...". The category axis is hidden
-// and an axis of reading numbers takes its place under the bars, numbering
-// every bar or every 2nd, 5th, 10th … like the line chart; a bar of a group
-// spans the numbers of its readings.
-void numberBars(QChart *chart, int bars, int perSlot, int readings)
+// The bars stand at positions 0, 1, 2 … of a hidden value axis, as a
+// category axis would place them, but without a category per bar: that axis
+// measures every label for its layout, at every redraw, and cuts each label
+// to the width of its bar ("10" at 36 points turns into "..."). An axis of
+// reading numbers under the bars numbers every bar or every 2nd, 5th, 10th …
+// like the line chart; a bar of a group spans the numbers of its readings.
+void placeBars(QChart *chart, QAbstractBarSeries *series, int bars, int perSlot, int readings)
 {
-    QAbstractAxis *categories = firstAxis(chart, Qt::Horizontal);
-    if (!categories || bars == 0)
+    auto *positions = new QValueAxis();
+    positions->setRange(-0.5, qMax(bars, 1) - 0.5);
+    positions->setVisible(false);
+    positions->setGridLineVisible(false);
+    chart->addAxis(positions, Qt::AlignBottom);
+    series->attachAxis(positions);
+    auto *values = new QValueAxis();
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(values);
+    if (bars == 0)
         return;
-    // Hidden, it would still draw a grid line and measure a label per bar.
-    categories->setVisible(false);
-    categories->setGridLineVisible(false);
-    categories->setLabelsVisible(false);
-    // Bar k (from 1) stands on category k - 1, which spans readings
-    // (k - 1) * perSlot + 0.5 to k * perSlot + 0.5.
+    // Bar k (from 1) stands at k - 1, spanning readings (k - 1) * perSlot + 0.5 to k * perSlot + 0.5.
     auto *numbers = new QValueAxis();
     numbers->setRange(0.5, bars * perSlot + 0.5);
     numbers->setLabelFormat(QStringLiteral("%d"));
     numbers->setGridLineVisible(false);
     placeTicksOnReadingNumbers(numbers, qMax(readings, bars));
     chart->addAxis(numbers, Qt::AlignBottom);
+}
+
+void removeAxes(QChart *chart)
+{
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
 }
 
 // Largest valid value, starting from 0 (so all-negative readings give 0).
@@ -195,10 +208,9 @@ void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forR
         for (QBarSet *set : series->barSets())
             set->setPen(Qt::NoPen);
     }
+    removeAxes(chart);
     chart->addSeries(series);
-    // The category axis gets its categories in one go, at most kMostBars of them.
-    chart->createDefaultAxes();
-    numberBars(chart, values.normal.size(), perSlot, readings);
+    placeBars(chart, series, values.normal.size(), perSlot, readings);
 
     chart->legend()->hide();
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -323,10 +335,7 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
         return;
     QChart *chart = view->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    removeAxes(chart);
 
     const int readings = measurement.readings.size();
     const int perSlot = readingsPerSlot(readings, kMostPoints);

@@ -1,5 +1,6 @@
 // Live readings at 1,000 a second for 60 s (or the seconds given as the first
-// argument) into the main window, the way the link hands them over: bursts of
+// argument; a second argument 1 or 2 shows the bar or the line chart instead
+// of the table meanwhile) into the main window, the way the link hands them over: bursts of
 // whatever readings are due, each through MainWindow::handleUpdateLiveData.
 // The window has an archive selected, so the first reading starts a live
 // measurement that takes all the others; the view refresh runs as it does for
@@ -75,6 +76,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
+    const int page = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
     QTemporaryDir work;
     QDir::setCurrent(work.path());
     AppSettings settings = mainWindowDefaults(work.path(), QLocale::c());
@@ -86,6 +88,7 @@ int main(int argc, char **argv)
     window.handleReadFromDev(encodeArchive(emptyDownload()));
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
     tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
+    window.selectView(page);
     QApplication::processEvents();
     const qint64 before = residentKilobytes();
 
@@ -112,8 +115,10 @@ int main(int argc, char **argv)
     const Measurement_T *live = window.currentMeasurementData();
     const int kept = live ? live->readings.size() : 0;
     const double perReading = kept > 0 ? (atStop - before) * 1024.0 / kept : 0;
-    std::printf("live readings, %d a second for %d s (%.1f s taken): %d sent, %d kept in the measurement\n",
-        readingsPerSecond, seconds, tookSeconds, sent, kept);
+    const char *const pages[] = { "table", "bar chart", "line chart" };
+    std::printf("live readings, %d a second for %d s (%.1f s taken), %s shown: %d sent, %d kept in the "
+                "measurement\n",
+        readingsPerSecond, seconds, tookSeconds, pages[qBound(0, page, 2)], sent, kept);
     std::printf("  longest time the event loop did not answer: %.1f ms while readings came, %.1f ms after "
                 "(target <= %.0f ms) %s\n",
         longest, quietLongest, answerTargetMs, qMax(longest, quietLongest) <= answerTargetMs ? "met" : "MISSED");

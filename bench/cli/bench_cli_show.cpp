@@ -91,6 +91,7 @@ Run run(const QByteArray &program, const std::vector<QByteArray> &arguments)
     argv.push_back(nullptr);
     QElapsedTimer timer;
     timer.start();
+    std::fflush(stdout); // or the child prints it again
     const pid_t pid = fork();
     if (pid == 0) {
         freopen("/dev/null", "w", stdout);

@@ -214,9 +214,14 @@ void TestMwReports::chartsFollowTheCurrentMeasurement()
     QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0 hi:480,470 low:0,0"));
     QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470"));
 
-    // Live readings redraw on the next screen frame.
+    // Live readings redraw the chart on screen on the next screen frame; the
+    // other one as it is shown.
+    window.show();
+    window.selectView(1);
     window.handleUpdateLiveData(samples::reading(300));
     QTRY_COMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,0 hi:480,470,300 low:0,0,0"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470"));
+    window.selectView(2);
     QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470 3:300"));
 
     driver::selectItem(window, 1);

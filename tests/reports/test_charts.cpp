@@ -269,7 +269,9 @@ void TestCharts::lineChartSeriesAndAxes()
 void TestCharts::lineChartTicksOnReadingNumbers_data()
 {
     QTest::addColumn<int>("readings");
-    QTest::addColumn<int>("step"); // at most ten ticks from 1: 1, 1 + step, …
+    // At most ten ticks from 1: 1, 1 + step, …; eight from 1,000 readings and
+    // five from 10,000, whose numbers are longer.
+    QTest::addColumn<int>("step");
     QTest::newRow("none") << 0 << 1;
     QTest::newRow("one") << 1 << 1;
     QTest::newRow("six") << 6 << 1;
@@ -278,7 +280,10 @@ void TestCharts::lineChartTicksOnReadingNumbers_data()
     QTest::newRow("twenty-one") << 21 << 5; // step 2 would give 11 ticks
     QTest::newRow("fifty") << 50 << 5; // 1, 6, … 46: ten ticks
     QTest::newRow("fifty-two") << 52 << 10; // step 5 would give 11 ticks, up to 51
-    QTest::newRow("thousand") << 1000 << 100;
+    QTest::newRow("999") << 999 << 100; // 1, 101, … 901: ten ticks
+    QTest::newRow("thousand") << 1000 << 200; // step 100 would give ten ticks, more than eight
+    QTest::newRow("ten thousand") << 10000 << 2000; // 1, 2001, … 8001: five ticks
+    QTest::newRow("100,000") << 100000 << 20000; // 1, 20001, … 80001
 }
 
 // The axis's default five ticks over 1 to 6 sat at 1, 2.25, 3.5 … and "%d" labelled them
@@ -321,9 +326,8 @@ void TestCharts::histogramNumbersBarsBelow_data()
 }
 
 // One category per bar cuts each category label to the width of its bar: in
-// the report "10" and up came out as "...". The category axis stays, hidden,
-// and the bars are numbered on an axis of reading numbers whose whole
-// numbers fall on the bars' centres.
+// the report "10" and up came out as "...". The bars are numbered on an axis
+// of reading numbers whose whole numbers fall on the bars' centres.
 void TestCharts::histogramNumbersBarsBelow()
 {
     QFETCH(QList<float>, values);
@@ -337,19 +341,22 @@ void TestCharts::histogramNumbersBarsBelow()
 
         const QList<QAbstractAxis *> horizontal = view.chart()->axes(Qt::Horizontal);
         QCOMPARE(horizontal.size(), bars == 0 ? 1 : 2);
-        auto *categories = qobject_cast<QBarCategoryAxis *>(horizontal.at(0));
-        QVERIFY(categories);
-        QCOMPARE(categories->count(), bars);
-        QCOMPARE(view.chart()->axes(Qt::Horizontal, barSeries(view)), QList<QAbstractAxis *> { categories });
+        // The bars stand at 0, 1, 2 … of a hidden axis, without a category (and
+        // a label to measure) per bar.
+        auto *positions = qobject_cast<QValueAxis *>(horizontal.at(0));
+        QVERIFY(positions);
+        QVERIFY(!positions->isVisible());
+        QCOMPARE(view.chart()->axes(Qt::Horizontal, barSeries(view)), QList<QAbstractAxis *> { positions });
         if (bars == 0)
             continue;
-        QVERIFY(!categories->isVisible());
+        QCOMPARE(positions->min(), -0.5);
+        QCOMPARE(positions->max(), bars - 0.5);
 
         auto *numbers = qobject_cast<QValueAxis *>(horizontal.at(1));
         QVERIFY(numbers);
         QVERIFY(numbers->isVisible() && numbers->labelsVisible());
         QCOMPARE(numbers->alignment(), Qt::AlignBottom);
-        // Category k - 1 spans k - 1.5 to k - 0.5; its bar is number k.
+        // Position k - 1 spans k - 1.5 to k - 0.5; its bar is number k.
         QCOMPARE(numbers->min(), 0.5);
         QCOMPARE(numbers->max(), bars + 0.5);
         QCOMPARE(numbers->labelFormat(), QStringLiteral("%d"));
