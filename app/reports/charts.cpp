@@ -129,7 +129,7 @@ void setGroupingTitle(QChart *chart, const QString &title, bool forReport)
 {
     QFont font = chart->titleFont();
     if (forReport)
-        font = reportFont(kReportAxisPointSize / 2 + 4, QFont::Normal);
+        font = reportFont(kReportAxisPointSize * 3 / 4, QFont::Normal);
     chart->setTitleFont(font);
     chart->setTitle(title);
 }

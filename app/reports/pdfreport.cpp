@@ -1,6 +1,7 @@
 #include "pdfreport.h"
 
 #include "appsettings.h"
+#include "asciiglyphs.h"
 #include "atomicfile.h"
 #include "charts.h"
 #include "codetables.h"
@@ -21,6 +22,7 @@
 #include <QPdfWriter>
 #include <QTextStream>
 #include <algorithm>
+#include <memory>
 
 using QtCharts::QChartView;
 
@@ -86,7 +88,8 @@ private:
     void text(int x, int top, const QString &s);
     // The same for a short text in the row at `y`, placed on its baseline:
     // a report of 100,000 readings draws 300,000 of them, and laying each
-    // out in a rectangle took most of its time.
+    // out in a rectangle took most of its time; its glyphs come from
+    // `rowGlyphs` where it can.
     void cell(int x, const QString &s);
     // A row of the two-column block: label and value at `x`, `x` + L.
     void pair(int x, const QString &label, const QString &value);
@@ -105,6 +108,7 @@ private:
     int W2 = 0, W3 = 0;
     int h = 0; // body font height
     int ascent = 0; // of the body font
+    std::unique_ptr<AsciiGlyphs> rowGlyphs; // of the body font
     int g = 0; // row pitch
     int G = 0; // larger gap
     int L = 0; // value offset in the two-column block
@@ -147,6 +151,7 @@ void PdfReportPainter::drawHeader()
     painter->setFont(reportFont(14, QFont::Normal));
     h = painter->fontMetrics().height();
     ascent = painter->fontMetrics().ascent();
+    rowGlyphs = std::make_unique<AsciiGlyphs>(*painter);
     g = (h / 10) * 11;
     G = (h / 10) * 22;
     L = textWidth(tr("测量材料:")) + 50;
@@ -343,7 +348,8 @@ void PdfReportPainter::text(int x, int top, const QString &s)
 
 void PdfReportPainter::cell(int x, const QString &s)
 {
-    painter->drawText(QPoint(x, y + ascent), s);
+    if (!rowGlyphs->draw(painter, QPointF(x, y + ascent), s))
+        painter->drawText(QPoint(x, y + ascent), s);
 }
 
 void PdfReportPainter::pair(int x, const QString &label, const QString &value)

@@ -7,6 +7,7 @@
 // temporary one) and reused from there when it exists.
 
 #include "archive.h"
+#include "blockpicture.h"
 #include "datfile.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QVector>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,33 +29,12 @@ constexpr int pictures = 3;
 constexpr double allowedTimesFile = 3.0;
 constexpr double startMiB = 64;
 
-// Blocks of 6 x 6 pixels in colours from a fixed sequence: a PNG of about
-// 8 MB, as large as a photograph of that size compresses to.
-QImage largePicture()
-{
-    QImage image(side, side, QImage::Format_RGB32);
-    quint32 state = 12345;
-    QVector<QRgb> blockColours(side / 6 + 1);
-    for (int y = 0; y < side; ++y) {
-        if (y % 6 == 0) {
-            for (QRgb &colour : blockColours) {
-                state = state * 1664525u + 1013904223u;
-                colour = qRgb(int(state >> 24), int(state >> 16) & 0xff, int(state >> 8) & 0xff);
-            }
-        }
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < side; ++x)
-            line[x] = blockColours.at(x / 6);
-    }
-    return image;
-}
-
 bool writeFile(const QString &path)
 {
     Archive_T archive;
     archive.name = QStringLiteral("pictures");
     archive.measurements.clear();
-    const QPixmap picture = QPixmap::fromImage(largePicture());
+    const QPixmap picture = QPixmap::fromImage(blockPicture(side));
     for (int i = 0; i < pictures; ++i) {
         Measurement_T m;
         m.name = QString::number(i + 1);

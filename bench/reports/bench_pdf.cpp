@@ -13,6 +13,7 @@
 #include "fileviewer.h"
 #include "pdfreport.h"
 #include "reportfont.h"
+#include "residentmemory.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -96,18 +97,6 @@ void writeFloorPage(const QString &fileName)
     painter.drawText(QRect(0, 150, 2000, 100), Qt::AlignLeft, QStringLiteral("测量次数 1000 HL"));
 }
 
-qint64 peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 int pageCount(const QString &fileName)
 {
     QFile file(fileName);
@@ -135,7 +124,7 @@ int exportOnce(int readings)
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (report.isEmpty())
         return 1;
-    std::printf("%.3f %lld %d %lld\n", seconds, peakKiB(), pageCount(report), QFileInfo(report).size() / 1024);
+    std::printf("%.3f %lld %d %lld\n", seconds, peakResidentKilobytes(), pageCount(report), QFileInfo(report).size() / 1024);
     return 0;
 }
 
@@ -181,7 +170,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         writeFloorPage(dir.filePath(QStringLiteral("floor.pdf")));
-        std::printf("%.3f %lld 1 0\n", timer.nsecsElapsed() / 1e9, peakKiB());
+        std::printf("%.3f %lld 1 0\n", timer.nsecsElapsed() / 1e9, peakResidentKilobytes());
         return 0;
     }
 

@@ -1,16 +1,15 @@
+#include "blockpicture.h"
 #include "craftedfiles.h"
 #include "datfile.h"
 #include "filebytes.h"
 #include "programprocess.h"
 
 #include <QFileInfo>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QVector>
 #include <QtTest>
 
 namespace {
@@ -350,31 +349,6 @@ void TestHtzCli::largePicturesAreNotDecoded_data()
     QTest::newRow("export --csv") << QStringList { "export", "@", "--csv", "out.csv" };
     QTest::newRow("export --json") << QStringList { "export", "@", "--json", "out.json" };
 }
-
-namespace {
-
-// Blocks of 6 x 6 pixels in colours from a fixed sequence: a PNG of about a
-// twelfth of a byte a pixel, as photographs of the instrument's screen give.
-QImage blockPicture(int side)
-{
-    QImage image(side, side, QImage::Format_RGB32);
-    quint32 state = 1;
-    QVector<QRgb> colours(side / 6 + 1);
-    for (int y = 0; y < side; ++y) {
-        if (y % 6 == 0) {
-            for (QRgb &colour : colours) {
-                state = state * 1664525u + 1013904223u;
-                colour = qRgb(int(state >> 24), int(state >> 16) & 0xff, int(state >> 8) & 0xff);
-            }
-        }
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < side; ++x)
-            line[x] = colours.at(x / 6);
-    }
-    return image;
-}
-
-} // namespace
 
 // Three pictures of 4000 x 4000 pixels (192 MiB once decoded) in a file of a
 // few MiB: listing the file or writing its readings never looks at the
