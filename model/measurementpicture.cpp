@@ -46,9 +46,10 @@ MeasurementPicture MeasurementPicture::fromPng(const QByteArray &png, const QSiz
     return picture;
 }
 
+// 0 x 0 for no picture, as a null QPixmap says.
 QSize MeasurementPicture::size() const
 {
-    return d ? d->size : QSize();
+    return d ? d->size : QSize(0, 0);
 }
 
 QImage MeasurementPicture::toImage() const
