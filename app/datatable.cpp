@@ -139,16 +139,47 @@ void DataTable::fillTable(Measurement_T *measurement)
     for (int row = readings; row < readings + trailingRows; ++row)
         table->setRowHeight(row, emptyRowHeight);
 
-    const bool modelSignalsBlocked = table->model()->blockSignals(true);
-    const CodeTables codes;
-    for (int row = 0; row < readings; ++row)
-        showCells(measurement->readings.at(row), row, codes);
-    table->model()->blockSignals(modelSignalsBlocked);
+    if (measurement)
+        fillRows(*measurement, 0, readings);
+    else
+        shownReadings = 0;
 
     table->blockSignals(tableSignalsBlocked);
     if (otherMeasurement)
         table->scrollToTop();
     table->setUpdatesEnabled(true);
+    table->viewport()->update();
+}
+
+void DataTable::appendNewRows(Measurement_T *measurement)
+{
+    const int readings = measurement ? measurement->readings.size() : 0;
+    if (!measurement || measurement != shownMeasurement || readings < shownReadings) {
+        fillTable(measurement);
+        return;
+    }
+    const int from = shownReadings;
+    const bool tableSignalsBlocked = table->blockSignals(true);
+    // The trailing empty rows move down: the first of them become reading
+    // rows; rows past them were never resized and have the filled height.
+    table->setRowCount(readings + trailingRows);
+    for (int row = from; row < qMin(readings, from + trailingRows); ++row)
+        table->setRowHeight(row, filledRowHeight);
+    for (int row = qMax(readings, from + trailingRows); row < readings + trailingRows; ++row)
+        table->setRowHeight(row, emptyRowHeight);
+    fillRows(*measurement, from, readings);
+    table->blockSignals(tableSignalsBlocked);
+}
+
+void DataTable::fillRows(const Measurement_T &measurement, int from, int to)
+{
+    const bool modelSignalsBlocked = table->model()->blockSignals(true);
+    const CodeTables codes;
+    for (int row = from; row < to; ++row)
+        showCells(measurement.readings.at(row), row, codes);
+    table->model()->blockSignals(modelSignalsBlocked);
+    shownReadings = to;
+    // The model said nothing per cell: one repaint for the rows.
     table->viewport()->update();
 }
 
@@ -171,7 +202,7 @@ void DataTable::updateStatisticsButtons(Measurement_T *measurement)
     if (measurement)
         measurement->updateStatistics();
     const Measurement_T *counted = measurement && measurement->numberCount > 0 ? measurement : nullptr;
-    const auto tile = [counted](NavButton *button, float Measurement_T::*field, char format, int precision,
+    const auto tile = [counted](NavButton *button, double Measurement_T::*field, char format, int precision,
                           const QString &label) {
         const QString figure = counted ? QString::number(counted->*field, format, precision)
                                        : QString::fromLatin1(blankFigure);

@@ -59,6 +59,11 @@ public:
     // Rebuilds the rows: one per reading and 64 empty ones after them. A
     // measurement other than the one shown before is shown from its first row.
     void fillTable(Measurement_T *measurement);
+    // After readings were appended to the measurement shown (live readings):
+    // adds only their rows, so a flood of readings costs time per reading, not
+    // per reading times readings. Anything else (another measurement, fewer
+    // readings) is filled anew.
+    void appendNewRows(Measurement_T *measurement);
     // Recomputes the statistics and writes them on the four buttons
     // ("number\nlabel"); "--" for each figure with no measurement or no
     // reading that has a number.
@@ -91,6 +96,8 @@ private:
     void setUpTable();
     void buildMenu();
     void showCells(const MeasureData_T &reading, int row, const CodeTables &codes);
+    // Rows `from` to `to` - 1, from the readings of the same numbers.
+    void fillRows(const Measurement_T &measurement, int from, int to);
     QList<int> selectedReadingRows(const Measurement_T &measurement) const;
     QString copyText(const Measurement_T &measurement) const;
     bool confirmDeletion() const;
@@ -106,4 +113,5 @@ private:
     QMenu *tableMenu = nullptr;
     QList<QAction *> actions;
     const Measurement_T *shownMeasurement = nullptr; // only compared, never read
+    int shownReadings = 0; // rows filled from its readings
 };

@@ -299,6 +299,10 @@ private:
     QTimer *rangeRequestTimer = nullptr;
     NoticeQueue *deviceNotices = nullptr;
     QTimer *liveRefreshTimer = nullptr;
+    // A live refresh redraws only the chart on screen; the other is drawn
+    // again when it is shown (selectView).
+    bool refreshingLive = false;
+    bool hiddenChartsBehind = false;
     bool verifyingSettingsWrite = false;
     bool rangeRequestPending = false;
     char rangeRequestMode = 0;

@@ -5,6 +5,7 @@
 #include "devicefeedback.h"
 #include "mainwindow.h"
 #include "noticequeue.h"
+#include "picturepanel.h"
 #include "serialhandle.h"
 #include "ui_mainwindow.h"
 
@@ -61,7 +62,9 @@ void MainWindow::refreshAfterLiveReadings()
 {
     QElapsedTimer took;
     took.start();
-    refreshMeasurementView();
+    refreshingLive = true;
+    picturePanel->refreshAfterNewReadings(currentMeasurement);
+    refreshingLive = false;
     liveRefreshTimer->setInterval(int(qMin<qint64>(took.elapsed(), 1000)));
 }
 

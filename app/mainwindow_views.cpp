@@ -8,6 +8,7 @@
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
 
+#include <QChartView>
 #include <QSignalBlocker>
 #include <iterator>
 
@@ -17,11 +18,17 @@ void MainWindow::refreshMeasurementView()
 }
 
 // The refresh's chart step; it runs only while a measurement is current, so
-// the charts keep their last drawing otherwise.
+// the charts keep their last drawing otherwise. Live readings arriving many
+// times a second redraw only a chart on screen.
 void MainWindow::drawCharts(const Measurement_T &measurement)
 {
-    drawHistogram(measurement, chartViews.histogramView, false);
-    drawLineChart(measurement, chartViews.lineChartView, false);
+    const bool all = !refreshingLive;
+    if (all || chartViews.histogramView->isVisible())
+        drawHistogram(measurement, chartViews.histogramView, false);
+    if (all || chartViews.lineChartView->isVisible())
+        drawLineChart(measurement, chartViews.lineChartView, false);
+    hiddenChartsBehind = !all
+        && !(chartViews.histogramView->isVisible() && chartViews.lineChartView->isVisible());
 }
 
 // The selected measurement holds readings of another unit (a mixed series
@@ -60,6 +67,10 @@ void MainWindow::selectView(int view)
         return;
     buttons[view]->setChecked(true);
     ui->tabWidget_data->setCurrentIndex(view);
+    if (hiddenChartsBehind && currentMeasurement && view > 0) {
+        drawCharts(*currentMeasurement);
+        hiddenChartsBehind = false;
+    }
 }
 
 void MainWindow::on_pushButton_data_clicked()

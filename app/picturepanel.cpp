@@ -65,6 +65,17 @@ QMenu *PicturePanel::buildMenu(int copyCode, int saveCode)
 void PicturePanel::refreshMeasurementView(Measurement_T *measurement)
 {
     table->fillTable(measurement);
+    refreshAfterTable(measurement);
+}
+
+void PicturePanel::refreshAfterNewReadings(Measurement_T *measurement)
+{
+    table->appendNewRows(measurement);
+    refreshAfterTable(measurement);
+}
+
+void PicturePanel::refreshAfterTable(Measurement_T *measurement)
+{
     if (measurement)
         emit redrawCharts(*measurement);
     table->updateStatisticsButtons(measurement);
@@ -73,6 +84,7 @@ void PicturePanel::refreshMeasurementView(Measurement_T *measurement)
         w.average->setText("---");
         w.unit->setText("--");
         w.picture->setPixmap(placeholder);
+        shownPictureKey = kNothingShown;
         w.hint->setText(hintText);
         return;
     }
@@ -87,11 +99,17 @@ void PicturePanel::refreshMeasurementView(Measurement_T *measurement)
     w.unit->setText(unit.isEmpty() ? QString("--") : unit);
 }
 
+// Scaled once per picture and label size: a live reading refreshes the view
+// many times a second, and a large picture takes long to scale.
 void PicturePanel::showPicture(const Measurement_T &measurement)
 {
-    const QPixmap picture = measurement.picture.isNull() ? QPixmap(placeholderResource) : measurement.picture;
-    w.picture->setPixmap(
-        QPixmap::fromImage(scaledPicture(picture.toImage(), w.picture->size(), Qt::KeepAspectRatio)));
+    const qint64 key = qint64(measurement.picture.cacheKey());
+    if (key == shownPictureKey && w.picture->size() == shownPictureSize)
+        return;
+    const QImage picture = measurement.picture.isNull() ? QImage(placeholderResource) : measurement.picture.toImage();
+    w.picture->setPixmap(QPixmap::fromImage(scaledPicture(picture, w.picture->size(), Qt::KeepAspectRatio)));
+    shownPictureKey = key;
+    shownPictureSize = w.picture->size();
 }
 
 QString PicturePanel::blankHint() const
@@ -200,7 +218,7 @@ void PicturePanel::handlePictureMunuRightClicked(
     int code, const Measurement_T *measurement, const QString &dataDir)
 {
     qDebug() << "handlePictureMunuRightClicked" << code;
-    const QPixmap measurementPicture = measurement ? measurement->picture : QPixmap();
+    const QPixmap measurementPicture = measurement ? measurement->picture.pixmap() : QPixmap();
     switch (code) {
     case CopyMeasurementPicture:
         if (!measurementPicture.isNull())

@@ -50,6 +50,9 @@ public:
 
     // Table, charts (redrawCharts), statistics buttons, picture and labels.
     void refreshMeasurementView(Measurement_T *measurement);
+    // The same after readings were only appended to the measurement (live
+    // readings): the table adds their rows instead of refilling.
+    void refreshAfterNewReadings(Measurement_T *measurement);
 
     // "导入图片": asks for an image file and attaches it, scaled down when it
     // is larger than a measurement's picture may be; a file that does not
@@ -91,6 +94,7 @@ signals:
 
 private:
     QMenu *buildMenu(int copyCode, int saveCode);
+    void refreshAfterTable(Measurement_T *measurement);
     void showPicture(const Measurement_T &measurement);
     QString blankHint() const;
     void copyScreenPicture();
@@ -105,4 +109,9 @@ private:
     QMenu *measurementMenu = nullptr;
     QMenu *screenMenu = nullptr;
     QImage screenImage; // the instrument picture shown, at its own size
+    // The picture "label_8" shows scaled: its MeasurementPicture::cacheKey()
+    // (0 the placeholder) and the label's size then.
+    static constexpr qint64 kNothingShown = -1;
+    qint64 shownPictureKey = kNothingShown;
+    QSize shownPictureSize;
 };

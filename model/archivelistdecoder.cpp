@@ -65,12 +65,10 @@ bool decodeArchiveList(const char *begin, const char *end, QList<Archive_T> *arc
         return decodeSerially(begin, end, archives, budget);
 
     QList<Archive_T> second;
-    QVector<DeferredPicture> pictures;
     bool secondDecoded = false;
     const std::unique_ptr<QThread> worker(QThread::create([&] {
         DecodeContext context;
         context.pictureBudget = budget;
-        context.deferredPictures = &pictures;
         secondDecoded = decodeBlocks(split.middle, end, split.total - split.firstHalf, &second, &context);
     }));
     worker->start();
@@ -81,7 +79,6 @@ bool decodeArchiveList(const char *begin, const char *end, QList<Archive_T> *arc
     worker->wait();
     if (!firstDecoded || !secondDecoded)
         return false;
-    RecordStreams::applyDeferredPictures(&pictures);
     first += second;
     archives->swap(first);
     return true;

@@ -8,7 +8,6 @@
 
 class PictureBudget;
 class QTimeZone;
-struct DeferredPicture;
 
 // Readings of one measurement usually share their time stamp, and building a
 // local-time QDateTime costs a time-zone conversion: one decode keeps the
@@ -31,12 +30,9 @@ QTimeZone zoneFromFileId(const QString &id);
 struct DecodeContext
 {
     DateTimeCache time;
-    // Every picture is charged here before it is decoded; none is decoded
-    // without it.
+    // Every picture is charged here, as it would take decoded, before it is
+    // kept; none is kept without it.
     PictureBudget *pictureBudget = nullptr;
-    // When set, pictures are collected here as images instead of becoming
-    // QPixmaps, which belong to the GUI thread.
-    QVector<DeferredPicture> *deferredPictures = nullptr;
 };
 
 // Reads what RecordWriter writes, strictly: every length is checked against

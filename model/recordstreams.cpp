@@ -3,32 +3,21 @@
 #include "picturebudget.h"
 #include "pngextent.h"
 
-#include <QBitmap>
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
 #include <limits>
 
 namespace RecordStreams {
 
 namespace {
 
-QByteArray pngOf(const QPixmap &picture)
+// QDataStream's form of a QPixmap: a 32-bit marker, then the PNG bytes (a
+// picture read from a file keeps the bytes it was read from, one made from
+// pixels is encoded by Qt's own writer). A picture that cannot be encoded, or
+// that the reader would not take, is stored as no picture, so the record
+// stays readable. Each picture's decoded size is counted as the reader will
+// charge it.
+void writePicture(RecordWriter &writer, const MeasurementPicture &picture)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter imageWriter(&buffer, "png");
-    return imageWriter.write(picture.toImage()) ? png : QByteArray();
-}
-
-// QDataStream's form of a QPixmap: a 32-bit marker, then the PNG bytes of Qt's
-// own writer. A picture the writer cannot encode, or that the reader would
-// not take, is stored as no picture, so the record stays readable. Each
-// picture's decoded size is counted as the reader will charge it.
-void writePicture(RecordWriter &writer, const QPixmap &picture)
-{
-    QByteArray png = picture.isNull() ? QByteArray() : pngOf(picture);
+    QByteArray png = picture.png();
     const PngExtent extent = pngExtent(png.constData(), png.size());
     if (extent.length != png.size())
         png.clear();
@@ -38,21 +27,16 @@ void writePicture(RecordWriter &writer, const QPixmap &picture)
     writer.putRaw(png.constData(), png.size());
 }
 
-// As QDataStream does: a one-bit image becomes a QBitmap.
-QPixmap pixmapFromImage(QImage &&image)
-{
-    if (image.depth() == 1)
-        return QBitmap::fromImage(std::move(image));
-    return QPixmap::fromImage(std::move(image));
-}
-
-bool readPicture(RecordReader &reader, QPixmap *picture)
+// The PNG bytes are kept and decoded only when the pixels are needed; what
+// they would take decoded is charged now, so a file whose pictures would not
+// fit in memory is still refused as it is read.
+bool readPicture(RecordReader &reader, MeasurementPicture *picture)
 {
     const quint32 marker = reader.getUInt32();
     if (!reader.ok() || marker > 1)
         return false;
     if (marker == 0) {
-        *picture = QPixmap();
+        *picture = MeasurementPicture();
         return true;
     }
     const PngExtent extent = pngExtent(reader.position(), reader.remaining());
@@ -61,15 +45,9 @@ bool readPicture(RecordReader &reader, QPixmap *picture)
     PictureBudget *budget = reader.context()->pictureBudget;
     if (!budget || !budget->charge(decodedPictureBytes(extent.width, extent.height, extent.bitDepth)))
         return false;
-    QImage image
-        = QImage::fromData(reinterpret_cast<const uchar *>(reader.position()), int(extent.length), "png");
+    *picture = MeasurementPicture::fromPng(
+        QByteArray(reader.position(), int(extent.length)), QSize(int(extent.width), int(extent.height)));
     reader.skip(extent.length);
-    if (image.isNull())
-        return false;
-    if (QVector<DeferredPicture> *deferred = reader.context()->deferredPictures)
-        deferred->append(DeferredPicture { picture, std::move(image) });
-    else
-        *picture = pixmapFromImage(std::move(image));
     return true;
 }
 
@@ -214,12 +192,4 @@ bool readArchiveBlocks(RecordReader &reader, int count, QList<Archive_T> *archiv
 {
     return readBlocks(reader, count, archives, readArchive);
 }
-
-void applyDeferredPictures(QVector<DeferredPicture> *pictures)
-{
-    for (DeferredPicture &picture : *pictures)
-        *picture.target = pixmapFromImage(std::move(picture.image));
-    pictures->clear();
-}
-
 } // namespace RecordStreams

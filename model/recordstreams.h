@@ -4,18 +4,6 @@
 #include "recordreader.h"
 #include "recordwriter.h"
 
-#include <QImage>
-#include <QPixmap>
-#include <QVector>
-
-// A picture decoded on a thread other than the GUI thread, where QPixmaps
-// may not be made; see DecodeContext::deferredPictures.
-struct DeferredPicture
-{
-    QPixmap *target;
-    QImage image;
-};
-
 // The record layouts, shared by the public codec and the .dat file, which
 // writes and reads a whole file in one buffer.
 namespace RecordStreams {
@@ -42,8 +30,5 @@ bool readArchive(RecordReader &reader, Archive_T *archive);
 bool readArchiveList(RecordReader &reader, QList<Archive_T> *archives);
 // `count` archive blocks, appended to *archives, without a count in front.
 bool readArchiveBlocks(RecordReader &reader, int count, QList<Archive_T> *archives);
-
-// Makes the collected pictures QPixmaps in their measurements; on the GUI thread.
-void applyDeferredPictures(QVector<DeferredPicture> *pictures);
 
 } // namespace RecordStreams

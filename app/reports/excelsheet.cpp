@@ -129,12 +129,12 @@ QByteArray withoutResolution(const QByteArray &png)
     return out;
 }
 
-QByteArray pictureAsPng(const QPixmap &picture)
+QByteArray pictureAsPng(const QImage &picture)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    picture.toImage().save(&buffer, "PNG");
+    picture.save(&buffer, "PNG");
     return withoutResolution(png);
 }
 
@@ -364,7 +364,7 @@ lxw_error prepareArchiveSheet(lxw_worksheet *sheet, const Archive_T &archive, co
     lxw_row_t top = 0;
     for (const Measurement_T &measurement : archive.measurements) {
         if (!measurement.picture.isNull()) {
-            const QByteArray png = pictureAsPng(measurement.picture);
+            const QByteArray png = pictureAsPng(measurement.picture.toImage());
             const lxw_error inserted = worksheet_insert_image_buffer(sheet, top, kPictureColumn,
                 reinterpret_cast<const unsigned char *>(png.constData()), size_t(png.size()));
             if (inserted != LXW_NO_ERROR)

@@ -1,6 +1,7 @@
 #include "pdfreport.h"
 
 #include "appsettings.h"
+#include "asciiglyphs.h"
 #include "atomicfile.h"
 #include "charts.h"
 #include "codetables.h"
@@ -23,6 +24,7 @@
 #include <QPdfWriter>
 #include <QTextStream>
 #include <algorithm>
+#include <memory>
 
 using QtCharts::QChartView;
 
@@ -89,10 +91,15 @@ private:
     void drawPageNumber();
     QString readingCountText() const;
     QString readingText(const MeasureData_T &reading) const;
-    QString statistic(float value, char format = 'g', int precision = 6) const;
+    QString statistic(double value, char format = 'g', int precision = 6) const;
 
     // Left-aligned text in the rectangle (x, y, W, h).
     void text(int x, int top, const QString &s);
+    // The same for a short text in the row at `y`, placed on its baseline:
+    // a report of 100,000 readings draws 300,000 of them, and laying each
+    // out in a rectangle took most of its time; its glyphs come from
+    // `rowGlyphs` where it can.
+    void cell(int x, const QString &s);
     // A row of the two-column block: label and value at `x`, `x` + L.
     void pair(int x, const QString &label, const QString &value);
     void line(int x1, int y1, int x2, int y2);
@@ -113,6 +120,8 @@ private:
     int pageBottom = 0; // of the whole printable area
     int W2 = 0, W3 = 0;
     int h = 0; // body font height
+    int ascent = 0; // of the body font
+    std::unique_ptr<AsciiGlyphs> rowGlyphs; // of the body font
     int g = 0; // row pitch
     int G = 0; // larger gap
     int L = 0; // value offset in the two-column block
@@ -171,6 +180,8 @@ void PdfReportPainter::drawHeader()
 
     painter->setFont(reportFont(14, QFont::Normal));
     h = painter->fontMetrics().height();
+    ascent = painter->fontMetrics().ascent();
+    rowGlyphs = std::make_unique<AsciiGlyphs>(*painter);
     g = (h / 10) * 11;
     G = (h / 10) * 22;
     L = textWidth(tr("测量材料:")) + 50;
@@ -359,12 +370,11 @@ void PdfReportPainter::drawReadingsHeading()
 
 void PdfReportPainter::drawReadingRow(int number, const MeasureData_T &reading)
 {
-    text(0, y, QString::number(number));
-    text(W3 - 100, y, formatted(reading.time, "yyyy-MM-dd hh:mm:ss"));
-    text(2 * W3 + 100, y, readingText(reading));
+    cell(0, QString::number(number));
+    cell(W3 - 100, formatted(reading.time, "yyyy-MM-dd hh:mm:ss"));
+    cell(2 * W3 + 100, readingText(reading));
 }
 
-// "page n of N" at the foot of every page of a report longer than one.
 // The verification behind the report, below a rule, its heading underlined;
 // on a new page when it does not fit whole on this one.
 void PdfReportPainter::drawTraceability()
@@ -391,6 +401,7 @@ void PdfReportPainter::drawTraceability()
     }
 }
 
+// "page n of N" at the foot of every page of a report longer than one.
 void PdfReportPainter::drawPageNumber()
 {
     if (pageCount > 1)
@@ -415,7 +426,7 @@ QString PdfReportPainter::readingText(const MeasureData_T &reading) const
 
 // With no reading that has a number there is no maximum, minimum, average
 // or range to print: "--", not a 0 a reader would take for a result.
-QString PdfReportPainter::statistic(float value, char format, int precision) const
+QString PdfReportPainter::statistic(double value, char format, int precision) const
 {
     return measurement.numberCount > 0 ? number(value, format, precision) : QStringLiteral("--");
 }
@@ -435,6 +446,12 @@ void PdfReportPainter::drawPixmapAt(int x, int top, const QPixmap &pixmap)
 {
     if (!counting)
         painter->drawPixmap(x, top, pixmap);
+}
+
+void PdfReportPainter::cell(int x, const QString &s)
+{
+    if (!rowGlyphs->draw(painter, QPointF(x, y + ascent), s))
+        painter->drawText(QPoint(x, y + ascent), s);
 }
 
 void PdfReportPainter::pair(int x, const QString &label, const QString &value)

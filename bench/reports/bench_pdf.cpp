@@ -1,44 +1,44 @@
-// The PDF test report of a measurement with 1,000 readings and both charts,
-// as the window exports it (charts drawn into the hidden report views and
-// grabbed, the report painted and written), against the floor of a one-page
-// QPdfWriter document at the same resolution with the same fonts embedded.
-// Target: the report within 1 s. The report ends in its traceability block,
-// looked up in a log of three years of daily verifications; the same report
-// with the block switched off shows what the block adds (target: under 5 %).
+// The PDF test report of a measurement of 1,000, 10,000 and 100,000 readings
+// with both charts, as the window exports it (charts drawn into the hidden
+// report views and rendered, the report painted and written), each size in a
+// process of its own so that its peak memory is its own.
+// Figures: seconds and peak resident memory of each size, per reading, and the
+// floor of a one-page QPdfWriter document with the same fonts.
+// Targets: 100,000 readings within 10 s and 300 MiB peak; the time of each
+// further reading from 10,000 to 100,000 no more than 1.5 times that from
+// 1,000 to 10,000 (linear growth).
 
 #include "appsettings.h"
 #include "charts.h"
 #include "fileviewer.h"
 #include "pdfreport.h"
 #include "reportfont.h"
-#include "traceability.h"
-#include "traceabilityblock.h"
-#include "verificationlog.h"
+#include "residentmemory.h"
 
 #include <QApplication>
 #include <QChartView>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cstdio>
-#include <functional>
 
 using QtCharts::QChartView;
 
 namespace {
 
-constexpr int Readings = 1000;
-constexpr int Rounds = 5;
-constexpr double TargetSeconds = 1.0;
-constexpr int LoggedVerifications = 3 * 365;
-constexpr double TargetBlockShare = 0.05;
+const int sizes[] = { 1000, 10000, 100000 };
+constexpr double targetSeconds = 10.0;
+constexpr double targetPeakMiB = 300;
+constexpr double allowedGrowth = 1.5;
 
-Measurement_T buildMeasurement()
+Measurement_T buildMeasurement(int readings)
 {
     Measurement_T m;
     m.name = QStringLiteral("曲轴 #7 轴颈");
@@ -50,11 +50,12 @@ Measurement_T buildMeasurement()
     m.unit = 1;
     m.upperLimit = 560;
     m.lowerLimit = 420;
-    for (int i = 0; i < Readings; ++i) {
+    for (int i = 0; i < readings; ++i) {
         MeasureData_T reading;
         reading.unit = 1;
         reading.time = m.time.addSecs(30 * i);
         reading.value = 380.0f + float((i * 37) % 220);
+        reading.text = QString::number(double(reading.value), 'f', 1);
         if (i % 100 == 99) {
             reading.valid = false;
             reading.text = QStringLiteral("E-1");
@@ -96,44 +97,6 @@ void writeFloorPage(const QString &fileName)
     painter.drawText(QRect(0, 150, 2000, 100), Qt::AlignLeft, QStringLiteral("测量次数 1000 HL"));
 }
 
-// One verification a morning, alternately with devices D and DC, up to the measurement's day.
-bool writeVerificationLog(const QString &dataDir, const QDateTime &last)
-{
-    QString error;
-    for (int day = LoggedVerifications - 1; day >= 0; --day) {
-        VerificationRecord_T record;
-        record.time = QDateTime(last.date().addDays(-day), QTime(7, 30));
-        record.operatorName = QStringLiteral("王磊");
-        record.instrument.port = QStringLiteral("/dev/ttyACM0");
-        record.source = QStringLiteral("instrument");
-        record.impactDevice = quint8(1 + day % 2);
-        record.unit = 1;
-        record.block.id = QStringLiteral("HLD-2231");
-        record.block.value = 450;
-        record.block.unit = 1;
-        record.block.tolerance = 12;
-        record.impacts = { 448, 452, 451, 449, 450 };
-        record.mean = 450;
-        record.passed = true;
-        if (!appendVerification(verificationLogPath(dataDir), record, &error))
-            return false;
-    }
-    return true;
-}
-
-// Best of a few rounds.
-double bestSeconds(const std::function<void()> &work)
-{
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < Rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = qMin(best, timer.nsecsElapsed());
-    }
-    return double(best) / 1e9;
-}
-
 int pageCount(const QString &fileName)
 {
     QFile file(fileName);
@@ -142,76 +105,103 @@ int pageCount(const QString &fileName)
     return file.readAll().count("/Type /Page\n");
 }
 
+// One export in this process: prints "seconds peakKiB pages sizeKiB".
+int exportOnce(int readings)
+{
+    QTemporaryDir dir;
+    QWidget window;
+    QWidget histogramTab(&window);
+    QWidget lineChartTab(&window);
+    const ChartViews views
+        = createChartViews(&window, new QVBoxLayout(&histogramTab), new QVBoxLayout(&lineChartTab));
+    const Measurement_T measurement = buildMeasurement(readings);
+    const AppSettings settings = buildSettings(dir.filePath(QStringLiteral("data/")));
+    const QString notes = QStringLiteral("试样表面经 P240 砂纸打磨，温度 21 °C。\n").repeated(5);
+    QElapsedTimer timer;
+    timer.start();
+    const QString report = exportPdfReport(
+        nullptr, measurement, settings, notes, views.histogramReportView, views.lineChartReportView);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (report.isEmpty())
+        return 1;
+    std::printf("%.3f %lld %d %lld\n", seconds, peakResidentKilobytes(), pageCount(report), QFileInfo(report).size() / 1024);
+    return 0;
+}
+
+struct Run
+{
+    double seconds = 0;
+    double peakMiB = 0;
+    int pages = 0;
+    qint64 sizeKiB = 0;
+    bool ok = false;
+};
+
+Run runChild(const QString &program, const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, arguments);
+    Run run;
+    if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0)
+        return run;
+    const QList<QByteArray> fields = child.readAllStandardOutput().simplified().split(' ');
+    if (fields.size() < 4)
+        return run;
+    run.seconds = fields.at(0).toDouble();
+    run.peakMiB = fields.at(1).toDouble() / 1024;
+    run.pages = fields.at(2).toInt();
+    run.sizeKiB = fields.at(3).toLongLong();
+    run.ok = true;
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     setViewerOpener([](const QUrl &) { return true; });
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 2;
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--one"))
+        return exportOnce(arguments.at(2).toInt());
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--floor")) {
+        QTemporaryDir dir;
+        QElapsedTimer timer;
+        timer.start();
+        writeFloorPage(dir.filePath(QStringLiteral("floor.pdf")));
+        std::printf("%.3f %lld 1 0\n", timer.nsecsElapsed() / 1e9, peakResidentKilobytes());
+        return 0;
+    }
 
-    QWidget window;
-    QWidget histogramTab(&window);
-    QWidget lineChartTab(&window);
-    const ChartViews views
-        = createChartViews(&window, new QVBoxLayout(&histogramTab), new QVBoxLayout(&lineChartTab));
-    const Measurement_T measurement = buildMeasurement();
-    const AppSettings settings = buildSettings(dir.filePath(QStringLiteral("data/")));
-    const QString notes = QStringLiteral("试样表面经 P240 砂纸打磨，温度 21 °C。\n").repeated(5);
-    // The switch lives in the working folder's config.ini, as for a program run from its folder.
-    QDir::setCurrent(dir.path());
-    if (!writeVerificationLog(settings.dataDir, measurement.time))
-        return 2;
-
-    QString report;
-    // With and without the block in turn, so both see the same load of the machine.
-    double reportSeconds = std::numeric_limits<double>::max();
-    double withoutBlockSeconds = reportSeconds;
-    for (int round = 0; round < Rounds; ++round) {
-        for (const bool block : { true, false }) {
-            setTraceabilityEnabled(QStringLiteral("config.ini"), block);
-            QElapsedTimer timer;
-            timer.start();
-            report = exportPdfReport(
-                nullptr, measurement, settings, notes, views.histogramReportView, views.lineChartReportView);
-            double &best = block ? reportSeconds : withoutBlockSeconds;
-            best = qMin(best, timer.nsecsElapsed() / 1e9);
+    const Run floor = runChild(app.applicationFilePath(), { QStringLiteral("--floor") });
+    std::printf("PDF report with both charts, one process per size:\n");
+    std::printf("  %8s  %9s  %12s  %10s  %13s  %6s  %8s\n", "readings", "seconds", "µs/reading", "peak MiB",
+        "KiB/reading", "pages", "file KiB");
+    Run runs[3];
+    for (int s = 0; s < 3; ++s) {
+        runs[s] = runChild(app.applicationFilePath(), { QStringLiteral("--one"), QString::number(sizes[s]) });
+        if (!runs[s].ok) {
+            std::printf("  %8d  failed or did not finish\n", sizes[s]);
+            return 1;
         }
+        std::printf("  %8d  %9.3f  %12.1f  %10.1f  %13.2f  %6d  %8lld\n", sizes[s], runs[s].seconds,
+            runs[s].seconds * 1e6 / sizes[s], runs[s].peakMiB, runs[s].peakMiB * 1024 / sizes[s], runs[s].pages,
+            runs[s].sizeKiB);
+        std::fflush(stdout);
     }
-    setTraceabilityEnabled(QStringLiteral("config.ini"), true);
-    // The block's own work, alone: the log read and checked, the verification looked up.
-    const double lookupSeconds = bestSeconds([&] { reportTraceability(measurement, settings.dataDir); });
-    const double chartSeconds = bestSeconds([&] {
-        drawHistogram(measurement, views.histogramReportView, true);
-        views.histogramReportView->grab();
-        drawLineChart(measurement, views.lineChartReportView, true);
-        views.lineChartReportView->grab();
-    });
-    const QString floor = dir.filePath(QStringLiteral("floor.pdf"));
-    const double floorSeconds = bestSeconds([&] { writeFloorPage(floor); });
-
-    if (report.isEmpty()) {
-        std::printf("report could not be written\n");
-        return 1;
-    }
-    std::printf("PDF report, %d readings, both charts: %.3f s (%d pages, %lld KiB)\n", Readings,
-        reportSeconds, pageCount(report), QFileInfo(report).size() / 1024);
-    std::printf("  of which drawing and grabbing the two report charts: %.3f s\n", chartSeconds);
-    std::printf("floor, one page with the same fonts:  %.3f s (%lld KiB)\n", floorSeconds,
-        QFileInfo(floor).size() / 1024);
-    std::printf("ratio report / floor: %.1f\n", reportSeconds / floorSeconds);
-    // On a busy machine the two whole reports differ by more than the block costs; its own
-    // work, timed alone, is the steadier figure and the one held to the target.
-    const double blockShare = lookupSeconds / withoutBlockSeconds;
-    std::printf(
-        "the same without the traceability block (log of %d verifications): %.3f s (%+.1f %% with it)\n",
-        LoggedVerifications, withoutBlockSeconds, 100 * (reportSeconds / withoutBlockSeconds - 1));
-    std::printf("traceability block's look-up: %.4f s, %.1f %% of the report without it\n", lookupSeconds,
-        100 * blockShare);
-    const bool met = reportSeconds <= TargetSeconds && blockShare < TargetBlockShare;
-    std::printf("target report <= %.1f s, block under %.0f %%: %s\n", TargetSeconds, 100 * TargetBlockShare,
-        met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    std::printf("  floor, one page with the same fonts: %.3f s, peak %.1f MiB\n", floor.seconds, floor.peakMiB);
+    const double early = (runs[1].seconds - runs[0].seconds) / (sizes[1] - sizes[0]);
+    const double late = (runs[2].seconds - runs[1].seconds) / (sizes[2] - sizes[1]);
+    const double growth = late / early;
+    const bool fast = runs[2].seconds <= targetSeconds;
+    const bool small = runs[2].peakMiB <= targetPeakMiB;
+    const bool linear = growth <= allowedGrowth;
+    std::printf("  100,000 readings: %.2f s (target <= %.0f s) %s; peak %.0f MiB (target <= %.0f MiB) %s\n",
+        runs[2].seconds, targetSeconds, fast ? "met" : "MISSED", runs[2].peakMiB, targetPeakMiB,
+        small ? "met" : "MISSED");
+    std::printf("  time of a further reading, 10,000-100,000 vs 1,000-10,000: %.1f vs %.1f µs = %.2fx "
+                "(target <= %.1fx) %s\n",
+        late * 1e6, early * 1e6, growth, allowedGrowth, linear ? "met" : "MISSED");
+    return fast && small && linear ? 0 : 1;
 }

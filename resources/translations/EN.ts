@@ -17,6 +17,17 @@
     </message>
 </context>
 <context>
+    <name>Charts</name>
+    <message>
+        <source>%1 个读数，每柱 %2 个：各组正常、偏高、偏低读数中的最大值</source>
+        <translation>%1 readings, %2 to a bar: the largest normal, high and low reading of each group</translation>
+    </message>
+    <message>
+        <source>%1 个读数，每点 %2 个的平均值；细线为各组最小值和最大值</source>
+        <translation>%1 readings, %2 to a point: each group&apos;s average; thin lines through its smallest and largest</translation>
+    </message>
+</context>
+<context>
     <name>CodeTables</name>
     <message>
         <source>硬度制</source>

@@ -17,6 +17,17 @@
     </message>
 </context>
 <context>
+    <name>Charts</name>
+    <message>
+        <source>%1 个读数，每柱 %2 个：各组正常、偏高、偏低读数中的最大值</source>
+        <translation>%1 个读数，每柱 %2 个：各组正常、偏高、偏低读数中的最大值</translation>
+    </message>
+    <message>
+        <source>%1 个读数，每点 %2 个的平均值；细线为各组最小值和最大值</source>
+        <translation>%1 个读数，每点 %2 个的平均值；细线为各组最小值和最大值</translation>
+    </message>
+</context>
+<context>
     <name>CodeTables</name>
     <message>
         <source>硬度制</source>

@@ -69,9 +69,11 @@ inline bool decodeReading(const QByteArray &bytes, MeasureData_T *r)
 inline bool decodeMeasurement(const QByteArray &bytes, Measurement_T *m)
 {
     QList<QByteArray> readings;
+    QPixmap picture;
     QDataStream s(bytes);
-    prepare(s) >> m->name >> m->time >> m->picture >> readings >> m->material >> m->scaleKind
+    prepare(s) >> m->name >> m->time >> picture >> readings >> m->material >> m->scaleKind
         >> m->impactDevice >> m->impactDirection >> m->unit >> m->upperLimit >> m->lowerLimit;
+    m->picture = picture;
     bool ok = s.status() == QDataStream::Ok && s.atEnd();
     for (const QByteArray &element : readings) {
         MeasureData_T r;

@@ -1,8 +1,10 @@
+#include "blockpicture.h"
 #include "craftedfiles.h"
 #include "datfile.h"
 #include "filebytes.h"
 #include "programprocess.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,11 +43,14 @@ private slots:
     void badFilesFailWithOneLine();
     void usageErrors();
     void mergeOnFullDiskKeepsOldFile();
+    void largePicturesAreNotDecoded_data();
+    void largePicturesAreNotDecoded();
     void pictureBombIsRefusedWithinItsMemory();
     void zoneNamingDeviceShowsPromptly();
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir pictureDir; // the large pictures' file, written once for all rows
 };
 
 void TestHtzCli::showJsonGivesTheWholeModel()
@@ -334,6 +339,55 @@ void TestHtzCli::zoneNamingDeviceShowsPromptly()
     const ProgramRun run = htzCli({ "show", crafted }, 30000);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("Archive 1: A  (no time)  0 measurement(s)"), run.out.constData());
+}
+
+void TestHtzCli::largePicturesAreNotDecoded_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("show") << QStringList { "show", "@" };
+    QTest::newRow("show --json") << QStringList { "show", "@", "--json" };
+    QTest::newRow("export --csv") << QStringList { "export", "@", "--csv", "out.csv" };
+    QTest::newRow("export --json") << QStringList { "export", "@", "--json", "out.json" };
+}
+
+// Three pictures of 4000 x 4000 pixels (192 MiB once decoded) in a file of a
+// few MiB: listing the file or writing its readings never looks at the
+// pixels, and takes memory near the file's size.
+void TestHtzCli::largePicturesAreNotDecoded()
+{
+    QFETCH(QStringList, arguments);
+    const QString file = pictureDir.filePath(QStringLiteral("pictures.dat"));
+    if (!QFile::exists(file)) {
+        Archive_T archive;
+        archive.measurements.clear();
+        const QPixmap picture = QPixmap::fromImage(blockPicture(4000));
+        for (int i = 0; i < 3; ++i) {
+            Measurement_T measurement;
+            measurement.readings.append(MeasureData_T());
+            measurement.picture = picture;
+            archive.measurements.append(measurement);
+        }
+        QVERIFY(writeDatFile(file, { archive }));
+    }
+    const qint64 fileKiB = QFileInfo(file).size() / 1024;
+    QVERIFY(fileKiB > 1024);
+    for (QString &argument : arguments)
+        argument = argument == QLatin1String("@") ? file : argument.startsWith("out") ? pictureDir.filePath(argument) : argument;
+    // The peak resident memory of the one program run, from the kernel's account of it.
+    const QString peakOfChild = QStringLiteral(
+        "import resource, subprocess, sys\n"
+        "done = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=sys.stderr)\n"
+        "print(done.returncode, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n");
+    const ProgramRun run = runProgram(QStringLiteral("/usr/bin/python3"),
+        QStringList { "-c", peakOfChild, QStringLiteral(HTZ_BIN_DIR "/htz-cli") } + arguments, 120000);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList result = QString::fromLatin1(run.out).split(QLatin1Char(' '));
+    QCOMPARE(result.size(), 2);
+    QVERIFY2(result.first() == QLatin1String("0"), run.err.constData());
+    const qint64 peakKiB = result.last().trimmed().toLongLong();
+    // The program's own start takes some 40 MiB; each picture would add 62 MiB.
+    QVERIFY2(peakKiB < 3 * fileKiB + 60 * 1024,
+        qPrintable(QStringLiteral("%1 KiB at most for a file of %2 KiB").arg(peakKiB).arg(fileKiB)));
 }
 
 QTEST_MAIN(TestHtzCli)

@@ -11,11 +11,15 @@ private slots:
     void defaults();
     void statistics_data();
     void statistics();
-    void statisticsAreFloatArithmetic();
+    void statisticsSumInDouble_data();
+    void statisticsSumInDouble();
+    void statisticsAtTheReadingsResolution_data();
+    void statisticsAtTheReadingsResolution();
     void valueText_data();
     void valueText();
     void acceptsReadingUnit_data();
     void acceptsReadingUnit();
+    void acceptsReadingUnitFollowsAddedAndRemovedReadings();
     void measurementForLiveReading();
     void measurementSummary();
     void summaryOfUnsetCodesAndStrengthUnit();
@@ -116,17 +120,78 @@ void TestMeasurement::statistics()
     QCOMPARE(measurement.numberCount, expected.numbers);
 }
 
-void TestMeasurement::statisticsAreFloatArithmetic()
+void TestMeasurement::statisticsSumInDouble_data()
 {
-    // 16777216 + 1 is 16777216 in float but not in double: ten such readings
-    // average to 16777216 exactly in float.
-    Measurement_T measurement;
-    measurement.readings << reading(16777216.0f);
+    QTest::addColumn<QList<MeasureData_T>>("readings");
+    QTest::addColumn<double>("average");
+    // A float sum of these averages 512.08: past 2^24 each 512.5 added is rounded.
+    QTest::newRow("100,000 readings of 512.5") << QVector<MeasureData_T>(100000, reading(512.5f)).toList()
+                                              << 512.5;
+    // 16777216 + 1 is 16777216 in float: nine 1s would vanish from the sum.
+    QList<MeasureData_T> large { reading(16777216.0f) };
     for (int i = 0; i < 9; ++i)
-        measurement.readings << reading(1.0f);
+        large << reading(1.0f);
+    QTest::newRow("2^24 and nine 1s") << large << 1677722.5;
+}
+
+void TestMeasurement::statisticsSumInDouble()
+{
+    QFETCH(QList<MeasureData_T>, readings);
+    QFETCH(double, average);
+    Measurement_T measurement;
+    measurement.readings = readings;
     measurement.updateStatistics();
-    QCOMPARE(measurement.avgValue, 16777216.0f / 10.0f);
-    QVERIFY(double(measurement.avgValue) != (16777216.0 + 9.0) / 10.0);
+    QCOMPARE(measurement.avgValue, average);
+    QCOMPARE(QString::number(measurement.avgValue, 'f', 1), QString::number(average, 'f', 1));
+}
+
+// Readings as the instrument sends them: text with fixed decimals, the value
+// parsed from it. An empty text stands for a live reading kept without its text.
+static MeasureData_T sent(const QString &text, float value = 0)
+{
+    MeasureData_T r;
+    r.text = text;
+    r.value = text.isEmpty() ? value : text.trimmed().toFloat();
+    return r;
+}
+
+void TestMeasurement::statisticsAtTheReadingsResolution_data()
+{
+    QTest::addColumn<QList<MeasureData_T>>("readings");
+    QTest::addColumn<QString>("maxText");
+    QTest::addColumn<QString>("minText");
+    QTest::addColumn<QString>("rangeText");
+    // 46.5f - 46.3f is 0.2000008 in float: "0.200001" at six digits.
+    QTest::newRow("HRC, one decimal") << QList<MeasureData_T> { sent(" 46.4"), sent(" 46.3"), sent(" 46.5") }
+                                      << "46.5" << "46.3" << "0.2";
+    QTest::newRow("live, without text")
+        << QList<MeasureData_T> { sent({}, 46.4f), sent({}, 46.3f), sent({}, 46.5f) } << "46.5" << "46.3"
+        << "0.2";
+    QTest::newRow("two decimals") << QList<MeasureData_T> { sent("46.40"), sent("46.35") } << "46.4" << "46.35"
+                                  << "0.05";
+    QTest::newRow("HL, whole numbers") << QList<MeasureData_T> { sent(" 450.0"), sent(" 452.0"), sent("  451") }
+                                       << "452" << "450" << "2";
+    QTest::newRow("tenths below one") << QList<MeasureData_T> { sent("0.3"), sent("0.1") } << "0.3" << "0.1"
+                                      << "0.2";
+    QTest::newRow("unreadable text ignored")
+        << QList<MeasureData_T> { sent("19.9"), sent("19.7"), reading(0, false) } << "19.9" << "19.7" << "0.2";
+}
+
+// The figures are printed as the tiles and the report print them ('g', 6 digits).
+void TestMeasurement::statisticsAtTheReadingsResolution()
+{
+    QFETCH(QList<MeasureData_T>, readings);
+    QFETCH(QString, maxText);
+    QFETCH(QString, minText);
+    QFETCH(QString, rangeText);
+    Measurement_T measurement;
+    measurement.readings = readings;
+    measurement.updateStatistics();
+    QCOMPARE(QString::number(measurement.maxValue, 'g', 6), maxText);
+    QCOMPARE(QString::number(measurement.minValue, 'g', 6), minText);
+    QCOMPARE(QString::number(measurement.spread, 'g', 6), rangeText);
+    // Also at full precision: no digit of float noise left to show anywhere.
+    QCOMPARE(QString::number(measurement.spread, 'g', 17), QString::number(rangeText.toDouble(), 'g', 17));
 }
 
 void TestMeasurement::valueText_data()
@@ -194,6 +259,30 @@ void TestMeasurement::acceptsReadingUnit()
     QFETCH(int, readingUnit);
     QFETCH(bool, accepted);
     QCOMPARE(measurement.acceptsReadingUnit(quint8(readingUnit)), accepted);
+}
+
+// The answer follows the readings as they come and go between two questions:
+// what was learned of the earlier readings is kept, not stale.
+void TestMeasurement::acceptsReadingUnitFollowsAddedAndRemovedReadings()
+{
+    Measurement_T m = withReadingUnits(0, { 1, 1 });
+    QVERIFY(m.acceptsReadingUnit(1));
+    m.readings.append(withReadingUnits(0, { 4 }).readings);
+    QVERIFY(!m.acceptsReadingUnit(1));
+    QVERIFY(!m.acceptsReadingUnit(4));
+    // The HV reading deleted from the table: HL readings alone again.
+    m.readings.removeLast();
+    QVERIFY(m.acceptsReadingUnit(1));
+    m.readings.clear();
+    QVERIFY(m.acceptsReadingUnit(4));
+    m.readings.append(withReadingUnits(0, { 4, 4 }).readings);
+    QVERIFY(m.acceptsReadingUnit(4));
+    QVERIFY(!m.acceptsReadingUnit(1));
+    // A copy answers for its own readings.
+    Measurement_T copy = m;
+    copy.readings.append(withReadingUnits(0, { 5 }).readings);
+    QVERIFY(!copy.acceptsReadingUnit(4));
+    QVERIFY(m.acceptsReadingUnit(4));
 }
 
 void TestMeasurement::measurementForLiveReading()

@@ -199,6 +199,7 @@ private slots:
     void floodOfUnaskedFramesOpensOneBox();
     void endlessValuesEndTheDownload();
     void liveReadingFloodRedrawsOnce();
+    void windowAnswersThroughALiveReadingFlood();
     void hugePicturesAreRefused();
     void connectsByItselfWhenPluggedIn();
     void disconnectHoldsOffUntilConnect();
@@ -456,6 +457,67 @@ void TestMainWindowDeviceSim::liveReadingFloodRedrawsOnce()
         window.archiveList().at(0).measurements.at(0).readings.size(), 2000, kSlowStepMs);
     QTRY_COMPARE(driver::widget<QTableWidget>(window, "tableWidget")->rowCount(), 2000 + 64);
     QVERIFY2(redraws <= 20, qPrintable(QString::number(redraws)));
+}
+
+// 6,000 live readings in a row, as fast as the line carries them (about 1,500
+// a second): while they are taken the window's event loop keeps turning (a
+// timer posted beside them fires again and again and sees the measurement
+// grow, never more than a third of the flood at once), every reading lands,
+// and the memory they cost stays in proportion to them and stops growing
+// with them.
+void TestMainWindowDeviceSim::windowAnswersThroughALiveReadingFlood()
+{
+    constexpr int kFlood = 6000;
+    InstrumentFiles instrument;
+    QVERIFY(instrument.writeMemory());
+    ScriptedPrompt prompt;
+    Simulator simulator;
+    const QString port
+        = simulator.start(instrument.datFile, { "--pace", "--flood-live", QString::number(kFlood) });
+    MainWindow window;
+    window.show();
+    auto liveReadings = [&window] {
+        int count = 0;
+        for (const Archive_T &archive : window.archiveList())
+            for (const Measurement_T &measurement : archive.measurements)
+                count += measurement.readings.size();
+        return count;
+    };
+    const int stored = liveReadings();
+    // The readings the window held at each turn of its event loop.
+    QList<int> seen { 0 };
+    // Memory once a third of the flood is in, past what the first readings cost once.
+    int readingsAtThird = -1;
+    qint64 residentAtThird = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, &window, [&] {
+        seen << liveReadings() - stored;
+        if (readingsAtThird < 0 && seen.last() >= kFlood / 3) {
+            readingsAtThird = seen.last();
+            residentAtThird = residentKilobytes();
+        }
+    });
+    turn.start(20);
+    connectWindow(window, port);
+    QTRY_COMPARE_WITH_TIMEOUT(liveReadings() - stored, kFlood, 4 * kSlowStepMs);
+    turn.stop();
+
+    int largestStep = 0;
+    for (int i = 1; i < seen.size(); ++i)
+        largestStep = qMax(largestStep, seen.at(i) - seen.at(i - 1));
+    QVERIFY2(largestStep <= kFlood / 3,
+        qPrintable(QStringLiteral("%1 readings between two turns of the event loop").arg(largestStep)));
+    auto *table = driver::widget<QTableWidget>(window, "tableWidget");
+    QTRY_COMPARE(table->rowCount() - 64, window.currentMeasurementData()->readings.size());
+    // Each further reading, its row and its share of the recovery copy: well
+    // under 2 KiB.
+    QVERIFY(readingsAtThird > 0 && readingsAtThird < kFlood);
+    const qint64 atEnd = residentKilobytes();
+    const qint64 perThousand = (atEnd - residentAtThird) * 1000 / (kFlood - readingsAtThird);
+    QVERIFY2(perThousand < 2000, qPrintable(QStringLiteral("%1 KiB per 1,000 readings").arg(perThousand)));
+    QTest::qWait(1000);
+    const qint64 settled = residentKilobytes();
+    QVERIFY2(settled < atEnd + 1024, qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(atEnd).arg(settled)));
 }
 
 // Pictures whose BMP headers claim 16000 x 16000 pixels are refused before anything decodes

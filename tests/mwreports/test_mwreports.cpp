@@ -9,6 +9,7 @@
 #include "folderbrowser.h"
 #include "mainwindowdriver.h"
 #include "pdfreader.h"
+#include "residentmemory.h"
 #include "reportsamples.h"
 #include "scriptedprompt.h"
 #include "uiconfig.h"
@@ -23,6 +24,8 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,18 +62,20 @@ QString barsOf(QChartView *view)
     return sets.join(QLatin1Char(' '));
 }
 
-// The points of the line as "x:y x:y".
+// The points of the line as "x:y x:y", its pieces apart by " | " where it
+// leaves a gap.
 QString lineOf(QChartView *view)
 {
+    QStringList pieces;
     for (QAbstractSeries *series : view->chart()->series()) {
         if (series->type() != QAbstractSeries::SeriesTypeLine)
             continue;
         QStringList points;
         for (const QPointF &point : static_cast<QLineSeries *>(series)->points())
             points << QStringLiteral("%1:%2").arg(point.x()).arg(point.y());
-        return points.join(QLatin1Char(' '));
+        pieces << points.join(QLatin1Char(' '));
     }
-    return QStringLiteral("(no line)");
+    return pieces.isEmpty() ? QStringLiteral("(no line)") : pieces.join(QStringLiteral(" | "));
 }
 
 UI_Config *openSettingsWindow()
@@ -106,10 +111,13 @@ private slots:
     void settingsDialogRoundTrip();
     void dataDirButton_data();
     void dataDirButton();
+    void rangeAtTheReadingsResolution();
+    void largeMeasurementSelectedAndReported();
 
 private:
     void writeSettings(const QString &dataDir);
     void openSamples(MainWindow *window);
+    void openArchives(MainWindow *window, const QList<Archive_T> &archives);
     QStringList exportedFiles() const;
 
     QTemporaryDir *workDir = nullptr;
@@ -167,8 +175,13 @@ void TestMwReports::writeSettings(const QString &dir)
 // own; the first measurement is then current.
 void TestMwReports::openSamples(MainWindow *window)
 {
+    openArchives(window, samples::archives());
+}
+
+void TestMwReports::openArchives(MainWindow *window, const QList<Archive_T> &archives)
+{
     const QString path = workDir->filePath(QStringLiteral("samples.dat"));
-    QVERIFY(writeDatFile(path, samples::archives()));
+    QVERIFY(writeDatFile(path, archives));
     prompt->paths.enqueue(path);
     prompt->buttons.enqueue(QMessageBox::Yes);
     driver::click(*window, "pushButton_open");
@@ -195,15 +208,20 @@ void TestMwReports::chartsFollowTheCurrentMeasurement()
     // 500 at or below the lower limit, 650 at or above the upper, 540 between;
     // the invalid reading 2 keeps its number: an empty slot, no point.
     QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,0,540 hi:0,0,650,0 low:500,0,0,0"));
-    QCOMPARE(lineOf(lineChart), QStringLiteral("1:500 3:650 4:540"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:500 | 3:650 4:540"));
 
     driver::selectItem(window, 0, 1);
     QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0 hi:480,470 low:0,0"));
     QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470"));
 
-    // Live readings redraw on the next screen frame.
+    // Live readings redraw the chart on screen on the next screen frame; the
+    // other one as it is shown.
+    window.show();
+    window.selectView(1);
     window.handleUpdateLiveData(samples::reading(300));
     QTRY_COMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,0 hi:480,470,300 low:0,0,0"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470"));
+    window.selectView(2);
     QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470 3:300"));
 
     driver::selectItem(window, 1);
@@ -230,8 +248,9 @@ void TestMwReports::viewButtonsDrawAndSwitch_data()
     QTest::addColumn<int>("seriesAfter");
     QTest::newRow("histogram") << "pushButton_histogram"
                                << "tab_2" << 1 << true << 1;
+    // Area, the line in two pieces around the unreadable reading 2, markers.
     QTest::newRow("line chart") << "pushButton_linechart"
-                                << "tab_3" << 2 << true << 3;
+                                << "tab_3" << 2 << true << 4;
     QTest::newRow("histogram, archive selected") << "pushButton_histogram"
                                                  << "tab_2" << 1 << false << 0;
     QTest::newRow("line chart, archive selected") << "pushButton_linechart"
@@ -394,6 +413,96 @@ void TestMwReports::treeMenuExports()
     const QString report = viewed.last().toLocalFile();
     QVERIFY(report.endsWith(QLatin1String(".pdf")));
     QVERIFY(pdfreader::withoutSpace(pdfreader::text(report)).contains(QStringLiteral("测量二")));
+}
+
+namespace {
+
+// One measurement of readings as the instrument sends them: text with fixed
+// decimals, the value parsed from it.
+Archive_T archiveOf(const QStringList &texts, quint8 unit)
+{
+    Archive_T archive;
+    archive.name = QStringLiteral("A");
+    archive.measurements.clear();
+    Measurement_T measurement;
+    measurement.name = QStringLiteral("M");
+    measurement.unit = unit;
+    measurement.scaleKind = 1;
+    measurement.time = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
+    measurement.readings.reserve(texts.size());
+    for (const QString &text : texts) {
+        MeasureData_T reading(Qt::Uninitialized);
+        reading.text = text;
+        reading.value = text.toFloat();
+        reading.valid = true;
+        reading.unit = qint8(unit);
+        reading.time = measurement.time;
+        measurement.readings.append(reading);
+    }
+    archive.measurements.append(measurement);
+    return archive;
+}
+
+} // namespace
+
+// 46.4, 46.3 and 46.5 HRC: the range is 0.2 on the tile and in the report,
+// not the 0.200001 a float difference gives.
+void TestMwReports::rangeAtTheReadingsResolution()
+{
+    MainWindow window;
+    openArchives(&window, { archiveOf({ "46.4", "46.3", "46.5" }, 2) });
+    driver::selectItem(window, 0, 0);
+    QCOMPARE(driver::widget<QPushButton>(window, "pushButton_dev")->text(), QStringLiteral("0.2\nS.Dev"));
+    QCOMPARE(driver::widget<QPushButton>(window, "pushButton_max")->text(), QStringLiteral("46.5\n最大值"));
+
+    window.handle_tree_view_menu_clicked(10);
+    QCOMPARE(viewed.size(), 1);
+    const QString text = pdfreader::withoutSpace(pdfreader::text(viewed.first().toLocalFile()));
+    QVERIFY2(text.contains(QStringLiteral("S.Dev:0.2")) && !text.contains(QStringLiteral("0.2000")), qPrintable(text));
+}
+
+// 100,000 readings in one measurement (a day of a production line): selected,
+// the window shows them all, their statistics and both charts, and the report
+// lists every one, in memory that stays in proportion to them.
+void TestMwReports::largeMeasurementSelectedAndReported()
+{
+    constexpr int kReadings = 100000;
+    QStringList texts;
+    texts.reserve(kReadings);
+    for (int i = 0; i < kReadings; ++i)
+        texts << QString::number(400 + i % 500) + QStringLiteral(".0");
+    MainWindow window;
+    window.show();
+    const qint64 before = residentKilobytes();
+    openArchives(&window, { archiveOf(texts, 1) });
+    driver::selectItem(window, 0, 0);
+    QApplication::processEvents();
+
+    QCOMPARE(driver::widget<QTableWidget>(window, "tableWidget")->rowCount(), kReadings + 64);
+    // Each run of 500 readings averages (400 + 899) / 2.
+    QCOMPARE(driver::widget<QPushButton>(window, "pushButton_avg")->text(), QStringLiteral("649.5\n平均值"));
+    QCOMPARE(driver::widget<QPushButton>(window, "pushButton_dev")->text(), QStringLiteral("499\nS.Dev"));
+    QChartView *histogram = tabChart(window, "tab_2");
+    QChartView *lineChart = tabChart(window, "tab_3");
+    QVERIFY(!histogram->chart()->title().isEmpty());
+    QVERIFY(!lineChart->chart()->title().isEmpty());
+    const qint64 selected = residentKilobytes() - before;
+
+    window.handle_tree_view_menu_clicked(10);
+    QCOMPARE(viewed.size(), 1);
+    const QString report = viewed.first().toLocalFile();
+    const int pages = pdfreader::pageCount(report);
+    QVERIFY(pages > 1000);
+    const QString lastPage = pdfreader::outputOf(QStringLiteral("pdftotext"),
+        { QStringLiteral("-f"), QString::number(pages), QStringLiteral("-l"), QString::number(pages), report,
+            QStringLiteral("-") });
+    QVERIFY2(lastPage.contains(QStringLiteral("100000")), qPrintable(lastPage.left(400)));
+    // The readings with their table rows, then the report: a few hundred bytes
+    // a reading, where they took 10 KiB and more.
+    const qint64 reported = residentKilobytes() - before;
+    qDebug() << "KiB grown after selecting" << selected << "after the report" << reported;
+    QVERIFY2(selected < 200 * 1024 && reported < 300 * 1024,
+        qPrintable(QStringLiteral("%1 KiB after selecting, %2 KiB after the report").arg(selected).arg(reported)));
 }
 
 void TestMwReports::exportOnFullDiskOpensNothing_data()

@@ -305,6 +305,10 @@ void TestDataTable::statistics_data()
     } << QStringList { "470\n最大值", "450\n最小值", "460.0\n平均值", "20\nS.Dev" };
     QTest::newRow("only infinity") << QList<MeasureData_T> { reading(qInf()) }
                                    << QStringList { "--\n最大值", "--\n最小值", "--\n平均值", "--\nS.Dev" };
+    // 46.5f - 46.3f is 0.2000008 in float: the range is shown at the readings' tenths.
+    QTest::newRow("HRC tenths: range without float noise")
+        << QList<MeasureData_T> { reading(46.4f, 2), reading(46.3f, 2), reading(46.5f, 2) }
+        << QStringList { "46.5\n最大值", "46.3\n最小值", "46.4\n平均值", "0.2\nS.Dev" };
 }
 
 void TestDataTable::statistics()

@@ -1,6 +1,7 @@
 #include "charts.h"
 #include "measurement.h"
 
+#include <QAbstractBarSeries>
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -82,6 +83,8 @@ private slots:
     void lineChartSeriesAndAxes();
     void lineChartTicksOnReadingNumbers_data();
     void lineChartTicksOnReadingNumbers();
+    void manyReadingsAreGrouped_data();
+    void manyReadingsAreGrouped();
     void reportFontOnlyForReport();
     void redrawReplacesSeries();
     void chartViewsForTheWindow();
@@ -190,7 +193,8 @@ void TestCharts::verticalRange()
 }
 
 // A 7-reading measurement with readings 2, 3 and 6 unreadable: the points
-// stand at 1, 4, 5 and 7, and the axis runs over all seven numbers.
+// stand at 1, 4, 5 and 7, the line leaves a gap where a reading has no number
+// (one line per run of readings), and the axis runs over all seven numbers.
 void TestCharts::lineChartPointsAtReadingNumbers()
 {
     QChartView view(new QChart());
@@ -198,13 +202,23 @@ void TestCharts::lineChartPointsAtReadingNumbers()
     drawLineChart(withNonFinite(m, 5, -qInf()), &view, false);
 
     const QList<QPointF> expected { { 1, 500 }, { 4, 520.5 }, { 5, -7 }, { 7, 610 } };
+    const QList<QList<QPointF>> runs { { { 1, 500 } }, { { 4, 520.5 }, { 5, -7 } }, { { 7, 610 } } };
     const QList<QAbstractSeries *> series = view.chart()->series();
-    QCOMPARE(series.size(), 3);
-    auto *line = qobject_cast<QLineSeries *>(series.at(1));
-    auto *scatter = qobject_cast<QScatterSeries *>(series.at(2));
-    QVERIFY(line && scatter);
-    QCOMPARE(line->points(), expected);
+    QCOMPARE(series.size(), 1 + runs.size() + 1);
+    for (int i = 0; i < runs.size(); ++i) {
+        auto *line = qobject_cast<QLineSeries *>(series.at(1 + i));
+        QVERIFY(line && line->type() == QAbstractSeries::SeriesTypeLine);
+        QCOMPARE(line->points(), runs.at(i));
+    }
+    auto *scatter = qobject_cast<QScatterSeries *>(series.last());
+    QVERIFY(scatter);
     QCOMPARE(scatter->points(), expected);
+    // The area drops to 0 at each gap, so it has none to fill there either.
+    auto *area = qobject_cast<QAreaSeries *>(series.first());
+    QVERIFY(area);
+    const QList<QPointF> outline { { 1, 0 }, { 1, 500 }, { 1, 0 }, { 4, 0 }, { 4, 520.5 }, { 5, -7 }, { 5, 0 },
+        { 7, 0 }, { 7, 610 }, { 7, 0 } };
+    QCOMPARE(area->upperSeries()->points(), outline);
     QValueAxis *horizontal = valueAxis(view.chart(), Qt::Horizontal);
     QVERIFY(horizontal);
     QCOMPARE(horizontal->min(), 1.0);
@@ -222,8 +236,10 @@ void TestCharts::lineChartSeriesAndAxes()
     auto *line = qobject_cast<QLineSeries *>(series.at(1));
     auto *scatter = qobject_cast<QScatterSeries *>(series.at(2));
     QVERIFY(area && line && scatter);
-    QCOMPARE(area->upperSeries(), line);
+    QCOMPARE(area->upperSeries()->points(),
+        (QList<QPointF> { { 1, 0 }, { 1, 300 }, { 2, 320 }, { 3, 310 }, { 3, 0 } }));
     QVERIFY(!area->lowerSeries());
+    QVERIFY(view.chart()->title().isEmpty());
 
     QCOMPARE(line->pen().color(), QColor(0xf3, 0xa8, 0x41));
     QCOMPARE(line->pen().width(), 3);
@@ -253,7 +269,9 @@ void TestCharts::lineChartSeriesAndAxes()
 void TestCharts::lineChartTicksOnReadingNumbers_data()
 {
     QTest::addColumn<int>("readings");
-    QTest::addColumn<int>("step"); // at most ten ticks from 1: 1, 1 + step, …
+    // At most ten ticks from 1: 1, 1 + step, …; eight from 1,000 readings and
+    // five from 10,000, whose numbers are longer.
+    QTest::addColumn<int>("step");
     QTest::newRow("none") << 0 << 1;
     QTest::newRow("one") << 1 << 1;
     QTest::newRow("six") << 6 << 1;
@@ -262,7 +280,10 @@ void TestCharts::lineChartTicksOnReadingNumbers_data()
     QTest::newRow("twenty-one") << 21 << 5; // step 2 would give 11 ticks
     QTest::newRow("fifty") << 50 << 5; // 1, 6, … 46: ten ticks
     QTest::newRow("fifty-two") << 52 << 10; // step 5 would give 11 ticks, up to 51
-    QTest::newRow("thousand") << 1000 << 100;
+    QTest::newRow("999") << 999 << 100; // 1, 101, … 901: ten ticks
+    QTest::newRow("thousand") << 1000 << 200; // step 100 would give ten ticks, more than eight
+    QTest::newRow("ten thousand") << 10000 << 2000; // 1, 2001, … 8001: five ticks
+    QTest::newRow("100,000") << 100000 << 20000; // 1, 20001, … 80001
 }
 
 // The axis's default five ticks over 1 to 6 sat at 1, 2.25, 3.5 … and "%d" labelled them
@@ -305,9 +326,8 @@ void TestCharts::histogramNumbersBarsBelow_data()
 }
 
 // One category per bar cuts each category label to the width of its bar: in
-// the report "10" and up came out as "...". The category axis stays, hidden,
-// and the bars are numbered on an axis of reading numbers whose whole
-// numbers fall on the bars' centres.
+// the report "10" and up came out as "...". The bars are numbered on an axis
+// of reading numbers whose whole numbers fall on the bars' centres.
 void TestCharts::histogramNumbersBarsBelow()
 {
     QFETCH(QList<float>, values);
@@ -321,19 +341,22 @@ void TestCharts::histogramNumbersBarsBelow()
 
         const QList<QAbstractAxis *> horizontal = view.chart()->axes(Qt::Horizontal);
         QCOMPARE(horizontal.size(), bars == 0 ? 1 : 2);
-        auto *categories = qobject_cast<QBarCategoryAxis *>(horizontal.at(0));
-        QVERIFY(categories);
-        QCOMPARE(categories->count(), bars);
-        QCOMPARE(view.chart()->axes(Qt::Horizontal, barSeries(view)), QList<QAbstractAxis *> { categories });
+        // The bars stand at 0, 1, 2 … of a hidden axis, without a category (and
+        // a label to measure) per bar.
+        auto *positions = qobject_cast<QValueAxis *>(horizontal.at(0));
+        QVERIFY(positions);
+        QVERIFY(!positions->isVisible());
+        QCOMPARE(view.chart()->axes(Qt::Horizontal, barSeries(view)), QList<QAbstractAxis *> { positions });
         if (bars == 0)
             continue;
-        QVERIFY(!categories->isVisible());
+        QCOMPARE(positions->min(), -0.5);
+        QCOMPARE(positions->max(), bars - 0.5);
 
         auto *numbers = qobject_cast<QValueAxis *>(horizontal.at(1));
         QVERIFY(numbers);
         QVERIFY(numbers->isVisible() && numbers->labelsVisible());
         QCOMPARE(numbers->alignment(), Qt::AlignBottom);
-        // Category k - 1 spans k - 1.5 to k - 0.5; its bar is number k.
+        // Position k - 1 spans k - 1.5 to k - 0.5; its bar is number k.
         QCOMPARE(numbers->min(), 0.5);
         QCOMPARE(numbers->max(), bars + 0.5);
         QCOMPARE(numbers->labelFormat(), QStringLiteral("%d"));
@@ -362,6 +385,80 @@ void TestCharts::reportFontOnlyForReport()
             QVERIFY(window.chart()->axes(orientation).first()->labelsFont().pointSize() != 36);
         }
     }
+}
+
+void TestCharts::manyReadingsAreGrouped_data()
+{
+    QTest::addColumn<int>("readings");
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QPointF>("fourthPoint"); // only for points of two readings
+    QTest::newRow("as many as bars") << kMostBars << kMostBars << kMostBars << QPointF();
+    QTest::newRow("one more than bars: pairs of readings") << kMostBars + 1 << (kMostBars + 2) / 2
+                                                           << kMostBars + 1 << QPointF();
+    // Readings 7 and 8: only 8 (200, the 2nd of its cycle) has a number.
+    const int perBar = (kMostPoints + 1 + kMostBars - 1) / kMostBars;
+    QTest::newRow("one more than points: pairs of points")
+        << kMostPoints + 1 << (kMostPoints + 1 + perBar - 1) / perBar << (kMostPoints + 2) / 2 << QPointF(7.5, 200);
+    QTest::newRow("100,000") << 100000 << kMostBars << kMostPoints << QPointF();
+}
+
+// Readings 1, 2, 3, … cycle through 100 (at the lower limit: low), 200
+// (between: normal), 300 (at the upper limit: high), with the 7th unreadable.
+// Beyond the charts' sizes each bar holds the largest reading of each range in
+// its group, each point its group's average, and the title says so.
+void TestCharts::manyReadingsAreGrouped()
+{
+    QFETCH(int, readings);
+    QFETCH(int, bars);
+    QFETCH(int, points);
+    QFETCH(QPointF, fourthPoint);
+    QList<float> values;
+    for (int i = 0; i < readings; ++i)
+        values << (i == 6 ? Invalid : float(100 * (1 + i % 3)));
+    const Measurement_T m = measurementOf(values, 100, 300);
+    QChartView histogram(new QChart());
+    QChartView lineChart(new QChart());
+    drawHistogram(m, &histogram, true);
+    drawLineChart(m, &lineChart, true);
+
+    auto *barsSeries = qobject_cast<QAbstractBarSeries *>(histogram.chart()->series().first());
+    QVERIFY(barsSeries);
+    const QList<QBarSet *> sets = barsSeries->barSets();
+    QCOMPARE(sets.size(), 3);
+    QCOMPARE(sets.at(0)->count(), bars);
+    const bool barsGrouped = readings > kMostBars;
+    QCOMPARE(histogram.chart()->title().isEmpty(), !barsGrouped);
+    if (barsGrouped) {
+        // The first group holds readings 1 and 2 at least (100 low, 200 normal), from 3 on 300 high.
+        QCOMPARE(sets.at(0)->at(0), 200.0);
+        QCOMPARE(sets.at(2)->at(0), 100.0);
+        QCOMPARE(sets.at(1)->at(0), bars * 2 >= readings ? 0.0 : 300.0);
+    }
+
+    QList<QPointF> line;
+    // The line itself (3 pixels wide), not the thin ones through the groups' extremes.
+    for (QAbstractSeries *series : lineChart.chart()->series()) {
+        auto *one = static_cast<QLineSeries *>(series);
+        if (series->type() == QAbstractSeries::SeriesTypeLine && one->pen().width() == 3)
+            line += one->points();
+    }
+    const bool pointsGrouped = readings > kMostPoints;
+    QCOMPARE(line.size(), points - (pointsGrouped ? 0 : 1)); // alone, the unreadable 7th is no point
+    QCOMPARE(lineChart.chart()->title().isEmpty(), !pointsGrouped);
+    if (!fourthPoint.isNull()) {
+        // Readings 1 and 2: 100 and 200, at 1.5 their average.
+        QCOMPARE(line.first(), QPointF(1.5, 150));
+        QCOMPARE(line.at(3), fourthPoint);
+    }
+    if (readings == 100000) {
+        // 200 readings a point. Readings 1 to 200, the 7th (a 100) unreadable:
+        // 66 cycles of 600, then 100 and 200, less 100, over 199 readings.
+        QCOMPARE(100000 / kMostPoints, 200);
+        QCOMPARE(line.first(), QPointF(100.5, 39800.0 / 199));
+    }
+    // The axis of reading numbers still covers every reading.
+    QCOMPARE(valueAxis(lineChart.chart(), Qt::Horizontal)->max(), double(readings));
 }
 
 // Each drawing starts from an empty chart: a shorter measurement drawn

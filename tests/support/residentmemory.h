@@ -5,15 +5,27 @@
 #include <QByteArray>
 #include <QFile>
 
-// Resident set size in KiB, -1 when /proc does not tell.
-inline qint64 residentKilobytes()
+// A figure of /proc/self/status in KiB ("VmRSS:", "VmHWM:"), -1 when /proc does not tell.
+inline qint64 statusKilobytes(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// Resident set size in KiB, -1 when /proc does not tell.
+inline qint64 residentKilobytes()
+{
+    return statusKilobytes("VmRSS:");
+}
+
+// The largest resident set size so far, in KiB.
+inline qint64 peakResidentKilobytes()
+{
+    return statusKilobytes("VmHWM:");
 }

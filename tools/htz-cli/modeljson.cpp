@@ -39,7 +39,8 @@ QJsonObject readingToJson(const MeasureData_T &reading)
     };
 }
 
-static QJsonValue pictureToJson(const QPixmap &picture)
+// From the PNG header: the pixels are not decoded for this.
+static QJsonValue pictureToJson(const MeasurementPicture &picture)
 {
     if (picture.isNull())
         return QJsonValue(QJsonValue::Null);
@@ -50,10 +51,10 @@ static QJsonValue pictureToJson(const QPixmap &picture)
 static QJsonObject statisticsToJson(const Measurement_T &m)
 {
     return QJsonObject {
-        { QStringLiteral("maxValue"), floatToJson(m.maxValue) },
-        { QStringLiteral("minValue"), floatToJson(m.minValue) },
-        { QStringLiteral("avgValue"), floatToJson(m.avgValue) },
-        { QStringLiteral("spread"), floatToJson(m.spread) },
+        { QStringLiteral("maxValue"), floatToJson(float(m.maxValue)) },
+        { QStringLiteral("minValue"), floatToJson(float(m.minValue)) },
+        { QStringLiteral("avgValue"), floatToJson(float(m.avgValue)) },
+        { QStringLiteral("spread"), floatToJson(float(m.spread)) },
         { QStringLiteral("readingCount"), m.readingCount },
     };
 }

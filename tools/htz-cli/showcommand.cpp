@@ -40,8 +40,8 @@ QString measurementLine(int index, const Measurement_T &measurement, const CodeT
                            QString::number(valid));
     if (valid > 0)
         line += QStringLiteral("  max %1  min %2  avg %3  spread %4")
-                    .arg(shortestFloatText(m.maxValue), shortestFloatText(m.minValue),
-                        shortestFloatText(m.avgValue), shortestFloatText(m.spread));
+                    .arg(shortestFloatText(float(m.maxValue)), shortestFloatText(float(m.minValue)),
+                        shortestFloatText(float(m.avgValue)), shortestFloatText(float(m.spread)));
     return line + QLatin1Char('\n');
 }
 
