@@ -255,7 +255,7 @@ private:
     void updateWindowTitle();
     bool confirmClosingDuringTransfer();
     bool resolveUnsavedChanges();
-    QList<Archive_T> recoverySnapshot();
+    QList<Archive_T> recoverySnapshot() const;
     void offerRecovery(const QString &path);
     void moveRecoveryToDataDir();
 

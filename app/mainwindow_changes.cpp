@@ -137,13 +137,24 @@ void MainWindow::moveRecoveryToDataDir()
 }
 
 // The recovery writer reads the snapshot on its own thread while the window
-// goes on. Their data is shared until one side writes, and the window always
-// writes through a detached list except for currentMeasurement, which points
-// into the shared data: it is taken afresh, which detaches its path.
-QList<Archive_T> MainWindow::recoverySnapshot()
+// goes on, and the timer may take it while a dialog is open, with the code
+// that opened the dialog holding a pointer into the archives. So the
+// snapshot holds archives and measurements of its own: the window's lists
+// are never shared and never move. Only their contents (names, readings,
+// pictures) are shared, and copied when the window writes to them.
+QList<Archive_T> MainWindow::recoverySnapshot() const
 {
-    const QList<Archive_T> snapshot = archives;
-    relinkCurrentMeasurement();
+    QList<Archive_T> snapshot;
+    snapshot.reserve(archives.size());
+    for (const Archive_T &archive : archives) {
+        Archive_T copy(Qt::Uninitialized);
+        copy.name = archive.name;
+        copy.time = archive.time;
+        copy.measurements.reserve(archive.measurements.size());
+        for (const Measurement_T &measurement : archive.measurements)
+            copy.measurements.append(measurement);
+        snapshot.append(copy);
+    }
     return snapshot;
 }
 
