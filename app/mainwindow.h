@@ -254,7 +254,7 @@ private:
     void markSaved(const QString &path);
     void updateWindowTitle();
     bool confirmClosingDuringTransfer();
-    bool resolveUnsavedChanges();
+    bool resolveUnsavedChanges(const QString &question);
     QList<Archive_T> recoverySnapshot() const;
     void offerRecovery(const QString &path);
     void moveRecoveryToDataDir();

@@ -64,7 +64,8 @@ void MainWindow::updateWindowTitle()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!confirmClosingDuringTransfer() || !resolveUnsavedChanges()) {
+    if (!confirmClosingDuringTransfer()
+        || !resolveUnsavedChanges(tr("档案中有尚未保存的修改。关闭前是否保存？"))) {
         event->ignore();
         return;
     }
@@ -86,15 +87,15 @@ bool MainWindow::confirmClosingDuringTransfer()
         == QMessageBox::Yes;
 }
 
-// True when the window may close: nothing unsaved, saved now, or discarded.
-// With every archive deleted there is nothing a save could write.
-bool MainWindow::resolveUnsavedChanges()
+// True when the archives may go (the window closes, or a file takes their
+// place): nothing unsaved, saved now, or discarded. With every archive
+// deleted there is nothing a save could write.
+bool MainWindow::resolveUnsavedChanges(const QString &question)
 {
     if (!modified || archives.isEmpty())
         return true;
-    const QMessageBox::StandardButton answer
-        = prompt().question(this, tr("未保存的数据"), tr("档案中有尚未保存的修改。关闭前是否保存？"),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    const QMessageBox::StandardButton answer = prompt().question(this, tr("未保存的数据"), question,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Discard)
         return true;
     if (answer == QMessageBox::Save)

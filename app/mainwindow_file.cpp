@@ -116,6 +116,10 @@ void MainWindow::openArchiveFile(const QString &path, bool askToClear)
         || prompt().question(this, QString(), tr("是否清空现有列表数据？"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
+    // Unsaved work is saved, discarded or kept (nothing opened) first; the
+    // recovery file keeps it until the file's archives have taken its place.
+    if (replaced && !resolveUnsavedChanges(tr("档案中有尚未保存的修改。清空列表前是否保存？")))
+        return;
     if (replaced)
         archives.clear();
     archives.append(loaded);

@@ -189,6 +189,8 @@ private slots:
     void actionsAndUnsavedChanges_data();
     void actionsAndUnsavedChanges();
     void saveAndOpenClearUnsavedChanges();
+    void openReplacingUnsavedWorkAsksFirst_data();
+    void openReplacingUnsavedWorkAsksFirst();
     void closeWithUnsavedChanges_data();
     void closeWithUnsavedChanges();
     void cleanWindowClosesWithoutQuestion();
@@ -411,12 +413,74 @@ void TestMainWindowChanges::saveAndOpenClearUnsavedChanges()
     QCOMPARE(window.windowTitle(), "*saved.dat - " + kTitle);
     QCOMPARE(driver::treeText(window), "新建档案[新建测量]|X[A,B,12]|新建档案[新建测量]|X[A,B,12]");
 
-    // Replacing them with a file's leaves nothing unsaved.
+    // Replacing them with a file's (the unsaved ones discarded) leaves nothing unsaved.
     prompt->paths.enqueue(path("saved.dat"));
     prompt->buttons.enqueue(QMessageBox::Yes);
+    prompt->buttons.enqueue(QMessageBox::Discard);
     driver::click(window, "pushButton_open");
     QVERIFY(!window.isModified());
     QCOMPARE(window.windowTitle(), "saved.dat - " + kTitle);
+}
+
+void TestMainWindowChanges::openReplacingUnsavedWorkAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("save, then open") << int(QMessageBox::Save) << true;
+    QTest::newRow("discard, then open") << int(QMessageBox::Discard) << true;
+    QTest::newRow("cancel: nothing opened") << int(QMessageBox::Cancel) << false;
+}
+
+// Clearing the list for a file throws the unsaved work away: the window asks
+// as it does when closing, and the recovery file keeps the work until the
+// file's archives have taken its place.
+void TestMainWindowChanges::openReplacingUnsavedWorkAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    delete prompt;
+    prompt = nullptr;
+    RealDialogPrompt dialogs;
+    QVERIFY(writeDatFile(path("x.dat"), { archiveX() }));
+    MainWindow window;
+    window.show();
+    window.startRecovery();
+    window.handleReadFromDev(encodeArchive(archiveX()));
+    driver::selectItem(window, 0, 0);
+    for (int i = 0; i < 150; ++i)
+        window.handleUpdateLiveData(hlReading(400 + i));
+    window.recoveryFile()->writeNow();
+    const QString recoveryPath = window.recoveryFile()->path();
+    // While the question stands the work is still in the recovery file.
+    dialogs.answerWhen = [&] {
+        QList<Archive_T> kept;
+        return readDatFile(recoveryPath, &kept) == DatReadResult::Ok && kept.size() == 2
+            && kept.at(0).measurements.at(0).readings.size() == 150;
+    };
+    dialogs.paths.enqueue(path("x.dat"));
+    dialogs.buttons.enqueue(QMessageBox::Yes); // clear the list
+    dialogs.buttons.enqueue(QMessageBox::StandardButton(answer));
+    dialogs.paths.enqueue(path("work.dat")); // the save dialog, when it comes
+
+    driver::click(window, "pushButton_open");
+
+    QVERIFY(dialogs.answeredInTime);
+    QCOMPARE(dialogs.texts.mid(0, 3),
+        QStringList({ "打开数据文件", "是否清空现有列表数据？", "档案中有尚未保存的修改。清空列表前是否保存？" }));
+    QCOMPARE(driver::treeText(window), opened ? "X[A,B,12]" : "新建档案[新建测量]|X[A,B,12]");
+    QCOMPARE(window.isModified(), !opened);
+    QCOMPARE(window.currentFile(), opened ? path("x.dat") : QString());
+    QList<Archive_T> saved;
+    QCOMPARE(readDatFile(path("work.dat"), &saved) == DatReadResult::Ok,
+        answer == int(QMessageBox::Save));
+    if (answer == int(QMessageBox::Save))
+        QCOMPARE(saved.at(0).measurements.at(0).readings.size(), 150);
+    window.recoveryFile()->waitForWriter();
+    QList<Archive_T> kept;
+    QCOMPARE(readDatFile(recoveryPath, &kept) == DatReadResult::Ok, !opened);
+    if (!opened)
+        QCOMPARE(kept.at(0).measurements.at(0).readings.size(), 150);
+    window.recoveryFile()->remove();
 }
 
 void TestMainWindowChanges::closeWithUnsavedChanges_data()

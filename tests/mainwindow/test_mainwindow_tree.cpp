@@ -714,6 +714,7 @@ void TestMainWindowTree::statisticsBelongToWhatIsSelected()
     driver::selectItem(window, 1, 2);
     prompt->paths.enqueue(workDir.filePath(QStringLiteral("y.dat")));
     prompt->buttons.enqueue(QMessageBox::Yes);
+    prompt->buttons.enqueue(QMessageBox::Discard); // the deletion above is unsaved
     driver::click(window, "pushButton_open");
     QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
     QCOMPARE(shown(), QStringLiteral("510 500 505.0 10 505.0 HL -/2"));
