@@ -99,7 +99,7 @@ void MainWindow::createComponents()
 void MainWindow::createDefaultModel()
 {
     Archive_T archive;
-    archive.measurements.append(Measurement_T());
+    archive.measurements.append(newLiveMeasurement());
     archives.append(archive);
     setCurrentPosition(0, 0);
 }

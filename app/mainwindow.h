@@ -88,9 +88,8 @@ public slots:
     // New settings from the settings dialog, as its blob.
     void handleSettingConfig(const QByteArray &setting);
 
-    // A reading pushed by the instrument goes into the current measurement
-    // when it is of the same unit (or empty), else into a new measurement of
-    // the same archive, which becomes current; with none it is dropped.
+    // A reading pushed by the instrument goes into a measurement made for
+    // live readings (routeLiveReading); the selection stays where it is.
     void handleUpdateLiveData(MeasureData_T data);
     // A finished download: one archive in its byte form.
     void handleReadFromDev(QByteArray s);
@@ -214,7 +213,18 @@ private:
     void scheduleMeasurementRefresh();
     void refreshAfterLiveReadings();
 
-    QString startLiveMeasurement(const MeasureData_T &reading);
+    // Where a live reading goes: a measurement, or measurementIndex -1 for a
+    // new live measurement in the archive (archiveIndex -1: a new archive).
+    struct LiveRoute
+    {
+        int archiveIndex;
+        int measurementIndex;
+    };
+    LiveRoute routeLiveReading(const MeasureData_T &reading) const;
+    LiveRoute newLiveRoute() const;
+    int startLiveMeasurement(int archiveIndex, const MeasureData_T &reading);
+    void adoptInstrumentSettings(Measurement_T *measurement, const MeasureData_T &reading) const;
+    Measurement_T newLiveMeasurement();
     // The status line under the window: what the last action did.
     void showStatusMessage(const QString &text);
 
@@ -233,6 +243,7 @@ private:
 
     // Archive tree.
     void fillTree();
+    void appendTreeMeasurement(int archiveIndex, const QString &name);
     void selectTreeItem(int archiveIndex, int measurementIndex);
     QTreeWidgetItem *treeItemAt(int archiveIndex, int measurementIndex) const;
     bool treePosition(const QTreeWidgetItem *item, int *archiveIndex, int *measurementIndex) const;
@@ -324,4 +335,6 @@ private:
     QString titleText; // the title area's text as the form has it
     RecoveryFile *recovery = nullptr;
     bool deviceSettingsRead = false; // settings have come from the instrument
+    int nextLiveId = 1;
+    int liveTargetId = 0; // the measurement the last live reading went into
 };

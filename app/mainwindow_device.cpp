@@ -201,28 +201,6 @@ void MainWindow::connectOrTell(ConnectAsked asked)
         prompt().information(this, QString(), text);
 }
 
-// A reading the instrument took is never dropped without a word: with an
-// archive selected (as after a download) it starts a measurement there; with
-// nothing selected the status line says it was not kept.
-void MainWindow::handleUpdateLiveData(MeasureData_T data)
-{
-    const QString unit = CodeTables().unitName(static_cast<quint8>(data.unit));
-    if (!currentMeasurement) {
-        if (currentArchiveIndex < 0 || currentArchiveIndex >= archives.size()) {
-            showStatusMessage(tr("没有选择测量或档案，实时读数 %1%2 没有记录").arg(data.valueText(), unit));
-            return;
-        }
-        const QString name = startLiveMeasurement(data);
-        showStatusMessage(tr("所选的是档案，实时读数已记入新测量“%1”").arg(name));
-    } else if (!currentMeasurement->acceptsReadingUnit(static_cast<quint8>(data.unit))) {
-        const QString name = startLiveMeasurement(data);
-        showStatusMessage(tr("实时读数的单位（%1）与所选测量不同，已记入新测量“%2”").arg(unit, name));
-    }
-    currentMeasurement->readings.append(data);
-    markModified();
-    scheduleMeasurementRefresh();
-}
-
 // The downloaded archive goes after the others; the selection stays where it was.
 void MainWindow::handleReadFromDev(QByteArray s)
 {

@@ -73,6 +73,19 @@ void MainWindow::fillTree()
     }
 }
 
+// One more measurement under its archive. The rows the user sees stay where
+// they are: a row added above them would push them down.
+void MainWindow::appendTreeMeasurement(int archiveIndex, const QString &name)
+{
+    QTreeWidgetItem *archiveItem = ui->treeWidget->topLevelItem(archiveIndex);
+    if (!archiveItem)
+        return;
+    QTreeWidgetItem *topRow = ui->treeWidget->itemAt(0, 0);
+    archiveItem->addChild(newTreeItem(name));
+    if (topRow)
+        ui->treeWidget->scrollToItem(topRow, QAbstractItemView::PositionAtTop);
+}
+
 QTreeWidgetItem *MainWindow::treeItemAt(int archiveIndex, int measurementIndex) const
 {
     QTreeWidgetItem *archiveItem = ui->treeWidget->topLevelItem(archiveIndex);
@@ -266,7 +279,7 @@ void MainWindow::insertEntry()
         return;
 
     QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
-    measurements.append(Measurement_T());
+    measurements.append(newLiveMeasurement());
     const int newIndex = measurements.size() - 1;
     relinkCurrentMeasurement();
     fillTree();

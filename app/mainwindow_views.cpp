@@ -8,7 +8,6 @@
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
 
-#include <QSignalBlocker>
 #include <iterator>
 
 void MainWindow::refreshMeasurementView()
@@ -22,28 +21,6 @@ void MainWindow::drawCharts(const Measurement_T &measurement)
 {
     drawHistogram(measurement, chartViews.histogramView, false);
     drawLineChart(measurement, chartViews.lineChartView, false);
-}
-
-// The selected measurement holds readings of another unit (a mixed series
-// would average HV with HL), or an archive is selected: the reading starts a
-// measurement of its own in that archive, which becomes current. Returns its
-// name for the status line.
-QString MainWindow::startLiveMeasurement(const MeasureData_T &reading)
-{
-    const int archiveIndex = currentArchiveIndex;
-    QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
-    measurements.append(Measurement_T::forLiveReading(reading));
-    const QString name = measurements.last().name;
-    const int measurementIndex = measurements.size() - 1;
-    fillTree();
-    // Selected without the selection's usual refresh of the settings panel,
-    // which may hold edits not yet written to the instrument.
-    {
-        const QSignalBlocker quiet(ui->treeWidget);
-        selectTreeItem(archiveIndex, measurementIndex);
-    }
-    setCurrentPosition(archiveIndex, measurementIndex);
-    return name;
 }
 
 void MainWindow::showStatusMessage(const QString &text)

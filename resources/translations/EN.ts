@@ -902,10 +902,6 @@
         <translation>Range</translation>
     </message>
     <message>
-        <source>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</source>
-        <translation>The live reading&apos;s unit (%1) differs from the selected measurement&apos;s; it went into the new measurement &quot;%2&quot;</translation>
-    </message>
-    <message>
         <source>已保存到 %1</source>
         <translation>Saved to %1</translation>
     </message>
@@ -988,12 +984,16 @@
         <translation>Data is being read from the instrument; closing the window interrupts it. Close anyway?</translation>
     </message>
     <message>
-        <source>没有选择测量或档案，实时读数 %1%2 没有记录</source>
-        <translation>No measurement or archive is selected: the live reading %1%2 was not kept</translation>
+        <source>档案中有尚未保存的修改。清空列表前是否保存？</source>
+        <translation>The archives have changes that are not saved. Save them before clearing the list?</translation>
     </message>
     <message>
-        <source>所选的是档案，实时读数已记入新测量“%1”</source>
-        <translation>An archive is selected: the live reading went into the new measurement &quot;%1&quot;</translation>
+        <source>实时读数 %1 已记入新测量“%2”（档案“%3”）</source>
+        <translation>Live reading %1 went into the new measurement &quot;%2&quot; (archive &quot;%3&quot;)</translation>
+    </message>
+    <message>
+        <source>实时读数 %1 已记入“%2”</source>
+        <translation>Live reading %1 went into &quot;%2&quot;</translation>
     </message>
 </context>
 <context>

@@ -906,10 +906,6 @@
         <translation>数据文件</translation>
     </message>
     <message>
-        <source>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</source>
-        <translation>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</translation>
-    </message>
-    <message>
         <source>已保存到 %1</source>
         <translation>已保存到 %1</translation>
     </message>
@@ -988,12 +984,16 @@
         <translation>正在从仪器读取数据，关闭窗口会中断读取。是否关闭？</translation>
     </message>
     <message>
-        <source>没有选择测量或档案，实时读数 %1%2 没有记录</source>
-        <translation>没有选择测量或档案，实时读数 %1%2 没有记录</translation>
+        <source>档案中有尚未保存的修改。清空列表前是否保存？</source>
+        <translation>档案中有尚未保存的修改。清空列表前是否保存？</translation>
     </message>
     <message>
-        <source>所选的是档案，实时读数已记入新测量“%1”</source>
-        <translation>所选的是档案，实时读数已记入新测量“%1”</translation>
+        <source>实时读数 %1 已记入新测量“%2”（档案“%3”）</source>
+        <translation>实时读数 %1 已记入新测量“%2”（档案“%3”）</translation>
+    </message>
+    <message>
+        <source>实时读数 %1 已记入“%2”</source>
+        <translation>实时读数 %1 已记入“%2”</translation>
     </message>
 </context>
 <context>

@@ -871,10 +871,10 @@ void TestMainWindowChanges::changesAnsweredInDialogsAreKept_data()
     QTest::newRow("table delete") << Action([](MainWindow &w, ScriptedPrompt &) {
         table(w)->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
         w.handleTableMenu(1);
-    }) << 2 << true;
+    }) << 1 << true;
     QTest::newRow("picture delete") << Action([](MainWindow &w, ScriptedPrompt &) {
         driver::click(w, "pushButton_del_pic");
-    }) << 4 << false;
+    }) << 3 << false;
 }
 
 // A real dialog runs an event loop of its own, in which the recovery timer
@@ -907,9 +907,7 @@ void TestMainWindowChanges::changesAnsweredInDialogsAreKept()
     window.handleReadFromDev(encodeArchive(archiveX()));
     driver::selectItem(window, 1, 0);
     window.recoveryFile()->writeNow();
-    MeasureData_T live;
-    live.unit = 1; // the measurement's own unit, so the reading joins it
-    window.handleUpdateLiveData(live); // a write is due while the dialog is open
+    window.handleUpdateLiveData(hlReading(450)); // a write is due while the dialog is open
 
     action(window, *prompt);
     const Measurement_T &shown = window.archiveList().at(1).measurements.at(0);

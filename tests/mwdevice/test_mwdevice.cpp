@@ -445,8 +445,9 @@ void TestMainWindowDevice::connectAtStart()
     QVERIFY(prompt->shown.isEmpty());
 }
 
-// Readings pushed by the instrument go into the selected measurement; one of
-// another unit, or one taken while an archive is selected, into a new one.
+// Readings pushed by the instrument go into the measurement made for them, and go
+// on there while an archive is selected; one of another unit starts a
+// measurement of its own, which does not take the selection.
 void TestMainWindowDevice::liveReadings()
 {
     Pty pty;
@@ -465,28 +466,28 @@ void TestMainWindowDevice::liveReadings()
     driver::selectItem(*window, 0);
     QCOMPARE(driver::currentPosition(*window), QStringLiteral("null"));
     pty.write(liveFrame("  99.0", 'A'));
-    QTRY_COMPARE(window->archiveList().at(0).measurements.size(), 2);
-    QCOMPARE(window->archiveList().at(0).measurements.at(1).readings.size(), 1);
-    QCOMPARE(window->archiveList().at(0).measurements.at(1).readings.at(0).value, 99.0f);
-    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/1"));
+    QTRY_COMPARE(readings().size(), 2);
+    QCOMPARE(readings().at(1).value, 99.0f);
+    QCOMPARE(window->archiveList().at(0).measurements.size(), 1);
+    QCOMPARE(driver::currentPosition(*window), QStringLiteral("null"));
     driver::selectItem(*window, 0, 0);
     pty.write(liveFrame(" -----", 'A'));
-    QTRY_COMPARE(readings().size(), 2);
+    QTRY_COMPARE(readings().size(), 3);
     QTest::qWait(50);
-    QCOMPARE(readings().size(), 2);
-    QVERIFY(!readings().at(1).valid);
-    QVERIFY(readings().at(1).dashFlag);
-    QTRY_COMPARE(table->rowCount(), 2 + 64);
+    QCOMPARE(readings().size(), 3);
+    QVERIFY(!readings().at(2).valid);
+    QVERIFY(readings().at(2).dashFlag);
+    QTRY_COMPARE(table->rowCount(), 3 + 64);
 
     // A reading of another unit (HRC) starts a measurement of its own.
     pty.write(liveFrame("  45.5", 'B'));
-    QTRY_COMPARE(window->archiveList().at(0).measurements.size(), 3);
-    const QList<MeasureData_T> other = window->archiveList().at(0).measurements.at(2).readings;
+    QTRY_COMPARE(window->archiveList().at(0).measurements.size(), 2);
+    const QList<MeasureData_T> other = window->archiveList().at(0).measurements.at(1).readings;
     QCOMPARE(other.size(), 1);
     QCOMPARE(other.at(0).unit, 2);
-    QCOMPARE(readings().size(), 2);
-    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/2"));
-    QTRY_COMPARE(table->rowCount(), 1 + 64);
+    QCOMPARE(readings().size(), 3);
+    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/0"));
+    QCOMPARE(table->rowCount(), 3 + 64);
 }
 
 void TestMainWindowDevice::requests_data()
