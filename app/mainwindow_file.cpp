@@ -36,15 +36,17 @@ void MainWindow::on_pushButton_open_clicked()
 
 // The file is replaced only once it is completely written, so a failed save
 // leaves an older file of that name as it was. The data folder, where the
-// dialog starts, is made first; a name typed without ".dat" gets it (the
+// dialog starts (on the file the archives came from, if any), is made first; a name typed without ".dat" gets it (the
 // open dialog shows only such files).
 bool MainWindow::saveArchives()
 {
     if (archives.isEmpty())
         return false;
     QDir().mkpath(appSettings.dataDir);
-    const QString proposed
-        = proposedDatFileName(appSettings.dataDir, archives.first().name, QDateTime::currentDateTime());
+    // The archives of the file last opened or saved go back into it.
+    const QString proposed = !currentFilePath.isEmpty()
+        ? currentFilePath
+        : proposedDatFileName(appSettings.dataDir, archives.first().name, QDateTime::currentDateTime());
     const QString path
         = askSaveFileName(this, tr("保存数据到文件"), proposed, datFileFilter(), QStringLiteral("dat"));
     if (path.isEmpty())

@@ -228,20 +228,23 @@ void PicturePanel::copyScreenPicture()
     QGuiApplication::clipboard()->setImage(screenImage);
 }
 
-// Written as BMP whatever the name typed, which gets ".bmp" when it has no
-// such suffix, and atomically: a failed write keeps a file of that name.
+// In the format of the suffix typed (BMP, PNG or JPEG); a name without one
+// of these gets ".bmp". Written atomically: a failed write keeps a file of
+// that name.
 void PicturePanel::savePicture(const QImage &image, const QString &dataDir)
 {
     QDir().mkpath(dataDir); // where the dialog starts
-    const QString path = askSaveFileName(
-        dialogParent, tr("保存到图像文件"), dataDir, tr("Image File") + "(*.bmp)", QStringLiteral("bmp"));
+    const QString path = askSaveFileName(dialogParent, tr("保存到图像文件"), dataDir,
+        tr("Image File") + "(*.bmp *.png *.jpg *.jpeg)",
+        QStringList { QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg") });
     if (path.isEmpty())
         return;
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QString why = QStringLiteral("the picture could not be encoded");
-    if (QImageWriter(&buffer, "bmp").write(image) && writeFileAtomically(path, bmp, &why)) {
+    if (QImageWriter(&buffer, format).write(image) && writeFileAtomically(path, bytes, &why)) {
         emit pictureSaved(path);
         return;
     }

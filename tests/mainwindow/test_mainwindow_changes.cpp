@@ -196,6 +196,7 @@ private slots:
     void cleanWindowClosesWithoutQuestion();
     void saveAddsSuffixAndMakesDataFolder();
     void longArchiveNameProposesNameThatSaves();
+    void saveProposesTheFileOpened();
     void picturesTooLargeAreNotSaved();
 
     void recoveryFileFollowsUnsavedChanges();
@@ -626,6 +627,37 @@ void TestMainWindowChanges::longArchiveNameProposesNameThatSaves()
     QCOMPARE(QFile::encodeName(name).size(), 255);
     QVERIFY(name.startsWith(QString(227, QLatin1Char('n')) + "_"));
     QVERIFY(QFileInfo(window.currentFile()).isFile());
+}
+
+// Archives opened from x.dat, changed and saved: the dialog proposes x.dat,
+// not a new name, and accepting it writes the change there.
+void TestMainWindowChanges::saveProposesTheFileOpened()
+{
+    class ProposalPrompt : public ScriptedPrompt
+    {
+    public:
+        QStringList proposals;
+        QString getSaveFileName(QWidget *, const QString &, const QString &dir, const QString &, QString *,
+            QFileDialog::Options) override
+        {
+            proposals << dir;
+            return dir; // the user accepts the proposal
+        }
+    };
+    delete prompt;
+    auto *proposing = new ProposalPrompt;
+    prompt = proposing;
+    MainWindow window;
+    openCleanArchives(&window);
+    driver::selectItem(window, 0, 0);
+    prompt->buttons.enqueue(QMessageBox::Yes);
+    driver::click(window, "pushButton_delete");
+    driver::click(window, "pushButton_save");
+    QCOMPARE(proposing->proposals, QStringList { path("x.dat") });
+    QVERIFY(!window.isModified());
+    QList<Archive_T> saved;
+    QCOMPARE(readDatFile(path("x.dat"), &saved), DatReadResult::Ok);
+    QCOMPARE(saved.at(0).measurements.size(), 2);
 }
 
 // A file that would not open again is not written, and the user hears why:
