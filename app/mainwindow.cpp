@@ -6,6 +6,7 @@
 #include "recoveryfile.h"
 #include "serialhandle.h"
 #include "settingspanel.h"
+#include "treenamedelegate.h"
 #include "ui_mainwindow.h"
 #include "uiconfig.h"
 
@@ -130,6 +131,7 @@ void MainWindow::initWindow()
     ui->splitter_body->setStretchFactor(0, 0);
     ui->splitter_body->setStretchFactor(1, 1);
     ui->treeWidget->setHeaderLabel(QStringLiteral("HTZ-710 PC"));
+    ui->treeWidget->setItemDelegate(new TreeNameDelegate(ui->treeWidget));
     fillTree();
     selectTreeItem(currentArchiveIndex, currentMeasurementIndex);
     keepContentsVisible();

@@ -6,6 +6,7 @@
 #include "recordcodec.h"
 #include "scriptedprompt.h"
 #include "startup.h"
+#include "treenamedelegate.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -37,6 +38,8 @@ private slots:
     void centredOnTheFreeArea_data();
     void centredOnTheFreeArea();
     void treeNamesShowWholeAndTreeWidens();
+    void incompleteMarkStaysInView_data();
+    void incompleteMarkStaysInView();
     void tilesKeepTheirLabelsWhenTheTreeWidens_data();
     void tilesKeepTheirLabelsWhenTheTreeWidens();
     void dragging_data();
@@ -330,6 +333,52 @@ void TestMainWindowFrame::treeNamesShowWholeAndTreeWidens()
     const QList<int> sizes = splitter->sizes();
     splitter->setSizes({ sizes[0] + 150, sizes[1] - 150 });
     QTRY_COMPARE(tree->width(), before + 150);
+}
+
+void TestMainWindowFrame::incompleteMarkStaysInView_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("name"); // as a download names an archive it could not finish
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("Chinese") << int(SettingsLanguage::Chinese) << "从设备上传2024-05-01（不完整）"
+                             << "（不完整）";
+    QTest::newRow("English") << int(SettingsLanguage::English)
+                             << "Uploaded from device 2024-05-01 (incomplete)" << " (incomplete)";
+}
+
+// An archive that a download could not finish is marked at the end of its
+// name, which the tree cut off at its starting width: the mark stays, and
+// the name before it is shortened.
+void TestMainWindowFrame::incompleteMarkStaysInView()
+{
+    QFETCH(int, language);
+    QFETCH(QString, name);
+    QFETCH(QString, mark);
+    const DressedAs dressed(language);
+    MainWindow window;
+    window.setLanguage(language);
+    Archive_T archive;
+    archive.name = name;
+    archive.measurements.append(Measurement_T());
+    window.handleReadFromDev(encodeArchive(archive));
+    window.resize(window.minimumSize());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTreeWidget *tree = driver::tree(window);
+    QTreeWidgetItem *item = tree->topLevelItem(1);
+    const QFontMetrics metrics(tree->font());
+    QVERIFY2(metrics.horizontalAdvance(name) > tree->visualItemRect(item).width(), "the name fits whole");
+    auto *delegate = qobject_cast<TreeNameDelegate *>(tree->itemDelegate());
+    QVERIFY(delegate);
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.widget = tree;
+    option.font = tree->font();
+    option.rect = tree->visualItemRect(item);
+    const QString shown = delegate->textShown(option, tree->model()->index(1, 0));
+    QVERIFY2(shown.endsWith(mark) && shown.size() > mark.size(), qPrintable(shown));
+    QVERIFY2(metrics.horizontalAdvance(shown) <= option.rect.width(), qPrintable(shown));
 }
 
 void TestMainWindowFrame::tilesKeepTheirLabelsWhenTheTreeWidens_data()
