@@ -212,6 +212,7 @@ void DataTable::handleTableMenu(Measurement_T *measurement, int index)
 
 void DataTable::runMenuAction(Measurement_T &measurement, int index)
 {
+    const int readingsBefore = measurement.readings.size();
     switch (index) {
     case CopyRows:
         QGuiApplication::clipboard()->setText(copyText(measurement));
@@ -235,9 +236,10 @@ void DataTable::runMenuAction(Measurement_T &measurement, int index)
     default:
         return;
     }
+    const int removed = readingsBefore - measurement.readings.size();
     fillTable(&measurement);
-    if (index == DeleteRows || index == DeleteMarked)
-        emit readingsRemoved();
+    if (removed > 0)
+        emit readingsRemoved(removed);
 }
 
 QString DataTable::copyText(const Measurement_T &measurement) const
@@ -271,10 +273,12 @@ QList<int> DataTable::selectedReadingRows(const Measurement_T &measurement) cons
     return rows;
 }
 
-// Nothing is deleted without the user's yes, as in the archive tree.
-bool DataTable::confirmDeletion() const
+// Nothing is deleted without the user's yes, as in the archive tree; the
+// question says what would go.
+bool DataTable::confirmDeletion(const Measurement_T &measurement, int count) const
 {
-    return prompt().question(table, tr("数据删除提示"), tr("数据删除后无法恢复，是否继续删除？"),
+    return prompt().question(table, tr("数据删除提示"),
+               tr("要从测量“%1”中删除 %n 个读数吗？删除后无法恢复。", nullptr, count).arg(measurement.name),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
@@ -284,7 +288,7 @@ bool DataTable::deleteSelected(Measurement_T &measurement)
     // From the bottom up, so the rows still to go keep their positions
     // whatever order the ranges were selected in.
     const QList<int> rows = selectedReadingRows(measurement);
-    if (rows.isEmpty() || !confirmDeletion())
+    if (rows.isEmpty() || !confirmDeletion(measurement, rows.size()))
         return false;
     for (auto row = rows.crbegin(); row != rows.crend(); ++row)
         measurement.readings.removeAt(*row);
@@ -295,7 +299,8 @@ bool DataTable::deleteMarked(Measurement_T &measurement)
 {
     auto isMarked = [](const MeasureData_T &reading) { return reading.marked; };
     QList<MeasureData_T> &readings = measurement.readings;
-    if (std::none_of(readings.cbegin(), readings.cend(), isMarked) || !confirmDeletion())
+    const int marked = int(std::count_if(readings.cbegin(), readings.cend(), isMarked));
+    if (marked == 0 || !confirmDeletion(measurement, marked))
         return false;
     readings.erase(std::remove_if(readings.begin(), readings.end(), isMarked), readings.end());
     return true;

@@ -85,7 +85,7 @@ signals:
     // Readings were deleted by a menu action (the measurement changed):
     // statistics, charts and the summary labels are stale until the window
     // runs its refreshMeasurementView.
-    void readingsRemoved();
+    void readingsRemoved(int count);
 
 private:
     void setUpTable();
@@ -93,7 +93,7 @@ private:
     void showCells(const MeasureData_T &reading, int row, const CodeTables &codes);
     QList<int> selectedReadingRows(const Measurement_T &measurement) const;
     QString copyText(const Measurement_T &measurement) const;
-    bool confirmDeletion() const;
+    bool confirmDeletion(const Measurement_T &measurement, int count) const;
     // True when readings were deleted.
     bool deleteSelected(Measurement_T &measurement);
     bool deleteMarked(Measurement_T &measurement);

@@ -73,6 +73,10 @@ void MainWindow::createComponents()
         { ui->label_value, ui->label_value2, ui->label_test_time }, this);
     connect(dataTable, &DataTable::menuActionTriggered, this, &MainWindow::handleTableMenu);
     connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::refreshMeasurementView);
+    connect(dataTable, &DataTable::readingsRemoved, this, [this](int count) {
+        if (currentMeasurement)
+            showStatusMessage(tr("已从测量“%1”中删除 %n 个读数", nullptr, count).arg(currentMeasurement->name));
+    });
     connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::markModified);
 
     settingsPanel = new SettingsPanel(

@@ -253,6 +253,7 @@ private:
     void deleteEntry();
     void moveEntryUp();
     void renameEntry();
+    bool acceptsName(const QString &name);
     void synchroniseSettings();
     void showProperties(QTreeWidgetItem *item);
     void exportPdfOfCurrent();

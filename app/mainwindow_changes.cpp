@@ -194,4 +194,7 @@ void MainWindow::offerRecovery(const QString &path)
     refreshSettingsPanel();
     markModified();
     recovery->restoredLeftover(path);
+    showStatusMessage(tr("已恢复上次未正常结束时未保存的数据：%1 个档案，%2 次测量")
+                          .arg(restored.size())
+                          .arg(measurementCount(restored)));
 }

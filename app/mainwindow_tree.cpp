@@ -248,7 +248,7 @@ void MainWindow::newArchive()
     embedForm(dialog, form);
     dialog->exec();
     delete dialog;
-    if (flag != 0)
+    if (flag != 0 || !acceptsName(name))
         return;
 
     Archive_T archive;
@@ -287,23 +287,34 @@ void MainWindow::insertEntry()
     markModified();
 }
 
+// The question names what would go; the status line says what went.
 void MainWindow::deleteEntry()
 {
-    const QMessageBox::StandardButton answer = prompt().question(this, tr("数据删除提示"),
-        tr("数据删除后无法恢复，是否继续删除？"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
     int archiveIndex = -1;
     int measurementIndex = -1;
     if (!treePosition(ui->treeWidget->currentItem(), &archiveIndex, &measurementIndex))
         return;
+    const Archive_T &archive = archives.at(archiveIndex);
+    const Measurement_T *measurement = measurementAt(archiveIndex, measurementIndex);
+    if (measurementIndex >= 0 && !measurement)
+        return;
+    const QString question = measurement
+        ? tr("要删除测量“%1”（%n 个读数）吗？删除后无法恢复。", nullptr, measurement->readings.size())
+              .arg(measurement->name)
+        : tr("要删除档案“%1”及其中的 %n 个测量吗？删除后无法恢复。", nullptr, archive.measurements.size())
+              .arg(archive.name);
+    const QMessageBox::StandardButton answer = prompt().question(
+        this, tr("数据删除提示"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
 
+    QString deleted;
     if (measurementIndex < 0) {
+        deleted = tr("已删除档案“%1”").arg(archive.name);
         archives.removeAt(archiveIndex);
     } else {
-        QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
-        if (measurementIndex < measurements.size())
-            measurements.removeAt(measurementIndex);
+        deleted = tr("已删除测量“%1”").arg(measurement->name);
+        archives[archiveIndex].measurements.removeAt(measurementIndex);
     }
     setCurrentPosition(-1, -1);
     fillTree();
@@ -311,6 +322,7 @@ void MainWindow::deleteEntry()
     refreshMeasurementView();
     refreshSettingsPanel();
     markModified();
+    showStatusMessage(deleted);
 }
 
 // The entry swaps places with the one above it; the selection stays on the
@@ -355,7 +367,7 @@ void MainWindow::renameEntry()
     embedForm(&dialog, new FormRename(&name, &dialog));
     dialog.exec();
 
-    if (archiveIndex >= archives.size())
+    if (archiveIndex >= archives.size() || !acceptsName(name))
         return;
     QString *stored = nullptr;
     if (measurementIndex < 0)
@@ -370,6 +382,16 @@ void MainWindow::renameEntry()
     selectTreeItem(archiveIndex, measurementIndex);
     if (renamed)
         markModified();
+}
+
+// A blank name would leave a blank row in the tree and an unnamed sheet in
+// the workbook: it is refused, and the entry keeps its name.
+bool MainWindow::acceptsName(const QString &name)
+{
+    if (!name.trimmed().isEmpty())
+        return true;
+    prompt().information(this, QString(), tr("名称不能为空。"));
+    return false;
 }
 
 // Takes the settings last read from the instrument into the current

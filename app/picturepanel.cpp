@@ -156,7 +156,8 @@ bool PicturePanel::deletePicture(Measurement_T *measurement)
     bool deleted = false;
     if (measurement && !measurement->picture.isNull()) {
         const QMessageBox::StandardButton answer = prompt().question(dialogParent, tr("数据删除提示"),
-            tr("数据删除后无法恢复，是否继续删除？"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            tr("要删除测量“%1”的图片吗？删除后无法恢复。").arg(measurement->name),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes) {
             measurement->picture = QPixmap();
             deleted = true;

@@ -233,12 +233,12 @@
         <translation>Delete data</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>Deleted data cannot be recovered. Delete anyway?</translation>
-    </message>
-    <message>
         <source>S.Dev</source>
         <translation>Range</translation>
+    </message>
+    <message numerus="yes">
+        <source>要从测量“%1”中删除 %n 个读数吗？删除后无法恢复。</source>
+        <translation><numerusform>Delete %n reading from measurement &quot;%1&quot;? It cannot be restored.</numerusform><numerusform>Delete %n readings from measurement &quot;%1&quot;? They cannot be restored.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -826,10 +826,6 @@
         <translation>Delete data</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>Deleted data cannot be recovered. Delete anyway?</translation>
-    </message>
-    <message>
         <source>请选择需要同步的list数据</source>
         <translation>Please select the measurement to sync.</translation>
     </message>
@@ -994,6 +990,34 @@
     <message>
         <source>实时读数 %1 已记入“%2”</source>
         <translation>Live reading %1 went into &quot;%2&quot;</translation>
+    </message>
+    <message numerus="yes">
+        <source>已从测量“%1”中删除 %n 个读数</source>
+        <translation><numerusform>Deleted %n reading from measurement &quot;%1&quot;</numerusform><numerusform>Deleted %n readings from measurement &quot;%1&quot;</numerusform></translation>
+    </message>
+    <message>
+        <source>已恢复上次未正常结束时未保存的数据：%1 个档案，%2 次测量</source>
+        <translation>Restored the unsaved data left when the program last ended abnormally: %1 archive(s), %2 measurement(s)</translation>
+    </message>
+    <message numerus="yes">
+        <source>要删除测量“%1”（%n 个读数）吗？删除后无法恢复。</source>
+        <translation><numerusform>Delete measurement &quot;%1&quot; (%n reading)? It cannot be restored.</numerusform><numerusform>Delete measurement &quot;%1&quot; (%n readings)? It cannot be restored.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>要删除档案“%1”及其中的 %n 个测量吗？删除后无法恢复。</source>
+        <translation><numerusform>Delete archive &quot;%1&quot; and its %n measurement? It cannot be restored.</numerusform><numerusform>Delete archive &quot;%1&quot; and its %n measurements? They cannot be restored.</numerusform></translation>
+    </message>
+    <message>
+        <source>已删除档案“%1”</source>
+        <translation>Deleted archive &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>已删除测量“%1”</source>
+        <translation>Deleted measurement &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>名称不能为空。</source>
+        <translation>The name cannot be empty.</translation>
     </message>
 </context>
 <context>
@@ -1224,8 +1248,8 @@
         <translation>Delete data</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>Deleted data cannot be recovered. Delete anyway?</translation>
+        <source>要删除测量“%1”的图片吗？删除后无法恢复。</source>
+        <translation>Delete the picture of measurement &quot;%1&quot;? It cannot be restored.</translation>
     </message>
 </context>
 <context>

@@ -233,12 +233,14 @@
         <translation>数据删除提示</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>数据删除后无法恢复，是否继续删除？</translation>
-    </message>
-    <message>
         <source>S.Dev</source>
         <translation>极差</translation>
+    </message>
+    <message numerus="yes">
+        <source>要从测量“%1”中删除 %n 个读数吗？删除后无法恢复。</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -822,10 +824,6 @@
         <translation>数据删除提示</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>数据删除后无法恢复，是否继续删除？</translation>
-    </message>
-    <message>
         <source>请选择需要同步的list数据</source>
         <translation>请选择需要同步的list数据</translation>
     </message>
@@ -994,6 +992,40 @@
     <message>
         <source>实时读数 %1 已记入“%2”</source>
         <translation>实时读数 %1 已记入“%2”</translation>
+    </message>
+    <message numerus="yes">
+        <source>已从测量“%1”中删除 %n 个读数</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已恢复上次未正常结束时未保存的数据：%1 个档案，%2 次测量</source>
+        <translation>已恢复上次未正常结束时未保存的数据：%1 个档案，%2 次测量</translation>
+    </message>
+    <message numerus="yes">
+        <source>要删除测量“%1”（%n 个读数）吗？删除后无法恢复。</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>要删除档案“%1”及其中的 %n 个测量吗？删除后无法恢复。</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已删除档案“%1”</source>
+        <translation>已删除档案“%1”</translation>
+    </message>
+    <message>
+        <source>已删除测量“%1”</source>
+        <translation>已删除测量“%1”</translation>
+    </message>
+    <message>
+        <source>名称不能为空。</source>
+        <translation>名称不能为空。</translation>
     </message>
 </context>
 <context>
@@ -1215,16 +1247,16 @@
         <translation>数据删除提示</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>数据删除后无法恢复，是否继续删除？</translation>
-    </message>
-    <message>
         <source>Image Files</source>
         <translation>图像文件</translation>
     </message>
     <message>
         <source>Image File</source>
         <translation>图像文件</translation>
+    </message>
+    <message>
+        <source>要删除测量“%1”的图片吗？删除后无法恢复。</source>
+        <translation>要删除测量“%1”的图片吗？删除后无法恢复。</translation>
     </message>
 </context>
 <context>

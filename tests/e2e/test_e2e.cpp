@@ -438,7 +438,7 @@ void TestEndToEnd::saveAndReopen(DrivenProgram &htz, const Reference &reference)
     DRIVE_VALUE(htz, "click-tree treeWidget 0", answer);
     DRIVE(htz, "click pushButton_delete");
     DRIVE_VALUE(htz, "answer Yes", answer);
-    QCOMPARE(answer, QStringLiteral("数据删除后无法恢复，是否继续删除？"));
+    QCOMPARE(answer, QStringLiteral("要删除档案“新建档案”及其中的 1 个测量吗？删除后无法恢复。"));
     DRIVE(htz, "wait treeWidget topLevelItemCount 1");
 
     const QString dat = work->filePath("saved by HTZ-710.dat");

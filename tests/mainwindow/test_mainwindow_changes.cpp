@@ -765,6 +765,8 @@ void TestMainWindowChanges::leftoverIsOffered()
     QCOMPARE(prompt->shown.at(0).text,
         QStringLiteral("程序上次没有正常结束，留下了未保存的数据：2 个档案，4 次测量。是否恢复？"));
     const bool restored = answer == QMessageBox::Yes;
+    QCOMPARE(driver::widget<QLabel>(window, "label")->text(),
+        restored ? QStringLiteral("已恢复上次未正常结束时未保存的数据：2 个档案，4 次测量") : QString());
     QCOMPARE(driver::treeText(window),
         restored ? QStringLiteral("新建档案[新建测量]|X[A,B,12]") : QStringLiteral("新建档案[新建测量]"));
     QCOMPARE(window.isModified(), restored);

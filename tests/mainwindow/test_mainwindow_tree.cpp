@@ -234,17 +234,22 @@ void TestMainWindowTree::deleteEntry_data()
     addStartColumns();
     QTest::addColumn<int>("answer");
     addOutcomeColumns();
+    QTest::addColumn<QString>("question"); // empty: none asked
+    QTest::addColumn<QString>("status");
+    const QString measurementB = QStringLiteral("要删除测量“B”（0 个读数）吗？删除后无法恢复。");
     QTest::newRow("measurement, yes") << 1 << 1 << int(QMessageBox::Yes) << "新建档案[新建测量]|X[A,C]"
                                       << ""
-                                      << "null";
+                                      << "null" << measurementB << QStringLiteral("已删除测量“B”");
     QTest::newRow("archive, yes") << 1 << -1 << int(QMessageBox::Yes) << kDefaultTree << ""
-                                  << "null";
+                                  << "null" << QStringLiteral("要删除档案“X”及其中的 3 个测量吗？删除后无法恢复。")
+                                  << QStringLiteral("已删除档案“X”");
     QTest::newRow("measurement, no") << 1 << 1 << int(QMessageBox::No) << kTreeWithX << "1/1"
-                                     << "1/1";
+                                     << "1/1" << measurementB << QString();
     QTest::newRow("box closed") << 1 << 1 << int(QMessageBox::NoButton) << kTreeWithX << "1/1"
-                                << "1/1";
-    QTest::newRow("nothing selected, yes") << -1 << -1 << int(QMessageBox::Yes) << kTreeWithX << ""
-                                           << "0/0";
+                                << "1/1" << measurementB << QString();
+    QTest::newRow("nothing selected: nothing to ask about")
+        << -1 << -1 << int(QMessageBox::Yes) << kTreeWithX << ""
+        << "0/0" << QString() << QString();
 }
 
 void TestMainWindowTree::deleteEntry()
@@ -257,11 +262,18 @@ void TestMainWindowTree::deleteEntry()
     selectPosition(window, archive, measurement);
     prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
 
+    QFETCH(QString, question);
+    QFETCH(QString, status);
+    auto *statusLine = driver::widget<QLabel>(window, "label");
+    statusLine->clear();
     driver::click(window, "pushButton_delete");
-    QCOMPARE(prompt->shown.size(), 1);
-    QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Question);
-    QCOMPARE(prompt->shown[0].title, QStringLiteral("数据删除提示"));
-    QCOMPARE(prompt->shown[0].text, QStringLiteral("数据删除后无法恢复，是否继续删除？"));
+    QCOMPARE(prompt->shown.size(), question.isEmpty() ? 0 : 1);
+    if (!question.isEmpty()) {
+        QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Question);
+        QCOMPARE(prompt->shown[0].title, QStringLiteral("数据删除提示"));
+        QCOMPARE(prompt->shown[0].text, question);
+    }
+    QCOMPARE(statusLine->text(), status);
     compareOutcome(window);
 }
 
@@ -291,15 +303,21 @@ void TestMainWindowTree::rename_data()
     QTest::addColumn<int>("archive");
     QTest::addColumn<int>("measurement");
     QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("selected");
     QTest::newRow("measurement") << 1 << 1 << "pushButton"
+                                 << "B2"
                                  << "新建档案[新建测量]|X[A,B2,C]"
                                  << "1/1";
     QTest::newRow("archive") << 1 << -1 << "pushButton"
+                             << "B2"
                              << "新建档案[新建测量]|B2[A,B,C]"
                              << "1";
-    QTest::newRow("cancelled") << 1 << 1 << "pushButton_2" << kTreeWithX << "1/1";
+    QTest::newRow("cancelled") << 1 << 1 << "pushButton_2" << "B2" << kTreeWithX << "1/1";
+    // A blank row in the tree, a sheet named "_" in the workbook: refused.
+    QTest::newRow("blank archive name") << 1 << -1 << "pushButton" << "  " << kTreeWithX << "1";
+    QTest::newRow("empty measurement name") << 1 << 1 << "pushButton" << "" << kTreeWithX << "1/1";
 }
 
 void TestMainWindowTree::rename()
@@ -307,6 +325,7 @@ void TestMainWindowTree::rename()
     QFETCH(int, archive);
     QFETCH(int, measurement);
     QFETCH(QString, button);
+    QFETCH(QString, typed);
     MainWindow window;
     addArchiveX(&window);
     driver::selectItem(window, archive, measurement);
@@ -315,10 +334,14 @@ void TestMainWindowTree::rename()
     QString shownText;
     driver::onNextDialog([&](QDialog *dialog) {
         shownText = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text();
-        driver::fillAndClick(dialog, QStringLiteral("B2"), button.toLatin1().constData());
+        driver::fillAndClick(dialog, typed, button.toLatin1().constData());
     });
     driver::click(window, "pushButton_rename");
     QCOMPARE(shownText, before);
+    const bool refused = typed.trimmed().isEmpty() && button == "pushButton";
+    QCOMPARE(prompt->shown.size(), refused ? 1 : 0);
+    if (refused)
+        QCOMPARE(prompt->shown.at(0).text, QStringLiteral("名称不能为空。"));
     QFETCH(QString, tree);
     QCOMPARE(driver::treeText(window), tree);
     QFETCH(QString, selected);
@@ -329,17 +352,21 @@ void TestMainWindowTree::rename()
 void TestMainWindowTree::newArchive_data()
 {
     QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("typed");
     addOutcomeColumns();
-    QTest::newRow("confirmed") << true << "新建档案[新建测量]|Batch 7[]"
+    QTest::newRow("confirmed") << true << "Batch 7" << "新建档案[新建测量]|Batch 7[]"
                                << "1"
                                << "null";
-    QTest::newRow("closed") << false << kDefaultTree << "0/0"
+    QTest::newRow("closed") << false << "Batch 7" << kDefaultTree << "0/0"
                             << "0/0";
+    QTest::newRow("blank name refused") << true << " " << kDefaultTree << "0/0"
+                                        << "0/0";
 }
 
 void TestMainWindowTree::newArchive()
 {
     QFETCH(bool, confirm);
+    QFETCH(QString, typed);
     MainWindow window;
     QString title;
     QString proposedName;
@@ -347,7 +374,7 @@ void TestMainWindowTree::newArchive()
         title = dialog->windowTitle();
         proposedName = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text();
         if (confirm)
-            driver::fillAndClick(dialog, QStringLiteral("Batch 7"), "pushButton");
+            driver::fillAndClick(dialog, typed, "pushButton");
         else
             dialog->reject();
     });
@@ -766,6 +793,7 @@ void TestMainWindowTree::statisticsBelongToWhatIsSelected()
     prompt->buttons.enqueue(QMessageBox::Yes); // the delete question
     window.handleTableMenu(1); // delete
     QCOMPARE(window.archiveList()[1].measurements[0].readings.size(), 0);
+    QCOMPARE(driver::widget<QLabel>(window, "label")->text(), QStringLiteral("已从测量“full”中删除 3 个读数"));
     QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- HB -/0"));
 
     Archive_T stored = makeArchive(QStringLiteral("Y"), { "from file" });

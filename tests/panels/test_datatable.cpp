@@ -472,9 +472,12 @@ void TestDataTable::deleteSelection()
     QCOMPARE(removed.size(), anyDeleted ? 1 : 0);
     QCOMPARE(prompt.shown.size(), anyDeleted ? 1 : 0);
     if (anyDeleted) {
+        QCOMPARE(removed.at(0).at(0).toInt(), 10 - left.size());
         QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::Question);
         QCOMPARE(prompt.shown.at(0).title, QString("数据删除提示"));
-        QCOMPARE(prompt.shown.at(0).text, QString("数据删除后无法恢复，是否继续删除？"));
+        // It says what it deletes.
+        QCOMPARE(prompt.shown.at(0).text,
+            QString("要从测量“新建测量”中删除 %1 个读数吗？删除后无法恢复。").arg(10 - left.size()));
     }
     QCOMPARE(f.table->rowCount(), m.readings.size() + 64);
     if (!m.readings.isEmpty())

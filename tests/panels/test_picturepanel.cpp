@@ -392,7 +392,7 @@ void TestPicturePanel::deletePictureAsksFirst()
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::Question);
     QCOMPARE(prompt.shown.at(0).title, QString("数据删除提示"));
-    QCOMPARE(prompt.shown.at(0).text, QString("数据删除后无法恢复，是否继续删除？"));
+    QCOMPARE(prompt.shown.at(0).text, QString("要删除测量“新建测量”的图片吗？删除后无法恢复。"));
     const QSize shown
         = deleted ? QImage(kResource).size().scaled(240, 120, Qt::KeepAspectRatio) : QSize(120, 120);
     QCOMPARE(f.picture->pixmap(Qt::ReturnByValue).size(), shown);
