@@ -14,7 +14,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTimer>
 
@@ -129,6 +132,7 @@ void MainWindow::initWindow()
     // The window draws its own title area; the status bar keeps the size grip.
     ui->menuBar->hide();
     ui->statusBar->addWidget(ui->widget_status, 1);
+    makeContentsScrollable();
 
     // The tree can be dragged wider for long archive names; the table takes
     // what the window gains.
@@ -143,10 +147,19 @@ void MainWindow::initWindow()
 }
 
 // Longer (English) texts can need more room than the designer's minimum size;
-// the window then does not get narrower than its contents.
+// the window then does not get narrower than its contents, unless the
+// screen's free area is smaller still: then the window fits the screen and
+// its contents scroll.
 void MainWindow::keepContentsVisible()
 {
-    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    const QWidget *contents = contentsScrollArea->widget();
+    const QSize needed(qMax(ui->widget_title->minimumSizeHint().width(), contents->minimumSizeHint().width()),
+        ui->widget_title->sizeHint().height() + contents->minimumSizeHint().height()
+            + ui->statusBar->sizeHint().height());
+    QSize minimum = minimumSize().expandedTo(needed);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        minimum = minimum.boundedTo(screen->availableGeometry().size());
+    setMinimumSize(minimum);
 }
 
 // A missing style sheet leaves the designer's.

@@ -24,6 +24,7 @@ class QCloseEvent;
 class RecoveryFile;
 class QListWidgetItem;
 class QMenu;
+class QScrollArea;
 class QTreeWidgetItem;
 class SerialHandle;
 class SettingsPanel;
@@ -229,6 +230,7 @@ private:
     void showStatusMessage(const QString &text);
 
     void widenToolBarForEnglish();
+    void makeContentsScrollable();
     void keepContentsVisible();
     void fitToScreen();
     bool fillsScreenMaximized() const;
@@ -312,6 +314,7 @@ private:
     int pid = 4097;
     DetachedLauncher detachedLauncher;
     ChartViews chartViews;
+    QScrollArea *contentsScrollArea = nullptr; // everything below the title area
     QPointer<UI_Config> settingsDialog; // top-level, so not deleted with the window
 
     bool dragging = false;

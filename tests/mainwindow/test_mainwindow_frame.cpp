@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -35,6 +37,8 @@ private slots:
     void maximiseNotCarriedOutKeepsTheWindowNormal();
     void fitsALaptopScreen_data();
     void fitsALaptopScreen();
+    void fitsAScreenSmallerThanItsContents_data();
+    void fitsAScreenSmallerThanItsContents();
     void centredOnTheFreeArea_data();
     void centredOnTheFreeArea();
     void treeNamesShowWholeAndTreeWidens();
@@ -285,6 +289,43 @@ void TestMainWindowFrame::fitsALaptopScreen()
         auto *status = driver::widget<QWidget>(window, "label_COMinfo");
         QVERIFY(window.rect().contains(QRect(status->mapTo(&window, QPoint(0, 0)), status->size())));
     }
+}
+
+void TestMainWindowFrame::fitsAScreenSmallerThanItsContents_data()
+{
+    fitsALaptopScreen_data();
+}
+
+// The test screen is 800 x 600, smaller than the window's contents, as a
+// screen of 1920 x 1080 is at a scale factor of 2 (960 x 540): the window
+// was larger than the screen and could not be shrunk, its own title bar
+// buttons off the screen. It fits; what is below the title area scrolls.
+void TestMainWindowFrame::fitsAScreenSmallerThanItsContents()
+{
+    QFETCH(int, language);
+    const DressedAs dressed(language);
+    MainWindow window;
+    window.setLanguage(language);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect available = window.windowHandle()->screen()->availableGeometry();
+    QVERIFY2(available.width() < 1000 && available.height() < 800, "a screen larger than the window");
+
+    QVERIFY2(available.contains(window.frameGeometry()),
+        qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+    QVERIFY(window.minimumWidth() <= available.width() && window.minimumHeight() <= available.height());
+    for (const char *name : { "pushButton_minwindow", "pushButton_maxwindow", "pushButton_closewindow" }) {
+        auto *button = driver::widget<QWidget>(window, name);
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY2(available.contains(onScreen), name);
+    }
+    auto *contents = driver::widget<QScrollArea>(window, "scrollArea_contents");
+    QVERIFY(contents->horizontalScrollBar()->maximum() > 0 || contents->verticalScrollBar()->maximum() > 0);
+    // Scrolled to its end, the last tool-bar button is reachable.
+    contents->horizontalScrollBar()->setValue(contents->horizontalScrollBar()->maximum());
+    auto *upgrade = driver::widget<QWidget>(window, "pushButton_download");
+    const QRect shown(upgrade->mapTo(contents->viewport(), QPoint(0, 0)), upgrade->size());
+    QVERIFY(contents->viewport()->rect().contains(shown));
 }
 
 // A long archive name shows whole in its tool tip, and the tree can be
