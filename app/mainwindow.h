@@ -204,6 +204,8 @@ private:
     void connectTransferFeedback();
     void handleTransferStarted();
     void handleTransferFinished(const TransferOutcome_T &outcome);
+    bool askWhileTransferRuns(const QString &question);
+    void closeTransferQuestion();
     void showRecordsOutcome(const TransferOutcome_T &outcome);
     void selectDownloadedArchive();
     void showPicturesOutcome(const TransferOutcome_T &outcome);
@@ -339,6 +341,8 @@ private:
     QString titleText; // the title area's text as the form has it
     RecoveryFile *recovery = nullptr;
     bool deviceSettingsRead = false; // settings have come from the instrument
+    QString transferQuestion; // standing while a transfer runs, else empty
+    bool transferQuestionPassed = false; // the transfer ended while it stood
     int nextLiveId = 1;
     int liveTargetId = 0; // the measurement the last live reading went into
 };

@@ -82,9 +82,7 @@ bool MainWindow::confirmClosingDuringTransfer()
 {
     if (!serial || !serial->isTransferRunning())
         return true;
-    return prompt().question(this, QString(), tr("正在从仪器读取数据，关闭窗口会中断读取。是否关闭？"),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    return askWhileTransferRuns(tr("正在从仪器读取数据，关闭窗口会中断读取。是否关闭？"));
 }
 
 // True when the archives may go (the window closes, or a file takes their

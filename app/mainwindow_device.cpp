@@ -488,13 +488,9 @@ void MainWindow::savePictureFiles()
 // first; a port given on the command line goes on to it.
 void MainWindow::on_pushButton_download_clicked()
 {
-    if (serial->isTransferRunning()) {
-        const QMessageBox::StandardButton answer
-            = prompt().question(this, QString(), tr("正在从仪器读取数据，现在升级固件会中断读取。是否继续？"),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return;
-    }
+    if (serial->isTransferRunning()
+        && !askWhileTransferRuns(tr("正在从仪器读取数据，现在升级固件会中断读取。是否继续？")))
+        return;
     // The upgrade tool must find the port free, now and once the instrument restarts.
     autoConnect->hold();
     closePortForUpgrade();

@@ -5,10 +5,14 @@
 #include "devicefeedback.h"
 #include "mainwindow.h"
 #include "noticequeue.h"
+#include "prompt.h"
 #include "serialhandle.h"
 #include "ui_mainwindow.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -97,8 +101,33 @@ void MainWindow::showDeviceStatus(const QString &text)
     ui->label->setText(text);
 }
 
+// A question about interrupting the transfer under way. Should the transfer end
+// while it stands, its moment has passed: it closes itself, as if answered No.
+bool MainWindow::askWhileTransferRuns(const QString &question)
+{
+    transferQuestion = question;
+    transferQuestionPassed = false;
+    const QMessageBox::StandardButton answer
+        = prompt().question(this, QString(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    transferQuestion.clear();
+    return answer == QMessageBox::Yes && !transferQuestionPassed;
+}
+
+void MainWindow::closeTransferQuestion()
+{
+    if (transferQuestion.isEmpty())
+        return;
+    transferQuestionPassed = true;
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (box && box->text() == transferQuestion) {
+        if (QAbstractButton *no = box->button(QMessageBox::No))
+            no->click();
+    }
+}
+
 void MainWindow::handleTransferFinished(const TransferOutcome_T &outcome)
 {
+    closeTransferQuestion();
     if (!serial->isTransferRunning())
         setDeviceCommandsEnabled(true);
     switch (outcome.kind) {

@@ -238,7 +238,10 @@
     </message>
     <message numerus="yes">
         <source>要从测量“%1”中删除 %n 个读数吗？删除后无法恢复。</source>
-        <translation><numerusform>Delete %n reading from measurement &quot;%1&quot;? It cannot be restored.</numerusform><numerusform>Delete %n readings from measurement &quot;%1&quot;? They cannot be restored.</numerusform></translation>
+        <translation>
+            <numerusform>Delete %n reading from measurement &quot;%1&quot;? It cannot be restored.</numerusform>
+            <numerusform>Delete %n readings from measurement &quot;%1&quot;? They cannot be restored.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -993,7 +996,10 @@
     </message>
     <message numerus="yes">
         <source>已从测量“%1”中删除 %n 个读数</source>
-        <translation><numerusform>Deleted %n reading from measurement &quot;%1&quot;</numerusform><numerusform>Deleted %n readings from measurement &quot;%1&quot;</numerusform></translation>
+        <translation>
+            <numerusform>Deleted %n reading from measurement &quot;%1&quot;</numerusform>
+            <numerusform>Deleted %n readings from measurement &quot;%1&quot;</numerusform>
+        </translation>
     </message>
     <message>
         <source>已恢复上次未正常结束时未保存的数据：%1 个档案，%2 次测量</source>
@@ -1001,11 +1007,17 @@
     </message>
     <message numerus="yes">
         <source>要删除测量“%1”（%n 个读数）吗？删除后无法恢复。</source>
-        <translation><numerusform>Delete measurement &quot;%1&quot; (%n reading)? It cannot be restored.</numerusform><numerusform>Delete measurement &quot;%1&quot; (%n readings)? It cannot be restored.</numerusform></translation>
+        <translation>
+            <numerusform>Delete measurement &quot;%1&quot; (%n reading)? It cannot be restored.</numerusform>
+            <numerusform>Delete measurement &quot;%1&quot; (%n readings)? It cannot be restored.</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>要删除档案“%1”及其中的 %n 个测量吗？删除后无法恢复。</source>
-        <translation><numerusform>Delete archive &quot;%1&quot; and its %n measurement? It cannot be restored.</numerusform><numerusform>Delete archive &quot;%1&quot; and its %n measurements? They cannot be restored.</numerusform></translation>
+        <translation>
+            <numerusform>Delete archive &quot;%1&quot; and its %n measurement? It cannot be restored.</numerusform>
+            <numerusform>Delete archive &quot;%1&quot; and its %n measurements? They cannot be restored.</numerusform>
+        </translation>
     </message>
     <message>
         <source>已删除档案“%1”</source>

@@ -6,6 +6,7 @@
 #include "devicefixture.h"
 #include "mainwindowdriver.h"
 #include "pty.h"
+#include "realdialogprompt.h"
 #include "scriptedprompt.h"
 #include "serialhandle.h"
 
@@ -232,6 +233,7 @@ private slots:
     void firmwareUpgrade();
     void firmwareUpgradeDuringADownload_data();
     void firmwareUpgradeDuringADownload();
+    void questionOutlivedByItsDownloadClosesItself();
     void closingDuringADownload_data();
     void closingDuringADownload();
 
@@ -1074,6 +1076,40 @@ void TestMainWindowDevice::firmwareUpgradeDuringADownload()
     QTRY_COMPARE(text(*window, "label"), QStringLiteral("读取已取消，已读取 1/3 条记录"));
     QCOMPARE(window->archiveList().size(), 2);
     QTRY_COMPARE(text(*window, "label_COMinfo"), QStringLiteral("未连接设备"));
+}
+
+// The download stalls while the question whether to interrupt it stands: the
+// question's moment has passed and it closes itself (nothing is launched), and
+// the outcome box opens after it, not on top of it.
+void TestMainWindowDevice::questionOutlivedByItsDownloadClosesItself()
+{
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    window->show();
+    connectTo(*window, pty);
+    connectionOf(*window)->setStallTimeout(300);
+    int launches = 0;
+    window->setDetachedLauncher([&launches](const QString &, const QStringList &) { return ++launches > 0; });
+    driver::click(*window, "pushButton_read_data");
+    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
+    pty.write(recordFrames(1, 3, 1, { " 300.0" }));
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("正在读取第1/3条数据"));
+
+    RealDialogPrompt dialogs;
+    dialogs.buttons.enqueue(QMessageBox::Yes); // the question: never clicked, it closes itself
+    dialogs.buttons.enqueue(QMessageBox::Ok); // the outcome box
+    dialogs.answerWhen = [&dialogs] { return dialogs.texts.size() == 2; };
+    driver::click(*window, "pushButton_download");
+    QTRY_COMPARE(dialogs.texts.size(), 2);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    QVERIFY(dialogs.answeredInTime);
+    QCOMPARE(dialogs.mostOpenAtOnce, 1);
+    QCOMPARE(dialogs.texts.at(0), QStringLiteral("正在从仪器读取数据，现在升级固件会中断读取。是否继续？"));
+    QVERIFY2(dialogs.texts.at(1).startsWith(QStringLiteral("已读取 1/3 条记录，仪器停止了回应")),
+        qPrintable(dialogs.texts.at(1)));
+    QCOMPARE(launches, 0);
+    QCOMPARE(text(*window, "label_COMinfo"), QStringLiteral("已连接设备"));
 }
 
 void TestMainWindowDevice::closingDuringADownload_data()
