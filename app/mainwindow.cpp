@@ -138,6 +138,7 @@ void MainWindow::initWindow()
     // what the window gains.
     ui->splitter_body->setStretchFactor(0, 0);
     ui->splitter_body->setStretchFactor(1, 1);
+    addSettingsSourceLine();
     ui->treeWidget->setHeaderLabel(QStringLiteral("HTZ-710 PC"));
     ui->treeWidget->setItemDelegate(new TreeNameDelegate(ui->treeWidget));
     fillTree();

@@ -22,6 +22,7 @@ class NoticeQueue;
 class PicturePanel;
 class QCloseEvent;
 class RecoveryFile;
+class QLabel;
 class QListWidgetItem;
 class QMenu;
 class QScrollArea;
@@ -104,6 +105,8 @@ public slots:
     void selectView(int view);
     // Table, statistics, picture and labels in line with the current measurement.
     void refreshMeasurementView();
+    // The selected measurement's settings, or the instrument's; the line
+    // under the panel says whose.
     void refreshSettingsPanel();
 
     // The tree menu's actions by index: 0 new archive, 1 new measurement,
@@ -195,6 +198,8 @@ private:
     void handleClearStartEndNumber();
     void openRangeDialog();
     void showDeviceSettings(const DeviceSettings_T &settings);
+    void addSettingsSourceLine();
+    void showDeviceSettingsSource();
     void showPicturePage();
     void showPictureBuffer();
     void showScreenshot();
@@ -317,6 +322,7 @@ private:
     DetachedLauncher detachedLauncher;
     ChartViews chartViews;
     QScrollArea *contentsScrollArea = nullptr; // everything below the title area
+    QLabel *settingsSourceLabel = nullptr; // whose settings the panel shows
     QPointer<UI_Config> settingsDialog; // top-level, so not deleted with the window
 
     bool dragging = false;
@@ -341,6 +347,7 @@ private:
     QString titleText; // the title area's text as the form has it
     RecoveryFile *recovery = nullptr;
     bool deviceSettingsRead = false; // settings have come from the instrument
+    int deviceImpactCount = 5; // the instrument's impacts per measurement, as last read
     QString transferQuestion; // standing while a transfer runs, else empty
     bool transferQuestionPassed = false; // the transfer ended while it stood
     int nextLiveId = 1;

@@ -311,10 +311,13 @@ void MainWindow::handleUpdateSetting(QByteArray s)
     deviceSettings.impactDevice = block->impactDevice;
     deviceSettings.impactDirection = block->impactDirection;
     deviceSettings.unit = block->unit;
+    deviceImpactCount = block->impactCount;
     showDeviceSettings(*block);
     deviceSettingsRead = true;
     deviceSettings.upperLimit = block->upperLimit;
     deviceSettings.lowerLimit = block->lowerLimit;
+    // Whatever is selected: the panel says these are the instrument's.
+    showDeviceSettingsSource();
 }
 
 // The kind and material go through their menus, so the material and unit

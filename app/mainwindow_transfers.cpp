@@ -69,8 +69,8 @@ void MainWindow::refreshAfterLiveReadings()
     liveRefreshTimer->setInterval(int(qMin<qint64>(took.elapsed(), 1000)));
 }
 
-// At the end of the user's download its archive is selected; the settings panel keeps
-// what it shows (edits not yet written stay).
+// At the end of the user's download its archive is selected, and the settings
+// panel follows: it shows the instrument's settings.
 void MainWindow::selectDownloadedArchive()
 {
     {
@@ -79,6 +79,7 @@ void MainWindow::selectDownloadedArchive()
     }
     setCurrentPosition(archives.size() - 1, -1);
     refreshMeasurementView();
+    refreshSettingsPanel();
 }
 
 // A download or picture transfer holds the instrument: no second one starts beside it.

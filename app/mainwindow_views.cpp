@@ -58,11 +58,6 @@ void MainWindow::on_pushButton_linechart_clicked()
     selectView(2);
 }
 
-void MainWindow::refreshSettingsPanel()
-{
-    settingsPanel->refreshSettingsPanel(currentMeasurement, deviceSettings);
-}
-
 void MainWindow::on_tableWidget_cellClicked(int row, int)
 {
     dataTable->showReading(currentMeasurement, row);

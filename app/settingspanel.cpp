@@ -67,6 +67,9 @@ void SettingsPanel::setUpSpinBoxes()
     w.impactCount->setMaximum(maximumImpactCount);
     w.impactCount->setValue(initialImpactCount);
     w.impactCount->setSuffix(tr("    次"));
+    // Shown for a measurement, which has no impact count of its own.
+    w.impactCount->setMinimum(0);
+    w.impactCount->setSpecialValueText(QStringLiteral("--"));
 }
 
 void SettingsPanel::buildMenuLists()

@@ -1031,6 +1031,18 @@
         <source>名称不能为空。</source>
         <translation>The name cannot be empty.</translation>
     </message>
+    <message>
+        <source>设置栏显示的是测量“%1”的设置</source>
+        <translation>The panel shows the settings of measurement &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>设置栏显示的是仪器的设置（最后一次读取的）</source>
+        <translation>The panel shows the instrument&apos;s settings (as last read)</translation>
+    </message>
+    <message>
+        <source>设置栏显示的是仪器的设置：尚未从仪器读取</source>
+        <translation>The panel shows the instrument&apos;s settings: not read from the instrument yet</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>

@@ -1027,6 +1027,18 @@
         <source>名称不能为空。</source>
         <translation>名称不能为空。</translation>
     </message>
+    <message>
+        <source>设置栏显示的是测量“%1”的设置</source>
+        <translation>设置栏显示的是测量“%1”的设置</translation>
+    </message>
+    <message>
+        <source>设置栏显示的是仪器的设置（最后一次读取的）</source>
+        <translation>设置栏显示的是仪器的设置（最后一次读取的）</translation>
+    </message>
+    <message>
+        <source>设置栏显示的是仪器的设置：尚未从仪器读取</source>
+        <translation>设置栏显示的是仪器的设置：尚未从仪器读取</translation>
+    </message>
 </context>
 <context>
     <name>Measurement_T</name>

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +51,7 @@ private slots:
     void liveMeasurementTakesInstrumentSettings_data();
     void liveMeasurementTakesInstrumentSettings();
     void statisticsBelongToWhatIsSelected();
+    void settingsPanelSaysWhoseSettings();
     void downloadsKeepCurrentMeasurement();
     void undecodableDownloadIsIgnored();
     void viewSwitch();
@@ -807,6 +809,40 @@ void TestMainWindowTree::statisticsBelongToWhatIsSelected()
     driver::click(window, "pushButton_open");
     QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
     QCOMPARE(shown(), QStringLiteral("510 500 505.0 10 505.0 HL -/2"));
+}
+
+// The panel follows every change of selection and says whose settings it
+// shows; "读取设置" shows the instrument's beside a measurement's readings only
+// saying so, and a measurement shows no impact count (the instrument's 7
+// stood beside records of 10 or 12 readings).
+void TestMainWindowTree::settingsPanelSaysWhoseSettings()
+{
+    MainWindow window;
+    addArchiveX(&window);
+    auto *source = driver::widget<QLabel>(window, "label_settings_source");
+    auto *count = driver::widget<QSpinBox>(window, "spinBox_times");
+    auto *unit = driver::widget<QAbstractButton>(window, "pushButton_hardrank_unit");
+    auto *upper = driver::widget<QDoubleSpinBox>(window, "SpinBox_Hi");
+    const auto shown = [&] {
+        return QStringList { unit->text().trimmed(), QString::number(upper->value()), count->text() }.join(' ');
+    };
+
+    driver::selectItem(window, 1, 0);
+    QCOMPARE(source->text(), QStringLiteral("设置栏显示的是测量“A”的设置"));
+    QCOMPARE(shown(), QStringLiteral("HB 600 --"));
+
+    // The instrument: HL, 650 to 300, 7 impacts.
+    window.handleUpdateSetting(QByteArray::fromHex("000201030701010000196400000bb8"));
+    QCOMPARE(source->text(), QStringLiteral("设置栏显示的是仪器的设置（最后一次读取的）"));
+    QCOMPARE(shown(), QStringLiteral("HL 650 7    次"));
+
+    driver::selectItem(window, 1, 1);
+    QCOMPARE(source->text(), QStringLiteral("设置栏显示的是测量“B”的设置"));
+    QCOMPARE(shown(), QStringLiteral("HB 600 --"));
+
+    driver::selectItem(window, 1);
+    QCOMPARE(source->text(), QStringLiteral("设置栏显示的是仪器的设置（最后一次读取的）"));
+    QCOMPARE(shown(), QStringLiteral("HL 650 7    次"));
 }
 
 // Archives arriving one after another grow the list; the current measurement

@@ -607,6 +607,9 @@ void TestMainWindowDevice::downloadAsksAgainForWhatIsMissing()
     pty.write(recordFrames(7, 9, 7, { " 300.0" }) + kRecordsEnd);
     QTest::qWait(100);
     QCOMPARE(window->archiveList().size(), 1);
+    driver::selectItem(*window, 0);
+    driver::selectItem(*window, 0, 0);
+    QCOMPARE(text(*window, "label_settings_source"), QStringLiteral("设置栏显示的是测量“新建测量”的设置"));
 
     driver::click(*window, "pushButton_read_data");
     QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
@@ -623,6 +626,9 @@ void TestMainWindowDevice::downloadAsksAgainForWhatIsMissing()
     QCOMPARE(text(*window, "label"), QStringLiteral("已读取 3 条记录"));
     QCOMPARE(text(*window, "label_screen_print").trimmed(), QString());
     QCOMPARE(driver::selectedPosition(*window), QStringLiteral("1"));
+    // The panel follows the selection to the archive: the instrument's settings.
+    QVERIFY2(text(*window, "label_settings_source").startsWith(QStringLiteral("设置栏显示的是仪器的设置")),
+        qPrintable(text(*window, "label_settings_source")));
     QVERIFY(driver::widget<QWidget>(*window, "pushButton_read_data")->isEnabled());
     QVERIFY(driver::widget<QWidget>(*window, "pushButton_read_pic")->isEnabled());
     QTest::qWait(50);
@@ -751,9 +757,10 @@ void TestMainWindowDevice::shortSettingsBlockChangesNothing()
     window = std::make_unique<MainWindow>();
     const QString kind = text(*window, "pushButton_hardrank_type");
     const double upper = driver::widget<QDoubleSpinBox>(*window, "SpinBox_Hi")->value();
+    const int count = driver::widget<QSpinBox>(*window, "spinBox_times")->value();
     window->handleUpdateSetting(QByteArray::fromHex("0002010307010100001964000b"));
     QCOMPARE(text(*window, "pushButton_hardrank_type"), kind);
-    QCOMPARE(driver::widget<QSpinBox>(*window, "spinBox_times")->value(), 5);
+    QCOMPARE(driver::widget<QSpinBox>(*window, "spinBox_times")->value(), count);
     QCOMPARE(driver::widget<QDoubleSpinBox>(*window, "SpinBox_Hi")->value(), upper);
 }
 
