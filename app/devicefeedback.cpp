@@ -138,6 +138,16 @@ QString DeviceFeedback::connectFailure(
 
 QString DeviceFeedback::settingsNotTaken(const QList<SettingField> &fields)
 {
+    return tr("仪器没有接受这些设置：%1").arg(fieldNames(fields));
+}
+
+QString DeviceFeedback::settingsNotSent(const QList<SettingField> &fields)
+{
+    return tr("这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1").arg(fieldNames(fields));
+}
+
+QString DeviceFeedback::fieldNames(const QList<SettingField> &fields)
+{
     QStringList names;
     for (const SettingField field : fields) {
         switch (field) {
@@ -164,5 +174,5 @@ QString DeviceFeedback::settingsNotTaken(const QList<SettingField> &fields)
             break;
         }
     }
-    return tr("仪器没有接受这些设置：%1").arg(names.join(tr("、")));
+    return names.join(tr("、"));
 }

@@ -34,7 +34,10 @@ public:
         SerialHandle::ConnectResult result, const QString &port, int openError, int vendorId, int productId);
 
     static QString settingsNotTaken(const QList<SettingField> &fields);
+    // Fields a write left out: without a value, or not matching the kind, material or unit.
+    static QString settingsNotSent(const QList<SettingField> &fields);
 
 private:
+    static QString fieldNames(const QList<SettingField> &fields);
     static QString interruption(const TransferOutcome_T &outcome, const QString &read);
 };

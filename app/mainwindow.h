@@ -6,6 +6,7 @@
 #include "filelocations.h"
 #include "measuredata.h"
 #include "measurement.h"
+#include "settingsmessages.h"
 
 #include <QByteArray>
 #include <QList>
@@ -199,6 +200,7 @@ private:
     void openRangeDialog();
     void showDeviceSettings(const DeviceSettings_T &settings);
     void addSettingsSourceLine();
+    SettingsPanel_T settingsToWrite(QList<SettingField> *notSent) const;
     void showDeviceSettingsSource();
     void showPicturePage();
     void showPictureBuffer();
@@ -313,6 +315,7 @@ private:
     NoticeQueue *deviceNotices = nullptr;
     QTimer *liveRefreshTimer = nullptr;
     bool verifyingSettingsWrite = false;
+    QList<SettingField> settingsNotSent; // by the write being checked
     bool rangeRequestPending = false;
     char rangeRequestMode = 0;
     int rangeStart = 0;

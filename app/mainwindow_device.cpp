@@ -61,20 +61,6 @@ QString textForCode(const QStringList &table, int code)
     return table.isEmpty() ? QString() : table.at(entryForCode(table, code));
 }
 
-// The panel's values as table positions for the write commands.
-SettingsPanel_T panelForWriting(const SettingsPanel::Values &values)
-{
-    SettingsPanel_T panel;
-    panel.scaleKind = values.scaleKind;
-    panel.materialIndex = values.material - 1;
-    panel.directionIndex = values.impactDirection - 1;
-    panel.impactCount = values.impactCount;
-    panel.unitIndex = values.unit - 1;
-    panel.upperLimit = values.upperLimit;
-    panel.lowerLimit = values.lowerLimit;
-    return panel;
-}
-
 } // namespace
 
 void MainWindow::connectDevice()
@@ -355,7 +341,7 @@ void MainWindow::on_pushButton_write_setting_clicked()
 {
     if (!requireConnection())
         return;
-    const SettingsPanel_T panel = panelForWriting(settingsPanel->values());
+    const SettingsPanel_T panel = settingsToWrite(&settingsNotSent);
     if (panel.scaleKind != CodeTables::HardnessScale && panel.scaleKind != CodeTables::StrengthScale) {
         prompt().information(this, QString(), tr("请先读取仪器设置或选择硬度/强度，再写入设备。"));
         return;

@@ -39,13 +39,17 @@ void MainWindow::connectTransferFeedback()
     });
     // The read-back's own outcome follows and ends the write.
     connect(serial, &SerialHandle::settingsWriteChecked, this, [this](const QList<SettingField> &notTaken) {
-        if (notTaken.isEmpty()) {
+        QStringList problems;
+        if (!settingsNotSent.isEmpty())
+            problems << DeviceFeedback::settingsNotSent(settingsNotSent);
+        if (!notTaken.isEmpty())
+            problems << DeviceFeedback::settingsNotTaken(notTaken);
+        if (problems.isEmpty()) {
             showDeviceStatus(tr("设置已写入仪器"));
             return;
         }
-        const QString text = DeviceFeedback::settingsNotTaken(notTaken);
-        showDeviceStatus(text);
-        deviceNotices->warn(text);
+        showDeviceStatus(problems.join(QLatin1Char(' ')));
+        deviceNotices->warn(problems.join(QLatin1Char('\n')));
     });
     connect(serial, &SerialHandle::connectionLost, this, [this] { showDeviceStatus(tr("仪器已断开连接")); });
     connect(serial, &SerialHandle::noPicturesStored, this, [this] {

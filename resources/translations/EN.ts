@@ -390,6 +390,10 @@
         <source>读取到的记录保存在档案“%1”中。</source>
         <translation>The records read are kept in the archive &quot;%1&quot;.</translation>
     </message>
+    <message>
+        <source>这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1</source>
+        <translation>These settings were not written (no value, or they do not go with the hardness/strength, material or unit): %1</translation>
+    </message>
 </context>
 <context>
     <name>ExcelExport</name>

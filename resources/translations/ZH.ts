@@ -389,6 +389,10 @@
         <source>、</source>
         <translation>、</translation>
     </message>
+    <message>
+        <source>这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1</source>
+        <translation>这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1</translation>
+    </message>
 </context>
 <context>
     <name>ExcelExport</name>

@@ -2,10 +2,12 @@
 // plays the instrument: the connection guard and the connect button's
 // failures, live readings, downloads and the range dialog, settings both
 // ways, stored pictures, and the start of the firmware upgrade tool.
+#include "codetables.h"
 #include "datfile.h"
 #include "devicefixture.h"
 #include "mainwindowdriver.h"
 #include "pty.h"
+#include "recordcodec.h"
 #include "realdialogprompt.h"
 #include "scriptedprompt.h"
 #include "serialhandle.h"
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
@@ -223,6 +226,8 @@ private slots:
     void writeSettings_data();
     void writeSettings();
     void writeSettingsNotTaken();
+    void writeSendsOnlyAConsistentSet();
+    void panelMenusFollowTheKindShown();
     void writeSettingsNeedsAKind();
     void writeSettingsTakesTheMaterialOfTheKind();
     void storedPictures_data();
@@ -804,7 +809,67 @@ void TestMainWindowDevice::writeSettings()
     QCOMPARE(pty.read(expected.size()).toHex(), expected.toHex());
     QCOMPARE(pty.read(1, 100), QByteArray());
     pty.write(frame(0x02, block));
-    QTRY_COMPARE(text(*window, "label"), QStringLiteral("设置已写入仪器"));
+    QTRY_COMPARE(text(*window, "label"),
+        clearDirection ? QStringLiteral("这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：冲击方向")
+                       : QStringLiteral("设置已写入仪器"));
+}
+
+// Hardness shown with a strength material and σb (its limits beyond σb's range): only
+// the kind and what goes with it are written; the material, the unit and the limits
+// are not, and the box names each, beside what the instrument did not take.
+void TestMainWindowDevice::writeSendsOnlyAConsistentSet()
+{
+    const QByteArray block = QByteArray::fromHex("000201030701010000196400000bb8"); // HL 650 to 300
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    connectTo(*window, pty);
+    pty.write(frame(0x02, block));
+    QTRY_COMPARE(driver::widget<QSpinBox>(*window, "spinBox_times")->value(), 7);
+    window->handleSettingsMenu(2, 1); // 铬钢 of the strength materials, σb with it
+    QCOMPARE(text(*window, "pushButton_hardrank_type").trimmed(), QStringLiteral("硬度制"));
+    QCOMPARE(text(*window, "pushButton_hardrank_unit"), QStringLiteral("σb"));
+
+    driver::click(*window, "pushButton_write_setting");
+    QByteArray expected;
+    for (const char *payload : { "0601", "0303", "0407" })
+        expected += frame(0x30, QByteArray::fromHex(payload));
+    expected += kReadSettings;
+    QCOMPARE(pty.read(expected.size()).toHex(), expected.toHex());
+    QCOMPARE(pty.read(1, 100), QByteArray());
+    pty.write(frame(0x02, QByteArray::fromHex("000201030701020000196400000bb8"))); // kind 2 came back
+    const QString box = QStringLiteral("这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）："
+                                       "测量材料、单位、阈值上限、阈值下限\n仪器没有接受这些设置：硬度/强度");
+    QTRY_COMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown.at(0).text, box);
+}
+
+// Changing the kind, then selecting a measurement again: its kind's menus come back
+// with it (the strength materials stayed on the material button of a hardness kind).
+void TestMainWindowDevice::panelMenusFollowTheKindShown()
+{
+    window = std::make_unique<MainWindow>();
+    Archive_T archive;
+    Measurement_T hardness;
+    hardness.scaleKind = 1;
+    hardness.material = 3; // 不锈钢: HL, HRB, HV, HB
+    hardness.unit = 5;
+    archive.measurements = { hardness };
+    window->handleReadFromDev(encodeArchive(archive));
+    driver::selectItem(*window, 1, 0);
+    window->handleSettingsMenu(0, 1); // 强度制
+    driver::selectItem(*window, 1);
+    driver::selectItem(*window, 1, 0);
+
+    const auto entries = [this](const char *button) {
+        QStringList texts;
+        if (QMenu *menu = driver::widget<QPushButton>(*window, button)->menu()) {
+            for (QAction *action : menu->actions())
+                texts << action->text();
+        }
+        return texts;
+    };
+    QCOMPARE(entries("pushButton_material_type"), CodeTables().hardnessMaterials());
+    QCOMPARE(entries("pushButton_hardrank_unit"), QStringList({ "HL", "HRB", "HV", "HB" }));
 }
 
 // The read-back differs where the instrument did not take a setting: it says which, once.
