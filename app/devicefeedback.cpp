@@ -57,7 +57,7 @@ QString DeviceFeedback::picturesStatus(const TransferOutcome_T &outcome)
     if (outcome.result == TransferResult::Complete)
         text = read == 0 ? tr("没有读取到图片") : tr("已读取 %1 张图片").arg(read);
     else if (outcome.result == TransferResult::Incomplete)
-        text = tr("已读取 %1/%2 张图片，编号 %3 的图片没有完整读取")
+        text = tr("已读取 %1/%2 张图片，编号 %3 的图片没有完整读取", nullptr, outcome.missing.size())
                    .arg(read)
                    .arg(outcome.expected)
                    .arg(numberRuns(outcome.missing));
@@ -75,10 +75,12 @@ QString DeviceFeedback::picturesProblem(const TransferOutcome_T &outcome)
         return QString();
     QString text = picturesStatus(outcome);
     if (outcome.result == TransferResult::Interrupted && !outcome.missing.isEmpty())
-        text += QLatin1Char('\n') + tr("编号 %1 的图片没有完整读取").arg(numberRuns(outcome.missing));
+        text += QLatin1Char('\n')
+            + tr("编号 %1 的图片没有完整读取", nullptr, outcome.missing.size()).arg(numberRuns(outcome.missing));
     if (!outcome.refused.isEmpty())
         text += QLatin1Char('\n')
-            + tr("编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。").arg(numberRuns(outcome.refused));
+            + tr("编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。", nullptr, outcome.refused.size())
+                  .arg(numberRuns(outcome.refused));
     return text;
 }
 

@@ -286,21 +286,21 @@
         <source>已读取 %1 张图片</source>
         <translation>%1 pictures read</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</source>
-        <translation>%1 of %2 pictures read; the pictures numbered %3 did not arrive whole</translation>
+        <translation><numerusform>%1 of %2 pictures read; the picture numbered %3 did not arrive whole</numerusform><numerusform>%1 of %2 pictures read; the pictures numbered %3 did not arrive whole</numerusform></translation>
     </message>
     <message>
         <source>，%1 张被拒绝</source>
         <translation>, %1 refused</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>编号 %1 的图片没有完整读取</source>
-        <translation>The pictures numbered %1 did not arrive whole.</translation>
+        <translation><numerusform>The picture numbered %1 did not arrive whole.</numerusform><numerusform>The pictures numbered %1 did not arrive whole.</numerusform></translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</source>
-        <translation>The pictures numbered %1 cannot be shown or are too large; they were refused.</translation>
+        <translation><numerusform>The picture numbered %1 cannot be shown or is too large; it was refused.</numerusform><numerusform>The pictures numbered %1 cannot be shown or are too large; they were refused.</numerusform></translation>
     </message>
     <message>
         <source>%1，仪器已断开连接</source>

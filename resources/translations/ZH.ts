@@ -289,21 +289,27 @@
         <source>已读取 %1 张图片</source>
         <translation>已读取 %1 张图片</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</source>
-        <translation>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</translation>
+        <translation type="unfinished">
+            <numerusform>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</numerusform>
+        </translation>
     </message>
     <message>
         <source>，%1 张被拒绝</source>
         <translation>，%1 张被拒绝</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>编号 %1 的图片没有完整读取</source>
-        <translation>编号 %1 的图片没有完整读取</translation>
+        <translation type="unfinished">
+            <numerusform>编号 %1 的图片没有完整读取</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</source>
-        <translation>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</translation>
+        <translation type="unfinished">
+            <numerusform>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1，仪器已断开连接</source>
