@@ -233,13 +233,15 @@ void MainWindow::handleSettingConfig(const QByteArray &setting)
 }
 
 // The running interface keeps its language, so the note is written in the
-// new language, not translated into the current one.
+// new language, not translated into the current one, and so is its button.
 void MainWindow::announceLanguageChange(int newLanguage)
 {
     if (newLanguage == SettingsLanguage::Chinese) {
-        prompt().information(this, QStringLiteral("信息"), QStringLiteral("语言设置会在软件下次启动时生效"));
+        prompt().informationWithButtonText(this, QStringLiteral("信息"),
+            QStringLiteral("语言设置会在软件下次启动时生效"), QStringLiteral("确定"));
     } else if (newLanguage == SettingsLanguage::English) {
-        prompt().information(this, QStringLiteral("Note"),
-            QStringLiteral("The language Settings take effect the next time the software starts"));
+        prompt().informationWithButtonText(this, QStringLiteral("Note"),
+            QStringLiteral("The language Settings take effect the next time the software starts"),
+            QStringLiteral("OK"));
     }
 }

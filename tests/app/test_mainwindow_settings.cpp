@@ -117,10 +117,11 @@ void TestMainWindowSettings::settingUpdate_data()
     QTest::addColumn<int>("newLanguage");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("only tester, English") << 1 << 1 << QString() << QString();
-    QTest::newRow("only tester, Chinese") << 0 << 0 << QString() << QString();
-    QTest::newRow("Chinese to English") << 0 << 1 << QStringLiteral("Note") << kEnglishNote;
-    QTest::newRow("English to Chinese") << 1 << 0 << QStringLiteral("信息") << kChineseNote;
+    QTest::addColumn<QString>("button");
+    QTest::newRow("only tester, English") << 1 << 1 << QString() << QString() << QString();
+    QTest::newRow("only tester, Chinese") << 0 << 0 << QString() << QString() << QString();
+    QTest::newRow("Chinese to English") << 0 << 1 << QStringLiteral("Note") << kEnglishNote << "OK";
+    QTest::newRow("English to Chinese") << 1 << 0 << QStringLiteral("信息") << kChineseNote << "确定";
 }
 
 void TestMainWindowSettings::settingUpdate()
@@ -129,7 +130,19 @@ void TestMainWindowSettings::settingUpdate()
     QFETCH(int, newLanguage);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    ScriptedPrompt prompt;
+    QFETCH(QString, button);
+    // The box's button speaks the note's language, not the running interface's.
+    class ButtonPrompt : public ScriptedPrompt
+    {
+    public:
+        QStringList buttonTexts;
+        void informationWithButtonText(
+            QWidget *parent, const QString &title, const QString &text, const QString &buttonText) override
+        {
+            buttonTexts << buttonText;
+            ScriptedPrompt::informationWithButtonText(parent, title, text, buttonText);
+        }
+    } prompt;
     MainWindow window;
     window.setLanguage(startLanguage);
 
@@ -147,6 +160,7 @@ void TestMainWindowSettings::settingUpdate()
         QCOMPARE(prompt.shown[0].kind, ScriptedPrompt::Information);
         QCOMPARE(prompt.shown[0].title, title);
         QCOMPARE(prompt.shown[0].text, text);
+        QCOMPARE(prompt.buttonTexts, QStringList { button });
     }
 }
 
