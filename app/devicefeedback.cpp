@@ -116,8 +116,8 @@ QString DeviceFeedback::screenshotProblem(ScreenshotReceiver::Problem problem)
     return QString();
 }
 
-QString DeviceFeedback::connectFailure(
-    SerialHandle::ConnectResult result, const QString &port, int openError, int vendorId, int productId)
+QString DeviceFeedback::connectFailure(SerialHandle::ConnectResult result, const QString &port, int openError,
+    int vendorId, int productId, bool everConnected)
 {
     switch (result) {
     case SerialHandle::ConnectResult::Connected:
@@ -131,6 +131,8 @@ QString DeviceFeedback::connectFailure(
         return tr("无法打开串口 %1。").arg(port) + QLatin1Char('\n')
             + tr("没有访问串口的权限，请按说明文件安装 udev 规则。");
     case SerialHandle::ConnectResult::PortGone:
+        if (!everConnected)
+            return tr("仪器未连接：串口 %1 不存在。请连接仪器并开机。").arg(port);
         return tr("仪器已断开：串口 %1 不存在。请重新连接仪器。").arg(port);
     case SerialHandle::ConnectResult::OpenFailed:
         break;

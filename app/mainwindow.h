@@ -350,6 +350,7 @@ private:
     QString titleText; // the title area's text as the form has it
     RecoveryFile *recovery = nullptr;
     bool deviceSettingsRead = false; // settings have come from the instrument
+    bool everConnected = false; // the instrument was connected in this run
     int deviceImpactCount = 5; // the instrument's impacts per measurement, as last read
     QString transferQuestion; // standing while a transfer runs, else empty
     bool transferQuestionPassed = false; // the transfer ended while it stood

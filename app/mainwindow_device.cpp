@@ -100,7 +100,8 @@ void MainWindow::startAutoConnect()
         [this](const QString &port) { showDeviceStatus(tr("已自动连接仪器（%1）").arg(port)); });
     connect(autoConnect, &AutoConnect::failed, this,
         [this](SerialHandle::ConnectResult result, const QString &port, int openError) {
-            const QString text = DeviceFeedback::connectFailure(result, port, openError, vid, pid);
+            const QString text
+                = DeviceFeedback::connectFailure(result, port, openError, vid, pid, everConnected);
             showDeviceStatus(text.split(QLatin1Char('\n')).join(QLatin1Char(' ')));
         });
 }
@@ -149,6 +150,7 @@ bool MainWindow::requireConnection()
 
 void MainWindow::handleUpdateCOMInfo(int arg)
 {
+    everConnected = everConnected || arg;
     ui->label_COMinfo->setText(arg ? tr("已连接设备") : tr("未连接设备"));
     ui->pushButton_connect->setText(arg ? tr("断开连接") : tr("连接"));
 }
@@ -180,7 +182,8 @@ void MainWindow::connectOrTell(ConnectAsked asked)
     if (result == Result::Connected)
         return;
     const QString text
-        = DeviceFeedback::connectFailure(result, serial->lastPortName(), serial->lastOpenError(), vid, pid);
+        = DeviceFeedback::connectFailure(
+            result, serial->lastPortName(), serial->lastOpenError(), vid, pid, everConnected);
     showDeviceStatus(text.section(QLatin1Char('\n'), 0, 0));
     const bool notPluggedIn = result == Result::PortGone || result == Result::NoDevice;
     if (asked == ConnectAsked::ByUser || !notPluggedIn)

@@ -288,7 +288,10 @@
     </message>
     <message numerus="yes">
         <source>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</source>
-        <translation><numerusform>%1 of %2 pictures read; the picture numbered %3 did not arrive whole</numerusform><numerusform>%1 of %2 pictures read; the pictures numbered %3 did not arrive whole</numerusform></translation>
+        <translation>
+            <numerusform>%1 of %2 pictures read; the picture numbered %3 did not arrive whole</numerusform>
+            <numerusform>%1 of %2 pictures read; the pictures numbered %3 did not arrive whole</numerusform>
+        </translation>
     </message>
     <message>
         <source>，%1 张被拒绝</source>
@@ -296,11 +299,17 @@
     </message>
     <message numerus="yes">
         <source>编号 %1 的图片没有完整读取</source>
-        <translation><numerusform>The picture numbered %1 did not arrive whole.</numerusform><numerusform>The pictures numbered %1 did not arrive whole.</numerusform></translation>
+        <translation>
+            <numerusform>The picture numbered %1 did not arrive whole.</numerusform>
+            <numerusform>The pictures numbered %1 did not arrive whole.</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</source>
-        <translation><numerusform>The picture numbered %1 cannot be shown or is too large; it was refused.</numerusform><numerusform>The pictures numbered %1 cannot be shown or are too large; they were refused.</numerusform></translation>
+        <translation>
+            <numerusform>The picture numbered %1 cannot be shown or is too large; it was refused.</numerusform>
+            <numerusform>The pictures numbered %1 cannot be shown or are too large; they were refused.</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1，仪器已断开连接</source>
@@ -393,6 +402,10 @@
     <message>
         <source>这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1</source>
         <translation>These settings were not written (no value, or they do not go with the hardness/strength, material or unit): %1</translation>
+    </message>
+    <message>
+        <source>仪器未连接：串口 %1 不存在。请连接仪器并开机。</source>
+        <translation>The instrument is not connected: the port %1 does not exist. Plug the instrument in and switch it on.</translation>
     </message>
 </context>
 <context>

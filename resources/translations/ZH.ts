@@ -399,6 +399,10 @@
         <source>这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1</source>
         <translation>这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1</translation>
     </message>
+    <message>
+        <source>仪器未连接：串口 %1 不存在。请连接仪器并开机。</source>
+        <translation>仪器未连接：串口 %1 不存在。请连接仪器并开机。</translation>
+    </message>
 </context>
 <context>
     <name>ExcelExport</name>

@@ -352,8 +352,9 @@ void TestMainWindowDevice::connectFailure_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message");
     QTest::newRow("no instrument port") << "no device" << kNoDevice;
+    // Never connected in this run: not "gone", not "again".
     QTest::newRow("port missing") << "missing"
-                                  << QStringLiteral("仪器已断开：串口 %1 不存在。请重新连接仪器。");
+                                  << QStringLiteral("仪器未连接：串口 %1 不存在。请连接仪器并开机。");
     QTest::newRow("no permission on the port")
         << "denied" << QStringLiteral("无法打开串口 %1。\n") + kNoPermission;
 }
