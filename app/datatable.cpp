@@ -152,10 +152,18 @@ void DataTable::fillTable(Measurement_T *measurement)
     table->viewport()->update();
 }
 
+// A number with its unit; an unreadable impact as the instrument wrote it,
+// without its padding and without a unit (" -----HL" said nothing useful).
+QString DataTable::readingText(const MeasureData_T &reading, const CodeTables &codes)
+{
+    if (!reading.hasNumber())
+        return reading.valueText().trimmed();
+    return reading.valueText() + codes.unitName(static_cast<quint8>(reading.unit));
+}
+
 void DataTable::showCells(const MeasureData_T &reading, int row, const CodeTables &codes)
 {
-    const QString texts[3] = { QString::number(row + 1), timeText(reading.time),
-        reading.valueText() + codes.unitName(static_cast<quint8>(reading.unit)) };
+    const QString texts[3] = { QString::number(row + 1), timeText(reading.time), readingText(reading, codes) };
     for (int column = 0; column < 3; ++column) {
         auto *item = new QTableWidgetItem(texts[column]);
         if (reading.marked)
@@ -189,7 +197,7 @@ void DataTable::showReading(const Measurement_T *measurement, int row)
         return;
     if (measurement && row < measurement->readings.size()) {
         const MeasureData_T &reading = measurement->readings.at(row);
-        labels.value->setText(reading.valueText());
+        labels.value->setText(reading.valueText().trimmed());
         labels.unit->setText(CodeTables().unitName(static_cast<quint8>(reading.unit)));
         labels.position->setText(QString("%1/%2").arg(row + 1).arg(measurement->readings.size()));
         return;
@@ -253,8 +261,8 @@ QString DataTable::copyText(const Measurement_T &measurement) const
         for (int row = range.topRow(); row <= last; ++row) {
             const MeasureData_T &reading = measurement.readings.at(row);
             // As the table shows it: an unreadable impact is no reading of 0.
-            text += QString::number(row + 1) + '\t' + timeText(reading.time) + '\t' + reading.valueText()
-                + codes.unitName(static_cast<quint8>(reading.unit)) + '\n';
+            text += QString::number(row + 1) + '\t' + timeText(reading.time) + '\t'
+                + readingText(reading, codes) + '\n';
         }
     }
     return text;

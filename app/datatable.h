@@ -94,6 +94,7 @@ private:
     QList<int> selectedReadingRows(const Measurement_T &measurement) const;
     QString copyText(const Measurement_T &measurement) const;
     bool confirmDeletion(const Measurement_T &measurement, int count) const;
+    static QString readingText(const MeasureData_T &reading, const CodeTables &codes);
     // True when readings were deleted.
     bool deleteSelected(Measurement_T &measurement);
     bool deleteMarked(Measurement_T &measurement);

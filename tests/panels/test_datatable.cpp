@@ -157,7 +157,7 @@ void TestDataTable::fillShowsReadingsAndTrailingRows()
 {
     TableFixture f;
     Measurement_T m;
-    m.readings = { reading(512.5), reading(1234567, 5), invalidReading("E-1") };
+    m.readings = { reading(512.5), reading(1234567, 5), invalidReading(" -----") };
     m.readings[2].unit = 4;
     f.dataTable->fillTable(&m);
 
@@ -167,7 +167,8 @@ void TestDataTable::fillShowsReadingsAndTrailingRows()
     QCOMPARE(f.cell(0, 2), QString("512.5HL"));
     QCOMPARE(f.cell(1, 2), QString("1.23457e+06HB"));
     QCOMPARE(f.cell(2, 0), QString("3"));
-    QCOMPARE(f.cell(2, 2), QString("E-1HV"));
+    // An unreadable impact as the instrument wrote it, not " -----HV".
+    QCOMPARE(f.cell(2, 2), QString("-----"));
     QVERIFY(!f.table->item(3, 0));
     QVERIFY(!f.table->item(66, 2));
     QCOMPARE(f.table->rowHeight(0), 24);
@@ -424,13 +425,13 @@ void TestDataTable::copyOfNonNumericReadingIsItsText()
     Measurement_T m;
     m.readings = { invalidReading("E-1"), reading(qInf()) };
     f.dataTable->fillTable(&m);
-    QCOMPARE(f.cell(0, 2), QString("E-1HL"));
-    QCOMPARE(f.cell(1, 2), QString("---HL"));
+    QCOMPARE(f.cell(0, 2), QString("E-1"));
+    QCOMPARE(f.cell(1, 2), QString("---"));
     f.select(0, 1);
     f.dataTable->handleTableMenu(&m, DataTable::CopyRows);
     QCOMPARE(QGuiApplication::clipboard()->text(),
-        QString("1\t2024-03-05 14:07:09\tE-1HL\n"
-                "2\t2024-03-05 14:07:09\t---HL\n"));
+        QString("1\t2024-03-05 14:07:09\tE-1\n"
+                "2\t2024-03-05 14:07:09\t---\n"));
 }
 
 void TestDataTable::deleteSelection_data()
