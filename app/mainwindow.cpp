@@ -153,10 +153,11 @@ void MainWindow::initWindow()
 // its contents scroll.
 void MainWindow::keepContentsVisible()
 {
-    const QWidget *contents = contentsScrollArea->widget();
-    const QSize needed(qMax(ui->widget_title->minimumSizeHint().width(), contents->minimumSizeHint().width()),
-        ui->widget_title->sizeHint().height() + contents->minimumSizeHint().height()
-            + ui->statusBar->sizeHint().height());
+    QSize needed = minimumSizeHint();
+    if (const QWidget *contents = contentsScrollArea ? contentsScrollArea->widget() : nullptr)
+        needed = QSize(qMax(ui->widget_title->minimumSizeHint().width(), contents->minimumSizeHint().width()),
+            ui->widget_title->sizeHint().height() + contents->minimumSizeHint().height()
+                + ui->statusBar->sizeHint().height());
     QSize minimum = minimumSize().expandedTo(needed);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         minimum = minimum.boundedTo(screen->availableGeometry().size());

@@ -295,6 +295,7 @@ private:
     void reportExported(const QString &path);
     void offerFolderOf(const QString &path);
     void openSettingsDialog();
+    void placeOverWindow(QWidget *window) const;
     void openDataDir();
 
     Ui::MainWindow *ui;
@@ -324,7 +325,7 @@ private:
     int pid = 4097;
     DetachedLauncher detachedLauncher;
     ChartViews chartViews;
-    QScrollArea *contentsScrollArea = nullptr; // everything below the title area
+    QPointer<QScrollArea> contentsScrollArea; // everything below the title area
     QLabel *settingsSourceLabel = nullptr; // whose settings the panel shows
     QPointer<UI_Config> settingsDialog; // top-level, so not deleted with the window
 

@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -214,7 +216,24 @@ void MainWindow::openSettingsDialog()
     connect(settingsDialog, &UI_Config::handleSettingConfig, this, &MainWindow::handleSettingConfig);
     settingsDialog->loadSettings(blob);
     settingsDialog->setWindowModality(Qt::ApplicationModal);
+    placeOverWindow(settingsDialog);
     settingsDialog->show();
+}
+
+// A top-level window of its own opens over this one, not in a corner of the
+// screen, and on the screen.
+void MainWindow::placeOverWindow(QWidget *window) const
+{
+    window->adjustSize();
+    const QRect over = frameGeometry();
+    QRect placed(QPoint(0, 0), window->size());
+    placed.moveCenter(over.center());
+    if (const QScreen *screen = QGuiApplication::screenAt(over.center())) {
+        const QRect free = screen->availableGeometry();
+        placed.moveLeft(qBound(free.left(), placed.left(), qMax(free.left(), free.right() - placed.width())));
+        placed.moveTop(qBound(free.top(), placed.top(), qMax(free.top(), free.bottom() - placed.height())));
+    }
+    window->move(placed.topLeft());
 }
 
 void MainWindow::on_pushButton_data_dir_clicked()

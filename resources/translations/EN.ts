@@ -1408,6 +1408,10 @@ Do you want to replace it?</translation>
         <source>设置文件保存在：%1</source>
         <translation>Settings are kept in: %1</translation>
     </message>
+    <message>
+        <source>选择图片...</source>
+        <translation>Choose a picture...</translation>
+    </message>
 </context>
 <context>
     <name>flashtool</name>

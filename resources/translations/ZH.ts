@@ -1400,6 +1400,10 @@
         <source>Image Files</source>
         <translation>图像文件</translation>
     </message>
+    <message>
+        <source>选择图片...</source>
+        <translation>选择图片...</translation>
+    </message>
 </context>
 <context>
     <name>flashtool</name>

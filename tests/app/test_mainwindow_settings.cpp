@@ -30,6 +30,7 @@ private slots:
     void malformedUpdateIsIgnored();
     void languageWidensToolBar_data();
     void languageWidensToolBar();
+    void settingsDialogOpensOverTheWindow();
     void languageChosenInDialogAppliesAtNextStart();
 
 private:
@@ -215,6 +216,26 @@ void TestMainWindowSettings::languageWidensToolBar()
     QCOMPARE(window.settings().language, language);
     for (int i = 0; i < buttons.size(); ++i)
         QCOMPARE(buttons[i]->minimumWidth(), widths[i]);
+}
+
+// The settings window opened in the screen's corner: it opens over the main window.
+void TestMainWindowSettings::settingsDialogOpensOverTheWindow()
+{
+    ScriptedPrompt prompt;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setMinimumSize(300, 300);
+    window.setGeometry(60, 40, 680, 520);
+    window.findChild<QAbstractButton *>(QStringLiteral("pushButton_setting"))->click();
+    UI_Config *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        dialog = dialog ? dialog : qobject_cast<UI_Config *>(top);
+    QVERIFY(dialog && dialog->isVisible());
+    const QPoint offset = dialog->geometry().center() - window.geometry().center();
+    QVERIFY2(offset.manhattanLength() <= 4,
+        qPrintable(QStringLiteral("%1,%2").arg(dialog->geometry().x()).arg(dialog->geometry().y())));
+    dialog->close();
 }
 
 // The user picks English in the settings dialog: the window says it applies
