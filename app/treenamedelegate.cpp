@@ -8,7 +8,7 @@
 TreeNameDelegate::TreeNameDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
     // The download names an incomplete archive with it (RecordDownload).
-    , m_mark(QCoreApplication::translate("RecordDownload", "（不完整）"))
+    , m_marks { QCoreApplication::translate("RecordDownload", "（不完整）"), QStringLiteral("（不完整）") }
 { }
 
 QString TreeNameDelegate::textShown(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -21,7 +21,12 @@ QString TreeNameDelegate::textShown(const QStyleOptionViewItem &option, const QM
 void TreeNameDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (m_mark.isEmpty() || !option->text.endsWith(m_mark))
+    QString mark;
+    for (const QString &candidate : m_marks) {
+        if (!candidate.isEmpty() && option->text.endsWith(candidate))
+            mark = candidate;
+    }
+    if (mark.isEmpty())
         return;
     const QWidget *widget = option->widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
@@ -32,7 +37,7 @@ void TreeNameDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
     const int width = textRect.width() - 2 * margin;
     if (metrics.horizontalAdvance(option->text) <= width)
         return;
-    const int room = width - metrics.horizontalAdvance(m_mark);
-    const QString name = option->text.left(option->text.size() - m_mark.size());
-    option->text = (room > 0 ? metrics.elidedText(name, Qt::ElideRight, room) : QString()) + m_mark;
+    const int room = width - metrics.horizontalAdvance(mark);
+    const QString name = option->text.left(option->text.size() - mark.size());
+    option->text = (room > 0 ? metrics.elidedText(name, Qt::ElideRight, room) : QString()) + mark;
 }

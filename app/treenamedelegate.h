@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 // Draws the archive tree's names. A name that ends with the mark of an
-// incomplete download keeps the mark in view however narrow the tree is: the
-// name before it is shortened instead of the end.
+// incomplete download (in this language or the other: files travel) keeps
+// the mark in view however narrow the tree is: the name before it is
+// shortened instead of the end.
 class TreeNameDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -20,5 +22,5 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
-    QString m_mark;
+    QStringList m_marks;
 };
