@@ -287,6 +287,7 @@ private:
     void openArchives();
     void openArchiveFile(const QString &path, bool askToClear);
     QString datFileFilter() const;
+    QString proposedSavePath() const;
 
     // Charts, reports, the settings dialog and the data folder.
     void drawCharts(const Measurement_T &measurement);

@@ -21,6 +21,19 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+// The archives of the file last opened or saved go back into it; a file in a
+// folder this user cannot write to (an example shipped with the program)
+// gets its name in the data folder.
+QString MainWindow::proposedSavePath() const
+{
+    if (currentFilePath.isEmpty())
+        return proposedDatFileName(appSettings.dataDir, archives.first().name, QDateTime::currentDateTime());
+    const QFileInfo file(currentFilePath);
+    if (QFileInfo(file.absolutePath()).isWritable())
+        return currentFilePath;
+    return QDir(appSettings.dataDir).filePath(file.fileName());
+}
+
 QString MainWindow::datFileFilter() const
 {
     return tr("data Files") + QStringLiteral("(*.dat)");
@@ -45,12 +58,8 @@ bool MainWindow::saveArchives()
     if (archives.isEmpty())
         return false;
     QDir().mkpath(appSettings.dataDir);
-    // The archives of the file last opened or saved go back into it.
-    const QString proposed = !currentFilePath.isEmpty()
-        ? currentFilePath
-        : proposedDatFileName(appSettings.dataDir, archives.first().name, QDateTime::currentDateTime());
-    const QString path
-        = askSaveFileName(this, tr("保存数据到文件"), proposed, datFileFilter(), QStringLiteral("dat"));
+    const QString path = askSaveFileName(
+        this, tr("保存数据到文件"), proposedSavePath(), datFileFilter(), QStringLiteral("dat"));
     if (path.isEmpty())
         return false;
     QString why;

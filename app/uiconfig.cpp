@@ -210,11 +210,14 @@ void UI_Config::showDataDir()
 }
 
 // Below the data folder, where the settings themselves are kept: the program
-// folder's working directory, or the user's own settings folder, written out
-// in full (the program's folder shortened to "." read as no folder at all).
+// folder's working directory, or the user's own settings folder. The
+// program's folder is written out ("." alone read as no folder at all).
 void UI_Config::showSettingsLocation()
 {
-    auto *label = new QLabel(tr("设置文件保存在：%1").arg(QDir::toNativeSeparators(locations.configDir)), ui->page);
+    const QString shown = isWithin(locations.configDir, appDirPath)
+        ? QDir::toNativeSeparators(locations.configDir)
+        : shownDirectory(locations.configDir, appDirPath);
+    auto *label = new QLabel(tr("设置文件保存在：%1").arg(shown), ui->page);
     label->setObjectName(QStringLiteral("label_settings_location"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

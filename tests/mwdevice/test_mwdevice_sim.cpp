@@ -274,7 +274,7 @@ void TestMainWindowDeviceSim::connectSettingsRecordsPictures()
     auto *table = driver::widget<QTableWidget>(window, "tableWidget");
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("450HL"));
     QCOMPARE(table->item(1, 2)->text(), QStringLiteral("452HL"));
-    QCOMPARE(table->item(2, 2)->text().trimmed(), QStringLiteral("----HL"));
+    QCOMPARE(table->item(2, 2)->text(), QStringLiteral("----")); // an unreadable impact, no unit
     QCOMPARE(table->item(3, 2)->text(), QStringLiteral("460HL"));
     QVERIFY(!table->item(4, 2) || table->item(4, 2)->text().isEmpty());
     QCOMPARE(text(window, "pushButton_max"), QStringLiteral("460\n最大值"));

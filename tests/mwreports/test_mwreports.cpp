@@ -201,14 +201,17 @@ void TestMwReports::chartsFollowTheCurrentMeasurement()
     QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0 hi:480,470 low:0,0"));
     QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470"));
 
-    // Live readings redraw on the next screen frame.
+    // Live readings redraw on the next screen frame: into a measurement made
+    // for them (a record opened from a file takes none).
+    driver::selectItem(window, 0);
+    driver::click(window, "pushButton_insert");
     window.handleUpdateLiveData(samples::reading(300));
-    QTRY_COMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,0 hi:480,470,300 low:0,0,0"));
-    QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470 3:300"));
+    window.handleUpdateLiveData(samples::reading(310));
+    QTRY_COMPARE(lineOf(lineChart), QStringLiteral("1:300 2:310"));
 
     driver::selectItem(window, 1);
     QCOMPARE(driver::currentPosition(window), QStringLiteral("null"));
-    QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470 3:300"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:300 2:310"));
 
     // The report copies are not the visible ones and are never shown.
     const QList<QChartView *> views = window.findChildren<QChartView *>();
