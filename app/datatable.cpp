@@ -163,7 +163,8 @@ QString DataTable::readingText(const MeasureData_T &reading, const CodeTables &c
 
 void DataTable::showCells(const MeasureData_T &reading, int row, const CodeTables &codes)
 {
-    const QString texts[3] = { QString::number(row + 1), timeText(reading.time), readingText(reading, codes) };
+    const QString texts[3]
+        = { QString::number(row + 1), timeText(reading.time), readingText(reading, codes) };
     for (int column = 0; column < 3; ++column) {
         auto *item = new QTableWidgetItem(texts[column]);
         if (reading.marked)

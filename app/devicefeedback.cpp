@@ -76,7 +76,8 @@ QString DeviceFeedback::picturesProblem(const TransferOutcome_T &outcome)
     QString text = picturesStatus(outcome);
     if (outcome.result == TransferResult::Interrupted && !outcome.missing.isEmpty())
         text += QLatin1Char('\n')
-            + tr("编号 %1 的图片没有完整读取", nullptr, outcome.missing.size()).arg(numberRuns(outcome.missing));
+            + tr("编号 %1 的图片没有完整读取", nullptr, outcome.missing.size())
+                  .arg(numberRuns(outcome.missing));
     if (!outcome.refused.isEmpty())
         text += QLatin1Char('\n')
             + tr("编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。", nullptr, outcome.refused.size())

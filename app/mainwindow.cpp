@@ -78,7 +78,8 @@ void MainWindow::createComponents()
     connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::refreshMeasurementView);
     connect(dataTable, &DataTable::readingsRemoved, this, [this](int count) {
         if (currentMeasurement)
-            showStatusMessage(tr("已从测量“%1”中删除 %n 个读数", nullptr, count).arg(currentMeasurement->name));
+            showStatusMessage(
+                tr("已从测量“%1”中删除 %n 个读数", nullptr, count).arg(currentMeasurement->name));
     });
     connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::markModified);
 

@@ -266,6 +266,7 @@ private:
     void renameEntry();
     bool acceptsName(const QString &name);
     void synchroniseSettings();
+    void copyInstrumentSettings(Measurement_T *measurement) const;
     void showProperties(QTreeWidgetItem *item);
     void exportPdfOfCurrent();
     void synchronisePictures();

@@ -181,9 +181,8 @@ void MainWindow::connectOrTell(ConnectAsked asked)
     const Result result = serial->connectDevice(vid, pid);
     if (result == Result::Connected)
         return;
-    const QString text
-        = DeviceFeedback::connectFailure(
-            result, serial->lastPortName(), serial->lastOpenError(), vid, pid, everConnected);
+    const QString text = DeviceFeedback::connectFailure(
+        result, serial->lastPortName(), serial->lastOpenError(), vid, pid, everConnected);
     showDeviceStatus(text.section(QLatin1Char('\n'), 0, 0));
     const bool notPluggedIn = result == Result::PortGone || result == Result::NoDevice;
     if (asked == ConnectAsked::ByUser || !notPluggedIn)

@@ -17,8 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 // The archives of the file last opened or saved go back into it; a file in a
@@ -51,8 +51,8 @@ void MainWindow::on_pushButton_open_clicked()
 
 // The file is replaced only once it is completely written, so a failed save
 // leaves an older file of that name as it was. The data folder, where the
-// dialog starts (on the file the archives came from, if any), is made first; a name typed without ".dat" gets it (the
-// open dialog shows only such files).
+// dialog starts (on the file the archives came from, if any), is made first; a name typed without ".dat" gets
+// it (the open dialog shows only such files).
 bool MainWindow::saveArchives()
 {
     if (archives.isEmpty())

@@ -5,10 +5,10 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
+#include <QVBoxLayout>
 #include <QWindow>
 
 // The toggle follows the window's real state: a window manager may refuse

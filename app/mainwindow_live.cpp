@@ -95,13 +95,8 @@ void MainWindow::adoptInstrumentSettings(Measurement_T *measurement, const Measu
     measurement->unit = unit;
     if (unit != 0)
         measurement->scaleKind = CodeTables::scaleKindForUnit(unit);
-    if (!deviceSettingsRead || deviceSettings.unit != unit)
-        return;
-    measurement->material = deviceSettings.material;
-    measurement->impactDevice = deviceSettings.impactDevice;
-    measurement->impactDirection = deviceSettings.impactDirection;
-    measurement->upperLimit = deviceSettings.upperLimit;
-    measurement->lowerLimit = deviceSettings.lowerLimit;
+    if (deviceSettingsRead && deviceSettings.unit == unit)
+        copyInstrumentSettings(measurement);
 }
 
 // Measurements the user makes are made for live readings.

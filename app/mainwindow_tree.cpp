@@ -407,18 +407,24 @@ void MainWindow::synchroniseSettings()
             this, QString(), tr("还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。"));
         return;
     }
-    currentMeasurement->upperLimit = deviceSettings.upperLimit;
-    currentMeasurement->lowerLimit = deviceSettings.lowerLimit;
-    currentMeasurement->impactDevice = deviceSettings.impactDevice;
-    currentMeasurement->scaleKind = deviceSettings.scaleKind;
-    currentMeasurement->material = deviceSettings.material;
-    currentMeasurement->unit = deviceSettings.unit;
-    currentMeasurement->impactDirection = deviceSettings.impactDirection;
+    copyInstrumentSettings(currentMeasurement);
     markModified();
     // The unit shows in the labels and the charts' axes.
     refreshMeasurementView();
     refreshSettingsPanel();
     prompt().information(this, tr("同步完成"), currentMeasurement->summaryText());
+}
+
+// The seven settings last read from the instrument.
+void MainWindow::copyInstrumentSettings(Measurement_T *measurement) const
+{
+    measurement->upperLimit = deviceSettings.upperLimit;
+    measurement->lowerLimit = deviceSettings.lowerLimit;
+    measurement->impactDevice = deviceSettings.impactDevice;
+    measurement->scaleKind = deviceSettings.scaleKind;
+    measurement->material = deviceSettings.material;
+    measurement->unit = deviceSettings.unit;
+    measurement->impactDirection = deviceSettings.impactDirection;
 }
 
 void MainWindow::showProperties(QTreeWidgetItem *item)

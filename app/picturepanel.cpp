@@ -237,7 +237,8 @@ void PicturePanel::savePicture(const QImage &image, const QString &dataDir)
     QDir().mkpath(dataDir); // where the dialog starts
     const QString path = askSaveFileName(dialogParent, tr("保存到图像文件"), dataDir,
         tr("Image File") + "(*.bmp *.png *.jpg *.jpeg)",
-        QStringList { QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg") });
+        QStringList {
+            QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg") });
     if (path.isEmpty())
         return;
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();

@@ -47,17 +47,18 @@ public:
     {
         return box(QMessageBox::Warning, parent, title, text, shown, defaultButton);
     }
-    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
-        QString *, QFileDialog::Options) override
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+        const QString &filter, QString *, QFileDialog::Options) override
     {
         return fileDialog(parent, caption, dir, filter, QFileDialog::AcceptSave);
     }
-    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
-        QString *, QFileDialog::Options) override
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+        const QString &filter, QString *, QFileDialog::Options) override
     {
         return fileDialog(parent, caption, dir, filter, QFileDialog::AcceptOpen);
     }
-    QString getExistingDirectory(QWidget *, const QString &caption, const QString &, QFileDialog::Options) override
+    QString getExistingDirectory(
+        QWidget *, const QString &caption, const QString &, QFileDialog::Options) override
     {
         texts << caption;
         return QString();
@@ -82,7 +83,8 @@ private:
         const OpenDialog counted(this);
         QMessageBox box(icon, title, text, shown, parent);
         box.setDefaultButton(defaultButton);
-        const QMessageBox::StandardButton answer = buttons.isEmpty() ? QMessageBox::Cancel : buttons.dequeue();
+        const QMessageBox::StandardButton answer
+            = buttons.isEmpty() ? QMessageBox::Cancel : buttons.dequeue();
         QTimer timer;
         answerOnceReady(&timer, &box, [&box, answer] {
             if (QAbstractButton *button = box.button(answer))
@@ -138,4 +140,3 @@ private:
         timer->start();
     }
 };
-

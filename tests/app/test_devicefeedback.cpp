@@ -45,9 +45,10 @@ void TestDeviceFeedback::picturesAreCountedInEnglish_data()
     QTest::newRow("one missing, cut off")
         << interrupted << QList<int> { 13 } << QList<int>()
         << "2 pictures read; the instrument stopped answering\nThe picture numbered 13 did not arrive whole.";
-    QTest::newRow("one refused") << int(TransferResult::Complete) << QList<int>() << QList<int> { 13 }
-                                 << "2 pictures read, 1 refused\nThe picture numbered 13 cannot be shown or is "
-                                    "too large; it was refused.";
+    QTest::newRow("one refused")
+        << int(TransferResult::Complete) << QList<int>() << QList<int> { 13 }
+        << "2 pictures read, 1 refused\nThe picture numbered 13 cannot be shown or is "
+           "too large; it was refused.";
 }
 
 void TestDeviceFeedback::picturesAreCountedInEnglish()
@@ -59,7 +60,8 @@ void TestDeviceFeedback::picturesAreCountedInEnglish()
     TransferOutcome_T outcome;
     outcome.kind = TransferKind::Pictures;
     outcome.result = TransferResult(result);
-    outcome.cause = outcome.result == TransferResult::Interrupted ? InterruptCause::Stalled : InterruptCause::None;
+    outcome.cause
+        = outcome.result == TransferResult::Interrupted ? InterruptCause::Stalled : InterruptCause::None;
     outcome.received = 2;
     outcome.expected = 3;
     outcome.missing = missing;

@@ -114,8 +114,7 @@ void TestSettingsMessages::buildsWritePayloads_data()
         << 2 << -1 << -1 << 1 << -1 << 65535.0 << 65534.9 << true
         << QStringList { "300602", "300401", "30070000ffff", "30080000fffe" };
     QTest::newRow("no impact count, no limits: neither written")
-        << 1 << 0 << 2 << 0 << -1 << 650.0 << 170.0 << false
-        << QStringList { "300601", "300101", "300303" };
+        << 1 << 0 << 2 << 0 << -1 << 650.0 << 170.0 << false << QStringList { "300601", "300101", "300303" };
 }
 
 void TestSettingsMessages::buildsWritePayloads()

@@ -319,7 +319,8 @@ void TestEndToEnd::checkTableShows(DrivenProgram &htz, const ReferenceMeasuremen
     QCOMPARE(shownValues.size(), expected.readings.size());
     QCOMPARE(shownTimes.size(), expected.readings.size());
     for (int r = 0; r < expected.readings.size(); ++r) {
-        const QString wrong = readingMismatch(shownValues.at(r), expected.readings.at(r), expected.unit, false);
+        const QString wrong
+            = readingMismatch(shownValues.at(r), expected.readings.at(r), expected.unit, false);
         QVERIFY2(wrong.isEmpty(),
             qPrintable(QStringLiteral("measurement %1 row %2: %3").arg(expected.name).arg(r + 1).arg(wrong)));
         QCOMPARE(shownTimes.at(r), expected.readings.at(r).time);

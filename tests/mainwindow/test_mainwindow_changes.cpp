@@ -5,18 +5,18 @@
 #include "datfile.h"
 #include "mainwindowdriver.h"
 #include "picturebudget.h"
+#include "realdialogprompt.h"
 #include "recordcodec.h"
 #include "recoveryfile.h"
-#include "realdialogprompt.h"
 #include "scriptedprompt.h"
 
-#include <QBuffer>
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QQueue>
-#include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -365,13 +365,13 @@ void TestMainWindowChanges::openReplacingUnsavedWorkAsksFirst()
 
     QVERIFY(dialogs.answeredInTime);
     QCOMPARE(dialogs.texts.mid(0, 3),
-        QStringList({ "打开数据文件", "是否清空现有列表数据？", "档案中有尚未保存的修改。清空列表前是否保存？" }));
+        QStringList(
+            { "打开数据文件", "是否清空现有列表数据？", "档案中有尚未保存的修改。清空列表前是否保存？" }));
     QCOMPARE(driver::treeText(window), opened ? "X[A,B,12]" : "新建档案[新建测量]|X[A,B,12]");
     QCOMPARE(window.isModified(), !opened);
     QCOMPARE(window.currentFile(), opened ? path("x.dat") : QString());
     QList<Archive_T> saved;
-    QCOMPARE(readDatFile(path("work.dat"), &saved) == DatReadResult::Ok,
-        answer == int(QMessageBox::Save));
+    QCOMPARE(readDatFile(path("work.dat"), &saved) == DatReadResult::Ok, answer == int(QMessageBox::Save));
     if (answer == int(QMessageBox::Save))
         QCOMPARE(saved.at(0).measurements.at(0).readings.size(), 150);
     window.recoveryFile()->waitForWriter();

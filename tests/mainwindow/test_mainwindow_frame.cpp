@@ -384,10 +384,12 @@ void TestMainWindowFrame::incompleteMarkStaysInView_data()
     QTest::newRow("Chinese") << int(SettingsLanguage::Chinese) << "从设备上传2024-05-01（不完整）"
                              << "（不完整）";
     QTest::newRow("English") << int(SettingsLanguage::English)
-                             << "Uploaded from device 2024-05-01 (incomplete)" << " (incomplete)";
+                             << "Uploaded from device 2024-05-01 (incomplete)"
+                             << " (incomplete)";
     // Saved by a Chinese window, opened in an English one.
     QTest::newRow("Chinese name, English window")
-        << int(SettingsLanguage::English) << "从设备上传2024-05-01 北区 3 号机组（不完整）" << "（不完整）";
+        << int(SettingsLanguage::English) << "从设备上传2024-05-01 北区 3 号机组（不完整）"
+        << "（不完整）";
 }
 
 // An archive that a download could not finish is marked at the end of its

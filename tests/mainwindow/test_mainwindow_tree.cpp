@@ -243,7 +243,8 @@ void TestMainWindowTree::deleteEntry_data()
                                       << ""
                                       << "null" << measurementB << QStringLiteral("已删除测量“B”");
     QTest::newRow("archive, yes") << 1 << -1 << int(QMessageBox::Yes) << kDefaultTree << ""
-                                  << "null" << QStringLiteral("要删除档案“X”及其中的 3 个测量吗？删除后无法恢复。")
+                                  << "null"
+                                  << QStringLiteral("要删除档案“X”及其中的 3 个测量吗？删除后无法恢复。")
                                   << QStringLiteral("已删除档案“X”");
     QTest::newRow("measurement, no") << 1 << 1 << int(QMessageBox::No) << kTreeWithX << "1/1"
                                      << "1/1" << measurementB << QString();
@@ -316,10 +317,13 @@ void TestMainWindowTree::rename_data()
                              << "B2"
                              << "新建档案[新建测量]|B2[A,B,C]"
                              << "1";
-    QTest::newRow("cancelled") << 1 << 1 << "pushButton_2" << "B2" << kTreeWithX << "1/1";
+    QTest::newRow("cancelled") << 1 << 1 << "pushButton_2"
+                               << "B2" << kTreeWithX << "1/1";
     // A blank row in the tree, a sheet named "_" in the workbook: refused.
-    QTest::newRow("blank archive name") << 1 << -1 << "pushButton" << "  " << kTreeWithX << "1";
-    QTest::newRow("empty measurement name") << 1 << 1 << "pushButton" << "" << kTreeWithX << "1/1";
+    QTest::newRow("blank archive name") << 1 << -1 << "pushButton"
+                                        << "  " << kTreeWithX << "1";
+    QTest::newRow("empty measurement name") << 1 << 1 << "pushButton"
+                                            << "" << kTreeWithX << "1/1";
 }
 
 void TestMainWindowTree::rename()
@@ -356,7 +360,8 @@ void TestMainWindowTree::newArchive_data()
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<QString>("typed");
     addOutcomeColumns();
-    QTest::newRow("confirmed") << true << "Batch 7" << "新建档案[新建测量]|Batch 7[]"
+    QTest::newRow("confirmed") << true << "Batch 7"
+                               << "新建档案[新建测量]|Batch 7[]"
                                << "1"
                                << "null";
     QTest::newRow("closed") << false << "Batch 7" << kDefaultTree << "0/0"
@@ -579,15 +584,18 @@ void TestMainWindowTree::liveReadingsGoWhereMadeForThem_data()
     QTest::addColumn<QString>("status");
     const QString live = QStringLiteral("实时测量 2024-06-07 08:09:10");
     const QString withLive = "新建档案[新建测量]|X[A,B,C," + live + "]";
-    QTest::newRow("a downloaded record selected: not into it")
-        << "1/0" << false << withLive << "1/0"
-        << "1/3" << "实时读数 460HB 已记入“" + live + "”";
+    QTest::newRow("a downloaded record selected: not into it") << "1/0" << false << withLive << "1/0"
+                                                               << "1/3"
+                                                               << "实时读数 460HB 已记入“" + live + "”";
     QTest::newRow("an archive selected: a live measurement there, not selected")
         << "1" << false << withLive << "1"
-        << "1/3" << "实时读数 460HB 已记入“" + live + "”";
+        << "1/3"
+        << "实时读数 460HB 已记入“" + live + "”";
     QTest::newRow("nothing selected (after a deletion): into the last archive")
-        << "-" << false << "新建档案[新建测量]|X[A,C," + live + "]" << ""
-        << "1/2" << "实时读数 460HB 已记入“" + live + "”";
+        << "-" << false << "新建档案[新建测量]|X[A,C," + live + "]"
+        << ""
+        << "1/2"
+        << "实时读数 460HB 已记入“" + live + "”";
     QTest::newRow("the measurement the window started with")
         << "0/0" << false << kTreeWithX << "0/0"
         << "0/0" << QStringLiteral("实时读数 460HB 已记入“新建测量”");
@@ -638,7 +646,8 @@ void TestMainWindowTree::liveReadingsGoWhereMadeForThem()
     QCOMPARE(driver::selectedPosition(window), selected);
     QCOMPARE(driver::currentPosition(window), current);
     for (int m = 0; m < 3; ++m)
-        QCOMPARE(window.archiveList()[1].measurements[m].readings.size(), into == "1/" + QString::number(m) ? 2 : 0);
+        QCOMPARE(window.archiveList()[1].measurements[m].readings.size(),
+            into == "1/" + QString::number(m) ? 2 : 0);
     const Measurement_T &target
         = window.archiveList()[into.section('/', 0, 0).toInt()].measurements[into.section('/', 1, 1).toInt()];
     QCOMPARE(target.readings.size(), firstReadings + 2);
@@ -740,7 +749,8 @@ void TestMainWindowTree::liveMeasurementTakesInstrumentSettings()
     driver::selectItem(window, 0, 0); // the empty measurement the window started with
     window.handleUpdateLiveData(reading(501, qint8(unit)));
 
-    for (const Measurement_T &live : { window.archiveList()[1].measurements[3], window.archiveList()[0].measurements[0] }) {
+    for (const Measurement_T &live :
+        { window.archiveList()[1].measurements[3], window.archiveList()[0].measurements[0] }) {
         const CodeTables codes;
         const QString shown = QStringList { codes.scaleKindName(live.scaleKind),
             codes.materialName(live.material, live.unit), codes.unitName(live.unit),
@@ -795,7 +805,8 @@ void TestMainWindowTree::statisticsBelongToWhatIsSelected()
     prompt->buttons.enqueue(QMessageBox::Yes); // the delete question
     window.handleTableMenu(1); // delete
     QCOMPARE(window.archiveList()[1].measurements[0].readings.size(), 0);
-    QCOMPARE(driver::widget<QLabel>(window, "label")->text(), QStringLiteral("已从测量“full”中删除 3 个读数"));
+    QCOMPARE(
+        driver::widget<QLabel>(window, "label")->text(), QStringLiteral("已从测量“full”中删除 3 个读数"));
     QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- HB -/0"));
 
     Archive_T stored = makeArchive(QStringLiteral("Y"), { "from file" });
@@ -824,7 +835,8 @@ void TestMainWindowTree::settingsPanelSaysWhoseSettings()
     auto *unit = driver::widget<QAbstractButton>(window, "pushButton_hardrank_unit");
     auto *upper = driver::widget<QDoubleSpinBox>(window, "SpinBox_Hi");
     const auto shown = [&] {
-        return QStringList { unit->text().trimmed(), QString::number(upper->value()), count->text() }.join(' ');
+        return QStringList { unit->text().trimmed(), QString::number(upper->value()), count->text() }.join(
+            ' ');
     };
 
     driver::selectItem(window, 1, 0);

@@ -7,8 +7,8 @@
 #include "devicefixture.h"
 #include "mainwindowdriver.h"
 #include "pty.h"
-#include "recordcodec.h"
 #include "realdialogprompt.h"
+#include "recordcodec.h"
 #include "scriptedprompt.h"
 #include "serialhandle.h"
 
@@ -1117,6 +1117,15 @@ void TestMainWindowDevice::firmwareUpgradeDuringADownload_data()
     QTest::newRow("keep reading") << int(QMessageBox::No);
 }
 
+// Record 1 of 1..3 has come; the download goes on.
+static void startDownloadOfThree(MainWindow &window, Pty &pty)
+{
+    driver::click(window, "pushButton_read_data");
+    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
+    pty.write(recordFrames(1, 3, 1, { " 300.0" }));
+    QTRY_COMPARE(text(window, "label"), QStringLiteral("正在读取第1/3条数据"));
+}
+
 // The upgrade takes the port: during a download it asks first; going on cancels the download
 // (what arrived is kept), keeping on reading starts nothing.
 void TestMainWindowDevice::firmwareUpgradeDuringADownload()
@@ -1127,10 +1136,7 @@ void TestMainWindowDevice::firmwareUpgradeDuringADownload()
     connectTo(*window, pty);
     int launches = 0;
     window->setDetachedLauncher([&launches](const QString &, const QStringList &) { return ++launches > 0; });
-    driver::click(*window, "pushButton_read_data");
-    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
-    pty.write(recordFrames(1, 3, 1, { " 300.0" }));
-    QTRY_COMPARE(text(*window, "label"), QStringLiteral("正在读取第1/3条数据"));
+    startDownloadOfThree(*window, pty);
 
     prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
     driver::click(*window, "pushButton_download");
@@ -1163,10 +1169,7 @@ void TestMainWindowDevice::questionOutlivedByItsDownloadClosesItself()
     connectionOf(*window)->setStallTimeout(300);
     int launches = 0;
     window->setDetachedLauncher([&launches](const QString &, const QStringList &) { return ++launches > 0; });
-    driver::click(*window, "pushButton_read_data");
-    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
-    pty.write(recordFrames(1, 3, 1, { " 300.0" }));
-    QTRY_COMPARE(text(*window, "label"), QStringLiteral("正在读取第1/3条数据"));
+    startDownloadOfThree(*window, pty);
 
     RealDialogPrompt dialogs;
     dialogs.buttons.enqueue(QMessageBox::Yes); // the question: never clicked, it closes itself

@@ -507,7 +507,8 @@ void TestMainWindowDeviceSim::connectsByItselfWhenPluggedIn()
     // with no box that would stand there after the connection.
     window.connectAtStart();
     // On the very first start it was never there: it is not "gone".
-    QCOMPARE(text(window, "label"), QStringLiteral("仪器未连接：串口 %1 不存在。请连接仪器并开机。").arg(link));
+    QCOMPARE(
+        text(window, "label"), QStringLiteral("仪器未连接：串口 %1 不存在。请连接仪器并开机。").arg(link));
     QTest::qWait(1500);
     QCOMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
     QVERIFY(prompt.shown.isEmpty());

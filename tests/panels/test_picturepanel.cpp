@@ -566,13 +566,20 @@ void TestPicturePanel::typedSuffixDecidesFormat_data()
     const QByteArray bmp("BM");
     const QByteArray png("\x89PNG");
     const QByteArray jpeg("\xff\xd8");
-    QTest::newRow("no suffix") << "nosuffix" << "nosuffix.bmp" << bmp;
-    QTest::newRow(".bmp") << "b.bmp" << "b.bmp" << bmp;
-    QTest::newRow(".png") << "x.png" << "x.png" << png;
-    QTest::newRow(".PNG") << "y.PNG" << "y.PNG" << png;
-    QTest::newRow(".jpg") << "z.jpg" << "z.jpg" << jpeg;
-    QTest::newRow(".jpeg") << "w.jpeg" << "w.jpeg" << jpeg;
-    QTest::newRow("not a picture's suffix") << "notes.v2" << "notes.v2.bmp" << bmp;
+    QTest::newRow("no suffix") << "nosuffix"
+                               << "nosuffix.bmp" << bmp;
+    QTest::newRow(".bmp") << "b.bmp"
+                          << "b.bmp" << bmp;
+    QTest::newRow(".png") << "x.png"
+                          << "x.png" << png;
+    QTest::newRow(".PNG") << "y.PNG"
+                          << "y.PNG" << png;
+    QTest::newRow(".jpg") << "z.jpg"
+                          << "z.jpg" << jpeg;
+    QTest::newRow(".jpeg") << "w.jpeg"
+                           << "w.jpeg" << jpeg;
+    QTest::newRow("not a picture's suffix") << "notes.v2"
+                                            << "notes.v2.bmp" << bmp;
 }
 
 // x.png was written as x.png.bmp: the suffix typed decides the format, and
