@@ -183,10 +183,19 @@ void DataTable::fillRows(const Measurement_T &measurement, int from, int to)
     table->viewport()->update();
 }
 
+// A number with its unit; an unreadable impact as the instrument wrote it,
+// without its padding and without a unit (" -----HL" said nothing useful).
+QString DataTable::readingText(const MeasureData_T &reading, const CodeTables &codes)
+{
+    if (!reading.hasNumber())
+        return reading.valueText().trimmed();
+    return reading.valueText() + codes.unitName(static_cast<quint8>(reading.unit));
+}
+
 void DataTable::showCells(const MeasureData_T &reading, int row, const CodeTables &codes)
 {
-    const QString texts[3] = { QString::number(row + 1), timeText(reading.time),
-        reading.valueText() + codes.unitName(static_cast<quint8>(reading.unit)) };
+    const QString texts[3]
+        = { QString::number(row + 1), timeText(reading.time), readingText(reading, codes) };
     for (int column = 0; column < 3; ++column) {
         auto *item = new QTableWidgetItem(texts[column]);
         if (reading.marked)
@@ -220,7 +229,7 @@ void DataTable::showReading(const Measurement_T *measurement, int row)
         return;
     if (measurement && row < measurement->readings.size()) {
         const MeasureData_T &reading = measurement->readings.at(row);
-        labels.value->setText(reading.valueText());
+        labels.value->setText(reading.valueText().trimmed());
         labels.unit->setText(CodeTables().unitName(static_cast<quint8>(reading.unit)));
         labels.position->setText(QString("%1/%2").arg(row + 1).arg(measurement->readings.size()));
         return;
@@ -243,6 +252,7 @@ void DataTable::handleTableMenu(Measurement_T *measurement, int index)
 
 void DataTable::runMenuAction(Measurement_T &measurement, int index)
 {
+    const int readingsBefore = measurement.readings.size();
     switch (index) {
     case CopyRows:
         QGuiApplication::clipboard()->setText(copyText(measurement));
@@ -266,9 +276,10 @@ void DataTable::runMenuAction(Measurement_T &measurement, int index)
     default:
         return;
     }
+    const int removed = readingsBefore - measurement.readings.size();
     fillTable(&measurement);
-    if (index == DeleteRows || index == DeleteMarked)
-        emit readingsRemoved();
+    if (removed > 0)
+        emit readingsRemoved(removed);
 }
 
 QString DataTable::copyText(const Measurement_T &measurement) const
@@ -282,8 +293,8 @@ QString DataTable::copyText(const Measurement_T &measurement) const
         for (int row = range.topRow(); row <= last; ++row) {
             const MeasureData_T &reading = measurement.readings.at(row);
             // As the table shows it: an unreadable impact is no reading of 0.
-            text += QString::number(row + 1) + '\t' + timeText(reading.time) + '\t' + reading.valueText()
-                + codes.unitName(static_cast<quint8>(reading.unit)) + '\n';
+            text += QString::number(row + 1) + '\t' + timeText(reading.time) + '\t'
+                + readingText(reading, codes) + '\n';
         }
     }
     return text;
@@ -302,10 +313,12 @@ QList<int> DataTable::selectedReadingRows(const Measurement_T &measurement) cons
     return rows;
 }
 
-// Nothing is deleted without the user's yes, as in the archive tree.
-bool DataTable::confirmDeletion() const
+// Nothing is deleted without the user's yes, as in the archive tree; the
+// question says what would go.
+bool DataTable::confirmDeletion(const Measurement_T &measurement, int count) const
 {
-    return prompt().question(table, tr("数据删除提示"), tr("数据删除后无法恢复，是否继续删除？"),
+    return prompt().question(table, tr("数据删除提示"),
+               tr("要从测量“%1”中删除 %n 个读数吗？删除后无法恢复。", nullptr, count).arg(measurement.name),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
@@ -315,7 +328,7 @@ bool DataTable::deleteSelected(Measurement_T &measurement)
     // From the bottom up, so the rows still to go keep their positions
     // whatever order the ranges were selected in.
     const QList<int> rows = selectedReadingRows(measurement);
-    if (rows.isEmpty() || !confirmDeletion())
+    if (rows.isEmpty() || !confirmDeletion(measurement, rows.size()))
         return false;
     for (auto row = rows.crbegin(); row != rows.crend(); ++row)
         measurement.readings.removeAt(*row);
@@ -326,7 +339,8 @@ bool DataTable::deleteMarked(Measurement_T &measurement)
 {
     auto isMarked = [](const MeasureData_T &reading) { return reading.marked; };
     QList<MeasureData_T> &readings = measurement.readings;
-    if (std::none_of(readings.cbegin(), readings.cend(), isMarked) || !confirmDeletion())
+    const int marked = int(std::count_if(readings.cbegin(), readings.cend(), isMarked));
+    if (marked == 0 || !confirmDeletion(measurement, marked))
         return false;
     readings.erase(std::remove_if(readings.begin(), readings.end(), isMarked), readings.end());
     return true;

@@ -90,7 +90,7 @@ signals:
     // Readings were deleted by a menu action (the measurement changed):
     // statistics, charts and the summary labels are stale until the window
     // runs its refreshMeasurementView.
-    void readingsRemoved();
+    void readingsRemoved(int count);
 
 private:
     void setUpTable();
@@ -100,7 +100,8 @@ private:
     void fillRows(const Measurement_T &measurement, int from, int to);
     QList<int> selectedReadingRows(const Measurement_T &measurement) const;
     QString copyText(const Measurement_T &measurement) const;
-    bool confirmDeletion() const;
+    bool confirmDeletion(const Measurement_T &measurement, int count) const;
+    static QString readingText(const MeasureData_T &reading, const CodeTables &codes);
     // True when readings were deleted.
     bool deleteSelected(Measurement_T &measurement);
     bool deleteMarked(Measurement_T &measurement);

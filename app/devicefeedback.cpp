@@ -57,7 +57,7 @@ QString DeviceFeedback::picturesStatus(const TransferOutcome_T &outcome)
     if (outcome.result == TransferResult::Complete)
         text = read == 0 ? tr("没有读取到图片") : tr("已读取 %1 张图片").arg(read);
     else if (outcome.result == TransferResult::Incomplete)
-        text = tr("已读取 %1/%2 张图片，编号 %3 的图片没有完整读取")
+        text = tr("已读取 %1/%2 张图片，编号 %3 的图片没有完整读取", nullptr, outcome.missing.size())
                    .arg(read)
                    .arg(outcome.expected)
                    .arg(numberRuns(outcome.missing));
@@ -75,10 +75,13 @@ QString DeviceFeedback::picturesProblem(const TransferOutcome_T &outcome)
         return QString();
     QString text = picturesStatus(outcome);
     if (outcome.result == TransferResult::Interrupted && !outcome.missing.isEmpty())
-        text += QLatin1Char('\n') + tr("编号 %1 的图片没有完整读取").arg(numberRuns(outcome.missing));
+        text += QLatin1Char('\n')
+            + tr("编号 %1 的图片没有完整读取", nullptr, outcome.missing.size())
+                  .arg(numberRuns(outcome.missing));
     if (!outcome.refused.isEmpty())
         text += QLatin1Char('\n')
-            + tr("编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。").arg(numberRuns(outcome.refused));
+            + tr("编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。", nullptr, outcome.refused.size())
+                  .arg(numberRuns(outcome.refused));
     return text;
 }
 
@@ -114,8 +117,8 @@ QString DeviceFeedback::screenshotProblem(ScreenshotReceiver::Problem problem)
     return QString();
 }
 
-QString DeviceFeedback::connectFailure(
-    SerialHandle::ConnectResult result, const QString &port, int openError, int vendorId, int productId)
+QString DeviceFeedback::connectFailure(SerialHandle::ConnectResult result, const QString &port, int openError,
+    int vendorId, int productId, bool everConnected)
 {
     switch (result) {
     case SerialHandle::ConnectResult::Connected:
@@ -129,6 +132,8 @@ QString DeviceFeedback::connectFailure(
         return tr("无法打开串口 %1。").arg(port) + QLatin1Char('\n')
             + tr("没有访问串口的权限，请按说明文件安装 udev 规则。");
     case SerialHandle::ConnectResult::PortGone:
+        if (!everConnected)
+            return tr("仪器未连接：串口 %1 不存在。请连接仪器并开机。").arg(port);
         return tr("仪器已断开：串口 %1 不存在。请重新连接仪器。").arg(port);
     case SerialHandle::ConnectResult::OpenFailed:
         break;
@@ -137,6 +142,16 @@ QString DeviceFeedback::connectFailure(
 }
 
 QString DeviceFeedback::settingsNotTaken(const QList<SettingField> &fields)
+{
+    return tr("仪器没有接受这些设置：%1").arg(fieldNames(fields));
+}
+
+QString DeviceFeedback::settingsNotSent(const QList<SettingField> &fields)
+{
+    return tr("这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1").arg(fieldNames(fields));
+}
+
+QString DeviceFeedback::fieldNames(const QList<SettingField> &fields)
 {
     QStringList names;
     for (const SettingField field : fields) {
@@ -164,5 +179,5 @@ QString DeviceFeedback::settingsNotTaken(const QList<SettingField> &fields)
             break;
         }
     }
-    return tr("仪器没有接受这些设置：%1").arg(names.join(tr("、")));
+    return names.join(tr("、"));
 }

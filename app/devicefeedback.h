@@ -29,12 +29,16 @@ public:
 
     static QString screenshotProblem(ScreenshotReceiver::Problem problem);
 
-    // Why "连接" did not connect; empty for Connected.
-    static QString connectFailure(
-        SerialHandle::ConnectResult result, const QString &port, int openError, int vendorId, int productId);
+    // Why "连接" did not connect; empty for Connected. A port that does not exist is
+    // "gone" only once the instrument was connected in this run.
+    static QString connectFailure(SerialHandle::ConnectResult result, const QString &port, int openError,
+        int vendorId, int productId, bool everConnected = true);
 
     static QString settingsNotTaken(const QList<SettingField> &fields);
+    // Fields a write left out: without a value, or not matching the kind, material or unit.
+    static QString settingsNotSent(const QList<SettingField> &fields);
 
 private:
+    static QString fieldNames(const QList<SettingField> &fields);
     static QString interruption(const TransferOutcome_T &outcome, const QString &read);
 };

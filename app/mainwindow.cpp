@@ -6,6 +6,7 @@
 #include "recoveryfile.h"
 #include "serialhandle.h"
 #include "settingspanel.h"
+#include "treenamedelegate.h"
 #include "ui_mainwindow.h"
 #include "uiconfig.h"
 
@@ -13,7 +14,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTimer>
 
@@ -72,6 +76,11 @@ void MainWindow::createComponents()
         { ui->label_value, ui->label_value2, ui->label_test_time }, this);
     connect(dataTable, &DataTable::menuActionTriggered, this, &MainWindow::handleTableMenu);
     connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::refreshMeasurementView);
+    connect(dataTable, &DataTable::readingsRemoved, this, [this](int count) {
+        if (currentMeasurement)
+            showStatusMessage(
+                tr("已从测量“%1”中删除 %n 个读数", nullptr, count).arg(currentMeasurement->name));
+    });
     connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::markModified);
 
     settingsPanel = new SettingsPanel(
@@ -99,7 +108,7 @@ void MainWindow::createComponents()
 void MainWindow::createDefaultModel()
 {
     Archive_T archive;
-    archive.measurements.append(Measurement_T());
+    archive.measurements.append(newLiveMeasurement());
     archives.append(archive);
     setCurrentPosition(0, 0);
 }
@@ -124,12 +133,15 @@ void MainWindow::initWindow()
     // The window draws its own title area; the status bar keeps the size grip.
     ui->menuBar->hide();
     ui->statusBar->addWidget(ui->widget_status, 1);
+    makeContentsScrollable();
 
     // The tree can be dragged wider for long archive names; the table takes
     // what the window gains.
     ui->splitter_body->setStretchFactor(0, 0);
     ui->splitter_body->setStretchFactor(1, 1);
+    addSettingsSourceLine();
     ui->treeWidget->setHeaderLabel(QStringLiteral("HTZ-710 PC"));
+    ui->treeWidget->setItemDelegate(new TreeNameDelegate(ui->treeWidget));
     fillTree();
     selectTreeItem(currentArchiveIndex, currentMeasurementIndex);
     keepContentsVisible();
@@ -137,10 +149,20 @@ void MainWindow::initWindow()
 }
 
 // Longer (English) texts can need more room than the designer's minimum size;
-// the window then does not get narrower than its contents.
+// the window then does not get narrower than its contents, unless the
+// screen's free area is smaller still: then the window fits the screen and
+// its contents scroll.
 void MainWindow::keepContentsVisible()
 {
-    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    QSize needed = minimumSizeHint();
+    if (const QWidget *contents = contentsScrollArea ? contentsScrollArea->widget() : nullptr)
+        needed = QSize(qMax(ui->widget_title->minimumSizeHint().width(), contents->minimumSizeHint().width()),
+            ui->widget_title->sizeHint().height() + contents->minimumSizeHint().height()
+                + ui->statusBar->sizeHint().height());
+    QSize minimum = minimumSize().expandedTo(needed);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        minimum = minimum.boundedTo(screen->availableGeometry().size());
+    setMinimumSize(minimum);
 }
 
 // A missing style sheet leaves the designer's.
@@ -213,13 +235,15 @@ void MainWindow::handleSettingConfig(const QByteArray &setting)
 }
 
 // The running interface keeps its language, so the note is written in the
-// new language, not translated into the current one.
+// new language, not translated into the current one, and so is its button.
 void MainWindow::announceLanguageChange(int newLanguage)
 {
     if (newLanguage == SettingsLanguage::Chinese) {
-        prompt().information(this, QStringLiteral("信息"), QStringLiteral("语言设置会在软件下次启动时生效"));
+        prompt().informationWithButtonText(this, QStringLiteral("信息"),
+            QStringLiteral("语言设置会在软件下次启动时生效"), QStringLiteral("确定"));
     } else if (newLanguage == SettingsLanguage::English) {
-        prompt().information(this, QStringLiteral("Note"),
-            QStringLiteral("The language Settings take effect the next time the software starts"));
+        prompt().informationWithButtonText(this, QStringLiteral("Note"),
+            QStringLiteral("The language Settings take effect the next time the software starts"),
+            QStringLiteral("OK"));
     }
 }

@@ -6,6 +6,7 @@
 #include "filelocations.h"
 #include "measuredata.h"
 #include "measurement.h"
+#include "settingsmessages.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,8 +23,10 @@ class NoticeQueue;
 class PicturePanel;
 class QCloseEvent;
 class RecoveryFile;
+class QLabel;
 class QListWidgetItem;
 class QMenu;
+class QScrollArea;
 class QTreeWidgetItem;
 class SerialHandle;
 class SettingsPanel;
@@ -90,9 +93,8 @@ public slots:
     // New settings from the settings dialog, as its blob.
     void handleSettingConfig(const QByteArray &setting);
 
-    // A reading pushed by the instrument goes into the current measurement
-    // when it is of the same unit (or empty), else into a new measurement of
-    // the same archive, which becomes current; with none it is dropped.
+    // A reading pushed by the instrument goes into a measurement made for
+    // live readings (routeLiveReading); the selection stays where it is.
     void handleUpdateLiveData(MeasureData_T data);
     // A finished download: one archive in its byte form.
     void handleReadFromDev(QByteArray s);
@@ -106,6 +108,8 @@ public slots:
     void selectView(int view);
     // Table, statistics, picture and labels in line with the current measurement.
     void refreshMeasurementView();
+    // The selected measurement's settings, or the instrument's; the line
+    // under the panel says whose.
     void refreshSettingsPanel();
 
     // The tree menu's actions by index: 0 new archive, 1 new measurement,
@@ -198,6 +202,9 @@ private:
     void handleClearStartEndNumber();
     void openRangeDialog();
     void showDeviceSettings(const DeviceSettings_T &settings);
+    void addSettingsSourceLine();
+    SettingsPanel_T settingsToWrite(QList<SettingField> *notSent) const;
+    void showDeviceSettingsSource();
     void showPicturePage();
     void showPictureBuffer();
     void showScreenshot();
@@ -207,6 +214,8 @@ private:
     void connectTransferFeedback();
     void handleTransferStarted();
     void handleTransferFinished(const TransferOutcome_T &outcome);
+    bool askWhileTransferRuns(const QString &question);
+    void closeTransferQuestion();
     void showRecordsOutcome(const TransferOutcome_T &outcome);
     void selectDownloadedArchive();
     void showPicturesOutcome(const TransferOutcome_T &outcome);
@@ -217,11 +226,23 @@ private:
     void scheduleMeasurementRefresh();
     void refreshAfterLiveReadings();
 
-    QString startLiveMeasurement(const MeasureData_T &reading);
+    // Where a live reading goes: a measurement, or measurementIndex -1 for a
+    // new live measurement in the archive (archiveIndex -1: a new archive).
+    struct LiveRoute
+    {
+        int archiveIndex;
+        int measurementIndex;
+    };
+    LiveRoute routeLiveReading(const MeasureData_T &reading) const;
+    LiveRoute newLiveRoute() const;
+    int startLiveMeasurement(int archiveIndex, const MeasureData_T &reading);
+    void adoptInstrumentSettings(Measurement_T *measurement, const MeasureData_T &reading) const;
+    Measurement_T newLiveMeasurement();
     // The status line under the window: what the last action did.
     void showStatusMessage(const QString &text);
 
     void widenToolBarForEnglish();
+    void makeContentsScrollable();
     void keepContentsVisible();
     void fitToScreen();
     bool fillsScreenMaximized() const;
@@ -236,6 +257,7 @@ private:
 
     // Archive tree.
     void fillTree();
+    void appendTreeMeasurement(int archiveIndex, const QString &name);
     void selectTreeItem(int archiveIndex, int measurementIndex);
     QTreeWidgetItem *treeItemAt(int archiveIndex, int measurementIndex) const;
     bool treePosition(const QTreeWidgetItem *item, int *archiveIndex, int *measurementIndex) const;
@@ -245,7 +267,9 @@ private:
     void deleteEntry();
     void moveEntryUp();
     void renameEntry();
+    bool acceptsName(const QString &name);
     void synchroniseSettings();
+    void copyInstrumentSettings(Measurement_T *measurement) const;
     void showProperties(QTreeWidgetItem *item);
     void exportPdfOfCurrent();
     void synchronisePictures();
@@ -257,8 +281,8 @@ private:
     void markSaved(const QString &path);
     void updateWindowTitle();
     bool confirmClosingDuringTransfer();
-    bool resolveUnsavedChanges();
-    QList<Archive_T> recoverySnapshot();
+    bool resolveUnsavedChanges(const QString &question);
+    QList<Archive_T> recoverySnapshot() const;
     void offerRecovery(const QString &path);
     void moveRecoveryToDataDir();
 
@@ -267,6 +291,7 @@ private:
     void openArchives();
     void openArchiveFile(const QString &path, bool askToClear);
     QString datFileFilter() const;
+    QString proposedSavePath() const;
 
     // The verification on a reference block; while it takes impacts, live readings go to it.
     void openVerificationWindow();
@@ -280,6 +305,7 @@ private:
     void reportExported(const QString &path);
     void offerFolderOf(const QString &path);
     void openSettingsDialog();
+    void placeOverWindow(QWidget *window) const;
     void openDataDir();
 
     Ui::MainWindow *ui;
@@ -304,6 +330,7 @@ private:
     bool refreshingLive = false;
     bool hiddenChartsBehind = false;
     bool verifyingSettingsWrite = false;
+    QList<SettingField> settingsNotSent; // by the write being checked
     bool rangeRequestPending = false;
     char rangeRequestMode = 0;
     int rangeStart = 0;
@@ -312,6 +339,8 @@ private:
     int pid = 4097;
     DetachedLauncher detachedLauncher;
     ChartViews chartViews;
+    QPointer<QScrollArea> contentsScrollArea; // everything below the title area
+    QLabel *settingsSourceLabel = nullptr; // whose settings the panel shows
     QPointer<UI_Config> settingsDialog; // top-level, so not deleted with the window
     QPointer<VerificationWindow> verificationWindow;
 
@@ -337,4 +366,10 @@ private:
     QString titleText; // the title area's text as the form has it
     RecoveryFile *recovery = nullptr;
     bool deviceSettingsRead = false; // settings have come from the instrument
+    bool everConnected = false; // the instrument was connected in this run
+    int deviceImpactCount = 5; // the instrument's impacts per measurement, as last read
+    QString transferQuestion; // standing while a transfer runs, else empty
+    bool transferQuestionPassed = false; // the transfer ended while it stood
+    int nextLiveId = 1;
+    int liveTargetId = 0; // the measurement the last live reading went into
 };

@@ -64,7 +64,8 @@ void MainWindow::updateWindowTitle()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!confirmClosingDuringTransfer() || !resolveUnsavedChanges()) {
+    if (!confirmClosingDuringTransfer()
+        || !resolveUnsavedChanges(tr("档案中有尚未保存的修改。关闭前是否保存？"))) {
         event->ignore();
         return;
     }
@@ -81,20 +82,18 @@ bool MainWindow::confirmClosingDuringTransfer()
 {
     if (!serial || !serial->isTransferRunning())
         return true;
-    return prompt().question(this, QString(), tr("正在从仪器读取数据，关闭窗口会中断读取。是否关闭？"),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    return askWhileTransferRuns(tr("正在从仪器读取数据，关闭窗口会中断读取。是否关闭？"));
 }
 
-// True when the window may close: nothing unsaved, saved now, or discarded.
-// With every archive deleted there is nothing a save could write.
-bool MainWindow::resolveUnsavedChanges()
+// True when the archives may go (the window closes, or a file takes their
+// place): nothing unsaved, saved now, or discarded. With every archive
+// deleted there is nothing a save could write.
+bool MainWindow::resolveUnsavedChanges(const QString &question)
 {
     if (!modified || archives.isEmpty())
         return true;
-    const QMessageBox::StandardButton answer
-        = prompt().question(this, tr("未保存的数据"), tr("档案中有尚未保存的修改。关闭前是否保存？"),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    const QMessageBox::StandardButton answer = prompt().question(this, tr("未保存的数据"), question,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Discard)
         return true;
     if (answer == QMessageBox::Save)
@@ -137,13 +136,24 @@ void MainWindow::moveRecoveryToDataDir()
 }
 
 // The recovery writer reads the snapshot on its own thread while the window
-// goes on. Their data is shared until one side writes, and the window always
-// writes through a detached list except for currentMeasurement, which points
-// into the shared data: it is taken afresh, which detaches its path.
-QList<Archive_T> MainWindow::recoverySnapshot()
+// goes on, and the timer may take it while a dialog is open, with the code
+// that opened the dialog holding a pointer into the archives. So the
+// snapshot holds archives and measurements of its own: the window's lists
+// are never shared and never move. Only their contents (names, readings,
+// pictures) are shared, and copied when the window writes to them.
+QList<Archive_T> MainWindow::recoverySnapshot() const
 {
-    const QList<Archive_T> snapshot = archives;
-    relinkCurrentMeasurement();
+    QList<Archive_T> snapshot;
+    snapshot.reserve(archives.size());
+    for (const Archive_T &archive : archives) {
+        Archive_T copy(Qt::Uninitialized);
+        copy.name = archive.name;
+        copy.time = archive.time;
+        copy.measurements.reserve(archive.measurements.size());
+        for (const Measurement_T &measurement : archive.measurements)
+            copy.measurements.append(measurement);
+        snapshot.append(copy);
+    }
     return snapshot;
 }
 
@@ -182,4 +192,7 @@ void MainWindow::offerRecovery(const QString &path)
     refreshSettingsPanel();
     markModified();
     recovery->restoredLeftover(path);
+    showStatusMessage(tr("已恢复上次未正常结束时未保存的数据：%1 个档案，%2 次测量")
+                          .arg(restored.size())
+                          .arg(measurementCount(restored)));
 }

@@ -62,20 +62,6 @@ QString textForCode(const QStringList &table, int code)
     return table.isEmpty() ? QString() : table.at(entryForCode(table, code));
 }
 
-// The panel's values as table positions for the write commands.
-SettingsPanel_T panelForWriting(const SettingsPanel::Values &values)
-{
-    SettingsPanel_T panel;
-    panel.scaleKind = values.scaleKind;
-    panel.materialIndex = values.material - 1;
-    panel.directionIndex = values.impactDirection - 1;
-    panel.impactCount = values.impactCount;
-    panel.unitIndex = values.unit - 1;
-    panel.upperLimit = values.upperLimit;
-    panel.lowerLimit = values.lowerLimit;
-    return panel;
-}
-
 } // namespace
 
 void MainWindow::connectDevice()
@@ -115,7 +101,8 @@ void MainWindow::startAutoConnect()
         [this](const QString &port) { showDeviceStatus(tr("已自动连接仪器（%1）").arg(port)); });
     connect(autoConnect, &AutoConnect::failed, this,
         [this](SerialHandle::ConnectResult result, const QString &port, int openError) {
-            const QString text = DeviceFeedback::connectFailure(result, port, openError, vid, pid);
+            const QString text
+                = DeviceFeedback::connectFailure(result, port, openError, vid, pid, everConnected);
             showDeviceStatus(text.split(QLatin1Char('\n')).join(QLatin1Char(' ')));
         });
 }
@@ -164,6 +151,7 @@ bool MainWindow::requireConnection()
 
 void MainWindow::handleUpdateCOMInfo(int arg)
 {
+    everConnected = everConnected || arg;
     ui->label_COMinfo->setText(arg ? tr("已连接设备") : tr("未连接设备"));
     ui->pushButton_connect->setText(arg ? tr("断开连接") : tr("连接"));
 }
@@ -194,36 +182,12 @@ void MainWindow::connectOrTell(ConnectAsked asked)
     const Result result = serial->connectDevice(vid, pid);
     if (result == Result::Connected)
         return;
-    const QString text
-        = DeviceFeedback::connectFailure(result, serial->lastPortName(), serial->lastOpenError(), vid, pid);
+    const QString text = DeviceFeedback::connectFailure(
+        result, serial->lastPortName(), serial->lastOpenError(), vid, pid, everConnected);
     showDeviceStatus(text.section(QLatin1Char('\n'), 0, 0));
     const bool notPluggedIn = result == Result::PortGone || result == Result::NoDevice;
     if (asked == ConnectAsked::ByUser || !notPluggedIn)
         prompt().information(this, QString(), text);
-}
-
-// A reading the instrument took is never dropped without a word: with an
-// archive selected (as after a download) it starts a measurement there; with
-// nothing selected the status line says it was not kept.
-void MainWindow::handleUpdateLiveData(MeasureData_T data)
-{
-    if (verificationTakes(data))
-        return;
-    const QString unit = CodeTables().unitName(static_cast<quint8>(data.unit));
-    if (!currentMeasurement) {
-        if (currentArchiveIndex < 0 || currentArchiveIndex >= archives.size()) {
-            showStatusMessage(tr("没有选择测量或档案，实时读数 %1%2 没有记录").arg(data.valueText(), unit));
-            return;
-        }
-        const QString name = startLiveMeasurement(data);
-        showStatusMessage(tr("所选的是档案，实时读数已记入新测量“%1”").arg(name));
-    } else if (!currentMeasurement->acceptsReadingUnit(static_cast<quint8>(data.unit))) {
-        const QString name = startLiveMeasurement(data);
-        showStatusMessage(tr("实时读数的单位（%1）与所选测量不同，已记入新测量“%2”").arg(unit, name));
-    }
-    currentMeasurement->readings.append(data);
-    markModified();
-    scheduleMeasurementRefresh();
 }
 
 // The downloaded archive goes after the others; the selection stays where it was.
@@ -336,10 +300,13 @@ void MainWindow::handleUpdateSetting(QByteArray s)
     deviceSettings.impactDevice = block->impactDevice;
     deviceSettings.impactDirection = block->impactDirection;
     deviceSettings.unit = block->unit;
+    deviceImpactCount = block->impactCount;
     showDeviceSettings(*block);
     deviceSettingsRead = true;
     deviceSettings.upperLimit = block->upperLimit;
     deviceSettings.lowerLimit = block->lowerLimit;
+    // Whatever is selected: the panel says these are the instrument's.
+    showDeviceSettingsSource();
 }
 
 // The kind and material go through their menus, so the material and unit
@@ -377,7 +344,7 @@ void MainWindow::on_pushButton_write_setting_clicked()
 {
     if (!requireConnection())
         return;
-    const SettingsPanel_T panel = panelForWriting(settingsPanel->values());
+    const SettingsPanel_T panel = settingsToWrite(&settingsNotSent);
     if (panel.scaleKind != CodeTables::HardnessScale && panel.scaleKind != CodeTables::StrengthScale) {
         prompt().information(this, QString(), tr("请先读取仪器设置或选择硬度/强度，再写入设备。"));
         return;
@@ -518,13 +485,9 @@ void MainWindow::savePictureFiles()
 // first; a port given on the command line goes on to it.
 void MainWindow::on_pushButton_download_clicked()
 {
-    if (serial->isTransferRunning()) {
-        const QMessageBox::StandardButton answer
-            = prompt().question(this, QString(), tr("正在从仪器读取数据，现在升级固件会中断读取。是否继续？"),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return;
-    }
+    if (serial->isTransferRunning()
+        && !askWhileTransferRuns(tr("正在从仪器读取数据，现在升级固件会中断读取。是否继续？")))
+        return;
     // The upgrade tool must find the port free, now and once the instrument restarts.
     autoConnect->hold();
     closePortForUpgrade();

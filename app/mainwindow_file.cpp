@@ -17,8 +17,23 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
+
+// The archives of the file last opened or saved go back into it; a file in a
+// folder this user cannot write to (an example shipped with the program)
+// gets its name in the data folder.
+QString MainWindow::proposedSavePath() const
+{
+    if (currentFilePath.isEmpty())
+        return proposedDatFileName(appSettings.dataDir, archives.first().name, QDateTime::currentDateTime());
+    const QFileInfo file(currentFilePath);
+    if (QFileInfo(file.absolutePath()).isWritable())
+        return currentFilePath;
+    return QDir(appSettings.dataDir).filePath(file.fileName());
+}
 
 QString MainWindow::datFileFilter() const
 {
@@ -37,17 +52,15 @@ void MainWindow::on_pushButton_open_clicked()
 
 // The file is replaced only once it is completely written, so a failed save
 // leaves an older file of that name as it was. The data folder, where the
-// dialog starts, is made first; a name typed without ".dat" gets it (the
-// open dialog shows only such files).
+// dialog starts (on the file the archives came from, if any), is made first; a name typed without ".dat" gets
+// it (the open dialog shows only such files).
 bool MainWindow::saveArchives()
 {
     if (archives.isEmpty())
         return false;
     QDir().mkpath(appSettings.dataDir);
-    const QString proposed
-        = proposedDatFileName(appSettings.dataDir, archives.first().name, QDateTime::currentDateTime());
-    const QString path
-        = askSaveFileName(this, tr("保存数据到文件"), proposed, datFileFilter(), QStringLiteral("dat"));
+    const QString path = askSaveFileName(
+        this, tr("保存数据到文件"), proposedSavePath(), datFileFilter(), QStringLiteral("dat"));
     if (path.isEmpty())
         return false;
     QString why;
@@ -117,6 +130,10 @@ void MainWindow::openArchiveFile(const QString &path, bool askToClear)
         || prompt().question(this, QString(), tr("是否清空现有列表数据？"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
+    // Unsaved work is saved, discarded or kept (nothing opened) first; the
+    // recovery file keeps it until the file's archives have taken its place.
+    if (replaced && !resolveUnsavedChanges(tr("档案中有尚未保存的修改。清空列表前是否保存？")))
+        return;
     if (replaced)
         archives.clear();
     archives.append(loaded);
@@ -209,7 +226,24 @@ void MainWindow::openSettingsDialog()
     connect(settingsDialog, &UI_Config::handleSettingConfig, this, &MainWindow::handleSettingConfig);
     settingsDialog->loadSettings(blob);
     settingsDialog->setWindowModality(Qt::ApplicationModal);
+    placeOverWindow(settingsDialog);
     settingsDialog->show();
+}
+
+// A top-level window of its own opens over this one, not in a corner of the
+// screen, and on the screen.
+void MainWindow::placeOverWindow(QWidget *window) const
+{
+    window->adjustSize();
+    const QRect over = frameGeometry();
+    QRect placed(QPoint(0, 0), window->size());
+    placed.moveCenter(over.center());
+    if (const QScreen *screen = QGuiApplication::screenAt(over.center())) {
+        const QRect free = screen->availableGeometry();
+        placed.moveLeft(qBound(free.left(), placed.left(), qMax(free.left(), free.right() - placed.width())));
+        placed.moveTop(qBound(free.top(), placed.top(), qMax(free.top(), free.bottom() - placed.height())));
+    }
+    window->move(placed.topLeft());
 }
 
 void MainWindow::on_pushButton_data_dir_clicked()

@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
+#include <QVBoxLayout>
 #include <QWindow>
 
 // The toggle follows the window's real state: a window manager may refuse
@@ -66,6 +68,30 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         dragging = false;
     QMainWindow::mouseReleaseEvent(event);
+}
+
+// Everything below the title area scrolls when the screen is too small for
+// it (a high scale factor on a small screen): the window fits the screen
+// with its own title bar, and every control can still be reached.
+void MainWindow::makeContentsScrollable()
+{
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("widget_contents"));
+    auto *layout = new QVBoxLayout(contents);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget *part : { ui->widget_toolbar, ui->widget_settings, ui->widget_body }) {
+        ui->verticalLayout->removeWidget(part);
+        layout->addWidget(part, part == ui->widget_body ? 1 : 0);
+    }
+    contentsScrollArea = new QScrollArea;
+    contentsScrollArea->setObjectName(QStringLiteral("scrollArea_contents"));
+    contentsScrollArea->setFrameShape(QFrame::NoFrame);
+    contentsScrollArea->setWidgetResizable(true);
+    contentsScrollArea->setWidget(contents);
+    contentsScrollArea->viewport()->setAutoFillBackground(false);
+    contents->setAutoFillBackground(false);
+    ui->verticalLayout->addWidget(contentsScrollArea, 1);
 }
 
 // The designer's size suits a large screen; on a laptop of 1366 x 768 (less

@@ -6,10 +6,14 @@
 #include "mainwindow.h"
 #include "noticequeue.h"
 #include "picturepanel.h"
+#include "prompt.h"
 #include "serialhandle.h"
 #include "ui_mainwindow.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -36,13 +40,17 @@ void MainWindow::connectTransferFeedback()
     });
     // The read-back's own outcome follows and ends the write.
     connect(serial, &SerialHandle::settingsWriteChecked, this, [this](const QList<SettingField> &notTaken) {
-        if (notTaken.isEmpty()) {
+        QStringList problems;
+        if (!settingsNotSent.isEmpty())
+            problems << DeviceFeedback::settingsNotSent(settingsNotSent);
+        if (!notTaken.isEmpty())
+            problems << DeviceFeedback::settingsNotTaken(notTaken);
+        if (problems.isEmpty()) {
             showDeviceStatus(tr("设置已写入仪器"));
             return;
         }
-        const QString text = DeviceFeedback::settingsNotTaken(notTaken);
-        showDeviceStatus(text);
-        deviceNotices->warn(text);
+        showDeviceStatus(problems.join(QLatin1Char(' ')));
+        deviceNotices->warn(problems.join(QLatin1Char('\n')));
     });
     connect(serial, &SerialHandle::connectionLost, this, [this] { showDeviceStatus(tr("仪器已断开连接")); });
     connect(serial, &SerialHandle::noPicturesStored, this, [this] {
@@ -68,8 +76,8 @@ void MainWindow::refreshAfterLiveReadings()
     liveRefreshTimer->setInterval(int(qMin<qint64>(took.elapsed(), 1000)));
 }
 
-// At the end of the user's download its archive is selected; the settings panel keeps
-// what it shows (edits not yet written stay).
+// At the end of the user's download its archive is selected, and the settings
+// panel follows: it shows the instrument's settings.
 void MainWindow::selectDownloadedArchive()
 {
     {
@@ -78,6 +86,7 @@ void MainWindow::selectDownloadedArchive()
     }
     setCurrentPosition(archives.size() - 1, -1);
     refreshMeasurementView();
+    refreshSettingsPanel();
 }
 
 // A download or picture transfer holds the instrument: no second one starts beside it.
@@ -100,8 +109,33 @@ void MainWindow::showDeviceStatus(const QString &text)
     ui->label->setText(text);
 }
 
+// A question about interrupting the transfer under way. Should the transfer end
+// while it stands, its moment has passed: it closes itself, as if answered No.
+bool MainWindow::askWhileTransferRuns(const QString &question)
+{
+    transferQuestion = question;
+    transferQuestionPassed = false;
+    const QMessageBox::StandardButton answer
+        = prompt().question(this, QString(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    transferQuestion.clear();
+    return answer == QMessageBox::Yes && !transferQuestionPassed;
+}
+
+void MainWindow::closeTransferQuestion()
+{
+    if (transferQuestion.isEmpty())
+        return;
+    transferQuestionPassed = true;
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (box && box->text() == transferQuestion) {
+        if (QAbstractButton *no = box->button(QMessageBox::No))
+            no->click();
+    }
+}
+
 void MainWindow::handleTransferFinished(const TransferOutcome_T &outcome)
 {
+    closeTransferQuestion();
     if (!serial->isTransferRunning())
         setDeviceCommandsEnabled(true);
     switch (outcome.kind) {

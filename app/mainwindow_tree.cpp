@@ -73,6 +73,19 @@ void MainWindow::fillTree()
     }
 }
 
+// One more measurement under its archive. The rows the user sees stay where
+// they are: a row added above them would push them down.
+void MainWindow::appendTreeMeasurement(int archiveIndex, const QString &name)
+{
+    QTreeWidgetItem *archiveItem = ui->treeWidget->topLevelItem(archiveIndex);
+    if (!archiveItem)
+        return;
+    QTreeWidgetItem *topRow = ui->treeWidget->itemAt(0, 0);
+    archiveItem->addChild(newTreeItem(name));
+    if (topRow)
+        ui->treeWidget->scrollToItem(topRow, QAbstractItemView::PositionAtTop);
+}
+
 QTreeWidgetItem *MainWindow::treeItemAt(int archiveIndex, int measurementIndex) const
 {
     QTreeWidgetItem *archiveItem = ui->treeWidget->topLevelItem(archiveIndex);
@@ -235,7 +248,7 @@ void MainWindow::newArchive()
     embedForm(dialog, form);
     dialog->exec();
     delete dialog;
-    if (flag != 0)
+    if (flag != 0 || !acceptsName(name))
         return;
 
     Archive_T archive;
@@ -266,7 +279,7 @@ void MainWindow::insertEntry()
         return;
 
     QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
-    measurements.append(Measurement_T());
+    measurements.append(newLiveMeasurement());
     const int newIndex = measurements.size() - 1;
     relinkCurrentMeasurement();
     fillTree();
@@ -274,23 +287,34 @@ void MainWindow::insertEntry()
     markModified();
 }
 
+// The question names what would go; the status line says what went.
 void MainWindow::deleteEntry()
 {
-    const QMessageBox::StandardButton answer = prompt().question(this, tr("数据删除提示"),
-        tr("数据删除后无法恢复，是否继续删除？"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
     int archiveIndex = -1;
     int measurementIndex = -1;
     if (!treePosition(ui->treeWidget->currentItem(), &archiveIndex, &measurementIndex))
         return;
+    const Archive_T &archive = archives.at(archiveIndex);
+    const Measurement_T *measurement = measurementAt(archiveIndex, measurementIndex);
+    if (measurementIndex >= 0 && !measurement)
+        return;
+    const QString question = measurement
+        ? tr("要删除测量“%1”（%n 个读数）吗？删除后无法恢复。", nullptr, measurement->readings.size())
+              .arg(measurement->name)
+        : tr("要删除档案“%1”及其中的 %n 个测量吗？删除后无法恢复。", nullptr, archive.measurements.size())
+              .arg(archive.name);
+    const QMessageBox::StandardButton answer = prompt().question(
+        this, tr("数据删除提示"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
 
+    QString deleted;
     if (measurementIndex < 0) {
+        deleted = tr("已删除档案“%1”").arg(archive.name);
         archives.removeAt(archiveIndex);
     } else {
-        QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
-        if (measurementIndex < measurements.size())
-            measurements.removeAt(measurementIndex);
+        deleted = tr("已删除测量“%1”").arg(measurement->name);
+        archives[archiveIndex].measurements.removeAt(measurementIndex);
     }
     setCurrentPosition(-1, -1);
     fillTree();
@@ -298,6 +322,7 @@ void MainWindow::deleteEntry()
     refreshMeasurementView();
     refreshSettingsPanel();
     markModified();
+    showStatusMessage(deleted);
 }
 
 // The entry swaps places with the one above it; the selection stays on the
@@ -342,7 +367,7 @@ void MainWindow::renameEntry()
     embedForm(&dialog, new FormRename(&name, &dialog));
     dialog.exec();
 
-    if (archiveIndex >= archives.size())
+    if (archiveIndex >= archives.size() || !acceptsName(name))
         return;
     QString *stored = nullptr;
     if (measurementIndex < 0)
@@ -359,6 +384,16 @@ void MainWindow::renameEntry()
         markModified();
 }
 
+// A blank name would leave a blank row in the tree and an unnamed sheet in
+// the workbook: it is refused, and the entry keeps its name.
+bool MainWindow::acceptsName(const QString &name)
+{
+    if (!name.trimmed().isEmpty())
+        return true;
+    prompt().information(this, QString(), tr("名称不能为空。"));
+    return false;
+}
+
 // Takes the settings last read from the instrument into the current
 // measurement; before any were read there is nothing to take.
 void MainWindow::synchroniseSettings()
@@ -372,18 +407,24 @@ void MainWindow::synchroniseSettings()
             this, QString(), tr("还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。"));
         return;
     }
-    currentMeasurement->upperLimit = deviceSettings.upperLimit;
-    currentMeasurement->lowerLimit = deviceSettings.lowerLimit;
-    currentMeasurement->impactDevice = deviceSettings.impactDevice;
-    currentMeasurement->scaleKind = deviceSettings.scaleKind;
-    currentMeasurement->material = deviceSettings.material;
-    currentMeasurement->unit = deviceSettings.unit;
-    currentMeasurement->impactDirection = deviceSettings.impactDirection;
+    copyInstrumentSettings(currentMeasurement);
     markModified();
     // The unit shows in the labels and the charts' axes.
     refreshMeasurementView();
     refreshSettingsPanel();
     prompt().information(this, tr("同步完成"), currentMeasurement->summaryText());
+}
+
+// The seven settings last read from the instrument.
+void MainWindow::copyInstrumentSettings(Measurement_T *measurement) const
+{
+    measurement->upperLimit = deviceSettings.upperLimit;
+    measurement->lowerLimit = deviceSettings.lowerLimit;
+    measurement->impactDevice = deviceSettings.impactDevice;
+    measurement->scaleKind = deviceSettings.scaleKind;
+    measurement->material = deviceSettings.material;
+    measurement->unit = deviceSettings.unit;
+    measurement->impactDirection = deviceSettings.impactDirection;
 }
 
 void MainWindow::showProperties(QTreeWidgetItem *item)

@@ -9,7 +9,6 @@
 #include "ui_mainwindow.h"
 
 #include <QChartView>
-#include <QSignalBlocker>
 #include <iterator>
 
 void MainWindow::refreshMeasurementView()
@@ -29,28 +28,6 @@ void MainWindow::drawCharts(const Measurement_T &measurement)
         drawLineChart(measurement, chartViews.lineChartView, false);
     hiddenChartsBehind = !all
         && !(chartViews.histogramView->isVisible() && chartViews.lineChartView->isVisible());
-}
-
-// The selected measurement holds readings of another unit (a mixed series
-// would average HV with HL), or an archive is selected: the reading starts a
-// measurement of its own in that archive, which becomes current. Returns its
-// name for the status line.
-QString MainWindow::startLiveMeasurement(const MeasureData_T &reading)
-{
-    const int archiveIndex = currentArchiveIndex;
-    QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
-    measurements.append(Measurement_T::forLiveReading(reading));
-    const QString name = measurements.last().name;
-    const int measurementIndex = measurements.size() - 1;
-    fillTree();
-    // Selected without the selection's usual refresh of the settings panel,
-    // which may hold edits not yet written to the instrument.
-    {
-        const QSignalBlocker quiet(ui->treeWidget);
-        selectTreeItem(archiveIndex, measurementIndex);
-    }
-    setCurrentPosition(archiveIndex, measurementIndex);
-    return name;
 }
 
 void MainWindow::showStatusMessage(const QString &text)
@@ -90,11 +67,6 @@ void MainWindow::on_pushButton_linechart_clicked()
     if (currentMeasurement)
         drawLineChart(*currentMeasurement, chartViews.lineChartView, false);
     selectView(2);
-}
-
-void MainWindow::refreshSettingsPanel()
-{
-    settingsPanel->refreshSettingsPanel(currentMeasurement, deviceSettings);
 }
 
 void MainWindow::on_tableWidget_cellClicked(int row, int)

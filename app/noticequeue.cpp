@@ -2,9 +2,17 @@
 
 #include "prompt.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+
+namespace {
+
+// How often a waiting box looks whether the dialog in front of it has closed.
+constexpr int kWaitBehindDialogMs = 50;
+
+} // namespace
 
 NoticeQueue::NoticeQueue(QWidget *parent)
     : QObject(parent)
@@ -31,6 +39,11 @@ void NoticeQueue::showNext()
 {
     if (m_showing || m_waiting.isEmpty())
         return;
+    // An open question or dialog is answered first: the box waits behind it.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kWaitBehindDialogMs, this, &NoticeQueue::showNext);
+        return;
+    }
     m_showing = true;
     const Notice notice = m_waiting.takeFirst();
     QMessageBox::StandardButton answer = QMessageBox::NoButton;

@@ -10,8 +10,8 @@ class QWidget;
 
 // Message boxes about what the instrument did, opened one at a time and never from inside
 // the code that handles received bytes: a notice waits for the event loop, and while its
-// box is open the next one waits for it to close. A notice with the same text as one
-// already waiting is not shown twice.
+// box, or any other modal dialog, is open the next one waits for it to close. A notice with the same text as
+// one already waiting is not shown twice.
 class NoticeQueue : public QObject
 {
     Q_OBJECT

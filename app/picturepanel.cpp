@@ -175,7 +175,8 @@ bool PicturePanel::deletePicture(Measurement_T *measurement)
     bool deleted = false;
     if (measurement && !measurement->picture.isNull()) {
         const QMessageBox::StandardButton answer = prompt().question(dialogParent, tr("数据删除提示"),
-            tr("数据删除后无法恢复，是否继续删除？"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            tr("要删除测量“%1”的图片吗？删除后无法恢复。").arg(measurement->name),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes) {
             measurement->picture = QPixmap();
             deleted = true;
@@ -247,20 +248,24 @@ void PicturePanel::copyScreenPicture()
     QGuiApplication::clipboard()->setImage(screenImage);
 }
 
-// Written as BMP whatever the name typed, which gets ".bmp" when it has no
-// such suffix, and atomically: a failed write keeps a file of that name.
+// In the format of the suffix typed (BMP, PNG or JPEG); a name without one
+// of these gets ".bmp". Written atomically: a failed write keeps a file of
+// that name.
 void PicturePanel::savePicture(const QImage &image, const QString &dataDir)
 {
     QDir().mkpath(dataDir); // where the dialog starts
-    const QString path = askSaveFileName(
-        dialogParent, tr("保存到图像文件"), dataDir, tr("Image File") + "(*.bmp)", QStringLiteral("bmp"));
+    const QString path = askSaveFileName(dialogParent, tr("保存到图像文件"), dataDir,
+        tr("Image File") + "(*.bmp *.png *.jpg *.jpeg)",
+        QStringList {
+            QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg") });
     if (path.isEmpty())
         return;
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QString why = QStringLiteral("the picture could not be encoded");
-    if (QImageWriter(&buffer, "bmp").write(image) && writeFileAtomically(path, bmp, &why)) {
+    if (QImageWriter(&buffer, format).write(image) && writeFileAtomically(path, bytes, &why)) {
         emit pictureSaved(path);
         return;
     }

@@ -147,11 +147,10 @@ RecoveryFile::RecoveryFile(const QString &folder, Snapshot snapshot, QObject *pa
     : QObject(parent)
     , m_snapshot(std::move(snapshot))
     , m_timer(new QTimer(this))
-    , m_loopLevel(QThread::currentThread()->loopLevel())
 {
     m_timer->setSingleShot(true);
     m_timer->setInterval(kDefaultIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &RecoveryFile::writeWhenIdle);
+    connect(m_timer, &QTimer::timeout, this, &RecoveryFile::write);
     if (!QDir().mkpath(folder)) {
         qWarning() << "no recovery file: cannot create" << folder;
         return;
@@ -235,15 +234,6 @@ void RecoveryFile::noteChange()
 {
     if (isActive() && !m_timer->isActive())
         m_timer->start();
-}
-
-// A dialog is open: the write waits until it is closed.
-void RecoveryFile::writeWhenIdle()
-{
-    if (QThread::currentThread()->loopLevel() > m_loopLevel)
-        m_timer->start();
-    else
-        write();
 }
 
 void RecoveryFile::write()

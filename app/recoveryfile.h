@@ -24,11 +24,10 @@ class RecoveryWriter;
 // ended without saving: leftovers() lists them for the window to offer.
 //
 // Encoding and writing run on a thread of their own. The GUI thread only
-// takes a snapshot of the archives (an implicitly shared copy), which the
-// window must then detach from: see MainWindow::recoverySnapshot(). The
-// timer takes it only from the event loop the recovery file was started in,
-// never from a dialog's: code that opened a dialog may hold a pointer into
-// the archives, which a snapshot would leave pointing into its copy.
+// takes a snapshot of the archives, also while a dialog is open (its event
+// loop runs the timer): the snapshot must then leave every archive and
+// measurement the window holds where it is, since the code that opened the
+// dialog may hold a pointer into them (see MainWindow::recoverySnapshot()).
 class RecoveryFile : public QObject
 {
     Q_OBJECT
@@ -69,7 +68,6 @@ public:
     void setInterval(int milliseconds);
 
 private:
-    void writeWhenIdle();
     void claimSlots(const QString &folder);
     void forgetLeftover(const QString &path);
 
@@ -83,6 +81,5 @@ private:
     };
     QList<Leftover> m_leftovers;
     QTimer *m_timer = nullptr;
-    int m_loopLevel = 0; // of the event loop the window runs in
     std::unique_ptr<RecoveryWriter> m_writer;
 };

@@ -17,14 +17,20 @@ struct SaveFileName
 QString askSaveFileName(QWidget *parent, const QString &caption, const QString &proposed,
     const QString &filter, const QString &suffix)
 {
+    return askSaveFileName(parent, caption, proposed, filter, QStringList { suffix });
+}
+
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &proposed,
+    const QString &filter, const QStringList &suffixes)
+{
     QString start = proposed;
     for (;;) {
         const QString chosen = prompt().getSaveFileName(parent, caption, start, filter);
         if (chosen.isEmpty())
             return QString();
-        if (QFileInfo(chosen).suffix().compare(suffix, Qt::CaseInsensitive) == 0)
+        if (suffixes.contains(QFileInfo(chosen).suffix(), Qt::CaseInsensitive))
             return chosen;
-        const QString path = chosen + QLatin1Char('.') + suffix;
+        const QString path = chosen + QLatin1Char('.') + suffixes.first();
         if (!QFileInfo::exists(path))
             return path;
         const QMessageBox::StandardButton answer = prompt().question(parent, caption,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -11,3 +12,7 @@ class QWidget;
 // dialog again. Empty when the user cancels.
 QString askSaveFileName(QWidget *parent, const QString &caption, const QString &proposed,
     const QString &filter, const QString &suffix);
+// The same where any of `suffixes` will do (the format follows it); a name with
+// none of them gets the first.
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &proposed,
+    const QString &filter, const QStringList &suffixes);

@@ -67,6 +67,9 @@ void SettingsPanel::setUpSpinBoxes()
     w.impactCount->setMaximum(maximumImpactCount);
     w.impactCount->setValue(initialImpactCount);
     w.impactCount->setSuffix(tr("    次"));
+    // Shown for a measurement, which has no impact count of its own.
+    w.impactCount->setMinimum(0);
+    w.impactCount->setSpecialValueText(QStringLiteral("--"));
 }
 
 void SettingsPanel::buildMenuLists()
@@ -216,11 +219,32 @@ void SettingsPanel::refreshSettingsPanel(const Measurement_T *current, const Mea
     setButtonText(w.unit, codes.unitName(source.unit));
     setButtonText(w.impactDevice, codes.impactDeviceName(source.impactDevice));
     setButtonText(w.direction, codes.directionName(source.impactDirection));
+    attachMenusForKind(source.scaleKind, source.material);
     if (w.unit->text() == placeholder)
         allowAnyLimits();
     else
         applyUnitLimits();
     showLimits(source.upperLimit, source.lowerLimit);
+}
+
+// The material and unit menus offer what goes with the kind and material
+// shown, never those of a kind shown before.
+void SettingsPanel::attachMenusForKind(quint8 scaleKind, quint8 material)
+{
+    if (scaleKind == CodeTables::HardnessScale) {
+        attachMenu(w.material, HardnessMaterialMenu);
+        const int entry = material - 1;
+        if (entry >= 0 && entry < menuLists.at(HardnessMaterialMenu).size())
+            attachMenu(w.unit, unitMenuForHardnessMaterial(entry));
+        else
+            w.unit->setMenu(nullptr);
+    } else if (scaleKind == CodeTables::StrengthScale) {
+        attachMenu(w.material, StrengthMaterialMenu);
+        w.unit->setMenu(nullptr);
+    } else {
+        w.material->setMenu(nullptr);
+        w.unit->setMenu(nullptr);
+    }
 }
 
 // Without a unit no unit's range applies: the limits shown are the source's

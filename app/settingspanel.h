@@ -75,8 +75,9 @@ public:
 
     // A menu entry was chosen (the window's handleSettingsMenu delegates here).
     void handleSettingsMenu(int menu, int entry);
-    // Shows the settings of `current`, or of `deviceSettings` when it is null;
-    // without a unit, the limits as they are, in the full range 0 to 10000.
+    // Shows the settings of `current`, or of `deviceSettings` when it is null,
+    // with the material and unit menus that go with them; without a unit, the
+    // limits as they are, in the full range 0 to 10000.
     void refreshSettingsPanel(const Measurement_T *current, const Measurement_T &deviceSettings);
     // Threshold ranges and values for the unit on the unit button.
     void applyUnitLimits();
@@ -100,6 +101,7 @@ private:
     void chooseScaleKind(int entry);
     void chooseHardnessMaterial(int entry);
     void chooseStrengthMaterial(int entry);
+    void attachMenusForKind(quint8 scaleKind, quint8 material);
     void allowAnyLimits();
     void showLimits(double upper, double lower);
     static quint8 codeOf(const QStringList &table, const QString &text);

@@ -213,11 +213,14 @@ void UI_Config::showDataDir()
 }
 
 // Below the data folder, where the settings themselves are kept: the program
-// folder's working directory, or the user's own settings folder.
+// folder's working directory, or the user's own settings folder. The
+// program's folder is written out ("." alone read as no folder at all).
 void UI_Config::showSettingsLocation()
 {
-    auto *label
-        = new QLabel(tr("设置文件保存在：%1").arg(shownDirectory(locations.configDir, appDirPath)), ui->page);
+    const QString shown = isWithin(locations.configDir, appDirPath)
+        ? QDir::toNativeSeparators(locations.configDir)
+        : shownDirectory(locations.configDir, appDirPath);
+    auto *label = new QLabel(tr("设置文件保存在：%1").arg(shown), ui->page);
     label->setObjectName(QStringLiteral("label_settings_location"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -235,6 +238,8 @@ void UI_Config::showLogo()
         icon = icon.scaled(
             kLogoIconHeight, kLogoIconHeight, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     NavButton *button = ui->PB_pdf_logo_2;
+    // Without a logo the row still shows what to click.
+    button->setText(icon.isNull() ? tr("选择图片...") : QString());
     button->setIconSize(icon.size());
     button->setIconNormal(icon);
     button->setIconHover(icon);

@@ -94,11 +94,14 @@ QList<SettingsWrite_T> settingsWritePayloads(const SettingsPanel_T &panel)
     if (panel.directionIndex >= 0)
         writes.append(
             { payload("3003", { clampedByte(panel.directionIndex + 1) }), QStringLiteral("测试方向") });
-    writes.append({ payload("3004", { clampedByte(panel.impactCount) }), QStringLiteral("测试次数") });
+    if (panel.impactCount > 0)
+        writes.append({ payload("3004", { clampedByte(panel.impactCount) }), QStringLiteral("测试次数") });
     if (panel.unitIndex >= 0)
         writes.append({ payload("3005", { clampedByte(panel.unitIndex + 1) }), QStringLiteral("单位") });
-    writes.append({ limitPayload("3007", panel.upperLimit, panel.scaleKind), QStringLiteral("上限") });
-    writes.append({ limitPayload("3008", panel.lowerLimit, panel.scaleKind), QStringLiteral("下限") });
+    if (panel.withLimits) {
+        writes.append({ limitPayload("3007", panel.upperLimit, panel.scaleKind), QStringLiteral("上限") });
+        writes.append({ limitPayload("3008", panel.lowerLimit, panel.scaleKind), QStringLiteral("下限") });
+    }
     return writes;
 }
 
@@ -113,9 +116,12 @@ QList<SettingField> settingsNotTaken(const SettingsPanel_T &written, const Devic
     expect(written.materialIndex < 0 || written.materialIndex + 1 == read.material, SettingField::Material);
     expect(written.directionIndex < 0 || written.directionIndex + 1 == read.impactDirection,
         SettingField::ImpactDirection);
-    expect(clampedByte(written.impactCount) == read.impactCount, SettingField::ImpactCount);
+    expect(written.impactCount <= 0 || clampedByte(written.impactCount) == read.impactCount,
+        SettingField::ImpactCount);
     expect(written.unitIndex < 0 || written.unitIndex + 1 == read.unit, SettingField::Unit);
-    expect(limitToWire(written.upperLimit, written.scaleKind) == read.upperWire, SettingField::UpperLimit);
-    expect(limitToWire(written.lowerLimit, written.scaleKind) == read.lowerWire, SettingField::LowerLimit);
+    expect(!written.withLimits || limitToWire(written.upperLimit, written.scaleKind) == read.upperWire,
+        SettingField::UpperLimit);
+    expect(!written.withLimits || limitToWire(written.lowerLimit, written.scaleKind) == read.lowerWire,
+        SettingField::LowerLimit);
     return notTaken;
 }

@@ -43,10 +43,11 @@ struct SettingsPanel_T
     int scaleKind = 0; // 1 hardness, 2 strength, anything else neither
     int materialIndex = -1; // in the material table of that kind
     int directionIndex = -1;
-    int impactCount = 0;
+    int impactCount = 0; // 0: not written
     int unitIndex = -1;
     double upperLimit = 0.0;
     double lowerLimit = 0.0;
+    bool withLimits = true; // false: the limits are not written
 };
 
 struct SettingsWrite_T

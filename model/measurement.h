@@ -55,6 +55,12 @@ public:
     double upperLimit = 0.0;
     double lowerLimit = 0.0;
 
+    // Non-zero for a measurement the window made to take live readings (one
+    // the user made, or one a live reading started) in this run; 0 for
+    // records from the instrument and what a file held, which live readings
+    // never change. Never stored.
+    int liveId = 0;
+
     // Statistics; never stored, recomputed by updateStatistics().
     double maxValue = 0.0;
     double minValue = 0.0;

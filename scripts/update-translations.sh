@@ -35,6 +35,12 @@ def finish(match):
 
 text = re.sub(r'(<source>([^<]*)</source>(?:\s*<(?:comment|extracomment|translatorcomment)>[^<]*</\w+>)*\s*)'
               r'<translation type="unfinished">[^<]*</translation>', finish, text)
+# Plural texts: Chinese has a single form, the text itself.
+def finish_numerus(match):
+    return "%s<translation>\n            <numerusform>%s</numerusform>\n        </translation>" % (match.group(1), match.group(2))
+
+text = re.sub(r'(<source>([^<]*)</source>(?:\s*<(?:comment|extracomment|translatorcomment)>[^<]*</\w+>)*\s*)'
+              r'<translation type="unfinished">\s*<numerusform>[^<]*</numerusform>\s*</translation>', finish_numerus, text)
 open(path, "w", encoding="utf-8").write(text)
 PY
   fi

@@ -31,6 +31,13 @@ public:
         box.exec();
         return box.clickedButton() == action;
     }
+    void informationWithButtonText(
+        QWidget *parent, const QString &title, const QString &text, const QString &buttonText) override
+    {
+        QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
+        box.addButton(buttonText, QMessageBox::AcceptRole);
+        box.exec();
+    }
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
         const QString &filter, QString *selectedFilter, QFileDialog::Options options) override
     {

@@ -41,6 +41,16 @@ public:
             == QMessageBox::Open;
     }
 
+    // An information box whose one button reads `buttonText`: for a note in
+    // another language than the running interface's, whose "OK" would be in
+    // that one. By default it goes through information().
+    virtual void informationWithButtonText(
+        QWidget *parent, const QString &title, const QString &text, const QString &buttonText)
+    {
+        Q_UNUSED(buttonText)
+        information(parent, title, text);
+    }
+
     virtual QString getSaveFileName(QWidget *parent = nullptr, const QString &caption = QString(),
         const QString &dir = QString(), const QString &filter = QString(), QString *selectedFilter = nullptr,
         QFileDialog::Options options = QFileDialog::Options())

@@ -23,6 +23,7 @@ private slots:
 
 private:
     void endHostDialog(int result);
+    void fitFieldToName();
 
     Ui::FormRename *ui;
     QString *text;

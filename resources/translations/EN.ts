@@ -244,12 +244,15 @@
         <translation>Delete data</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>Deleted data cannot be recovered. Delete anyway?</translation>
-    </message>
-    <message>
         <source>S.Dev</source>
         <translation>Range</translation>
+    </message>
+    <message numerus="yes">
+        <source>要从测量“%1”中删除 %n 个读数吗？删除后无法恢复。</source>
+        <translation>
+            <numerusform>Delete %n reading from measurement &quot;%1&quot;? It cannot be restored.</numerusform>
+            <numerusform>Delete %n readings from measurement &quot;%1&quot;? They cannot be restored.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -294,21 +297,30 @@
         <source>已读取 %1 张图片</source>
         <translation>%1 pictures read</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</source>
-        <translation>%1 of %2 pictures read; the pictures numbered %3 did not arrive whole</translation>
+        <translation>
+            <numerusform>%1 of %2 pictures read; the picture numbered %3 did not arrive whole</numerusform>
+            <numerusform>%1 of %2 pictures read; the pictures numbered %3 did not arrive whole</numerusform>
+        </translation>
     </message>
     <message>
         <source>，%1 张被拒绝</source>
         <translation>, %1 refused</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>编号 %1 的图片没有完整读取</source>
-        <translation>The pictures numbered %1 did not arrive whole.</translation>
+        <translation>
+            <numerusform>The picture numbered %1 did not arrive whole.</numerusform>
+            <numerusform>The pictures numbered %1 did not arrive whole.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</source>
-        <translation>The pictures numbered %1 cannot be shown or are too large; they were refused.</translation>
+        <translation>
+            <numerusform>The picture numbered %1 cannot be shown or is too large; it was refused.</numerusform>
+            <numerusform>The pictures numbered %1 cannot be shown or are too large; they were refused.</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1，仪器已断开连接</source>
@@ -397,6 +409,14 @@
     <message>
         <source>读取到的记录保存在档案“%1”中。</source>
         <translation>The records read are kept in the archive &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1</source>
+        <translation>These settings were not written (no value, or they do not go with the hardness/strength, material or unit): %1</translation>
+    </message>
+    <message>
+        <source>仪器未连接：串口 %1 不存在。请连接仪器并开机。</source>
+        <translation>The instrument is not connected: the port %1 does not exist. Plug the instrument in and switch it on.</translation>
     </message>
 </context>
 <context>
@@ -833,10 +853,6 @@
         <translation>Delete data</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>Deleted data cannot be recovered. Delete anyway?</translation>
-    </message>
-    <message>
         <source>请选择需要同步的list数据</source>
         <translation>Please select the measurement to sync.</translation>
     </message>
@@ -907,10 +923,6 @@
     <message>
         <source>S.Dev</source>
         <translation>Range</translation>
-    </message>
-    <message>
-        <source>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</source>
-        <translation>The live reading&apos;s unit (%1) differs from the selected measurement&apos;s; it went into the new measurement &quot;%2&quot;</translation>
     </message>
     <message>
         <source>已保存到 %1</source>
@@ -995,12 +1007,65 @@
         <translation>Data is being read from the instrument; closing the window interrupts it. Close anyway?</translation>
     </message>
     <message>
-        <source>没有选择测量或档案，实时读数 %1%2 没有记录</source>
-        <translation>No measurement or archive is selected: the live reading %1%2 was not kept</translation>
+        <source>档案中有尚未保存的修改。清空列表前是否保存？</source>
+        <translation>The archives have changes that are not saved. Save them before clearing the list?</translation>
     </message>
     <message>
-        <source>所选的是档案，实时读数已记入新测量“%1”</source>
-        <translation>An archive is selected: the live reading went into the new measurement &quot;%1&quot;</translation>
+        <source>实时读数 %1 已记入新测量“%2”（档案“%3”）</source>
+        <translation>Live reading %1 went into the new measurement &quot;%2&quot; (archive &quot;%3&quot;)</translation>
+    </message>
+    <message>
+        <source>实时读数 %1 已记入“%2”</source>
+        <translation>Live reading %1 went into &quot;%2&quot;</translation>
+    </message>
+    <message numerus="yes">
+        <source>已从测量“%1”中删除 %n 个读数</source>
+        <translation>
+            <numerusform>Deleted %n reading from measurement &quot;%1&quot;</numerusform>
+            <numerusform>Deleted %n readings from measurement &quot;%1&quot;</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已恢复上次未正常结束时未保存的数据：%1 个档案，%2 次测量</source>
+        <translation>Restored the unsaved data left when the program last ended abnormally: %1 archive(s), %2 measurement(s)</translation>
+    </message>
+    <message numerus="yes">
+        <source>要删除测量“%1”（%n 个读数）吗？删除后无法恢复。</source>
+        <translation>
+            <numerusform>Delete measurement &quot;%1&quot; (%n reading)? It cannot be restored.</numerusform>
+            <numerusform>Delete measurement &quot;%1&quot; (%n readings)? It cannot be restored.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>要删除档案“%1”及其中的 %n 个测量吗？删除后无法恢复。</source>
+        <translation>
+            <numerusform>Delete archive &quot;%1&quot; and its %n measurement? It cannot be restored.</numerusform>
+            <numerusform>Delete archive &quot;%1&quot; and its %n measurements? They cannot be restored.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已删除档案“%1”</source>
+        <translation>Deleted archive &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>已删除测量“%1”</source>
+        <translation>Deleted measurement &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>名称不能为空。</source>
+        <translation>The name cannot be empty.</translation>
+    </message>
+    <message>
+        <source>设置栏显示的是测量“%1”的设置</source>
+        <translation>The panel shows the settings of measurement &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>设置栏显示的是仪器的设置（最后一次读取的）</source>
+        <translation>The panel shows the instrument&apos;s settings (as last read)</translation>
+    </message>
+    <message>
+        <source>设置栏显示的是仪器的设置：尚未从仪器读取</source>
+        <translation>The panel shows the instrument&apos;s settings: not read from the instrument yet</translation>
     </message>
     <message>
         <source>仪器校验</source>
@@ -1235,8 +1300,8 @@
         <translation>Delete data</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>Deleted data cannot be recovered. Delete anyway?</translation>
+        <source>要删除测量“%1”的图片吗？删除后无法恢复。</source>
+        <translation>Delete the picture of measurement &quot;%1&quot;? It cannot be restored.</translation>
     </message>
 </context>
 <context>
@@ -1407,6 +1472,10 @@ Do you want to replace it?</translation>
     <message>
         <source>设置文件保存在：%1</source>
         <translation>Settings are kept in: %1</translation>
+    </message>
+    <message>
+        <source>选择图片...</source>
+        <translation>Choose a picture...</translation>
     </message>
 </context>
 <context>

@@ -244,12 +244,14 @@
         <translation>数据删除提示</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>数据删除后无法恢复，是否继续删除？</translation>
-    </message>
-    <message>
         <source>S.Dev</source>
         <translation>极差</translation>
+    </message>
+    <message numerus="yes">
+        <source>要从测量“%1”中删除 %n 个读数吗？删除后无法恢复。</source>
+        <translation>
+            <numerusform>要从测量“%1”中删除 %n 个读数吗？删除后无法恢复。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -298,21 +300,27 @@
         <source>已读取 %1 张图片</source>
         <translation>已读取 %1 张图片</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</source>
-        <translation>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</translation>
+        <translation>
+            <numerusform>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</numerusform>
+        </translation>
     </message>
     <message>
         <source>，%1 张被拒绝</source>
         <translation>，%1 张被拒绝</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>编号 %1 的图片没有完整读取</source>
-        <translation>编号 %1 的图片没有完整读取</translation>
+        <translation>
+            <numerusform>编号 %1 的图片没有完整读取</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</source>
-        <translation>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</translation>
+        <translation>
+            <numerusform>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1，仪器已断开连接</source>
@@ -397,6 +405,14 @@
     <message>
         <source>、</source>
         <translation>、</translation>
+    </message>
+    <message>
+        <source>这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1</source>
+        <translation>这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：%1</translation>
+    </message>
+    <message>
+        <source>仪器未连接：串口 %1 不存在。请连接仪器并开机。</source>
+        <translation>仪器未连接：串口 %1 不存在。请连接仪器并开机。</translation>
     </message>
 </context>
 <context>
@@ -829,10 +845,6 @@
         <translation>数据删除提示</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>数据删除后无法恢复，是否继续删除？</translation>
-    </message>
-    <message>
         <source>请选择需要同步的list数据</source>
         <translation>请选择需要同步的list数据</translation>
     </message>
@@ -913,10 +925,6 @@
         <translation>数据文件</translation>
     </message>
     <message>
-        <source>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</source>
-        <translation>实时读数的单位（%1）与所选测量不同，已记入新测量“%2”</translation>
-    </message>
-    <message>
         <source>已保存到 %1</source>
         <translation>已保存到 %1</translation>
     </message>
@@ -995,12 +1003,62 @@
         <translation>正在从仪器读取数据，关闭窗口会中断读取。是否关闭？</translation>
     </message>
     <message>
-        <source>没有选择测量或档案，实时读数 %1%2 没有记录</source>
-        <translation>没有选择测量或档案，实时读数 %1%2 没有记录</translation>
+        <source>档案中有尚未保存的修改。清空列表前是否保存？</source>
+        <translation>档案中有尚未保存的修改。清空列表前是否保存？</translation>
     </message>
     <message>
-        <source>所选的是档案，实时读数已记入新测量“%1”</source>
-        <translation>所选的是档案，实时读数已记入新测量“%1”</translation>
+        <source>实时读数 %1 已记入新测量“%2”（档案“%3”）</source>
+        <translation>实时读数 %1 已记入新测量“%2”（档案“%3”）</translation>
+    </message>
+    <message>
+        <source>实时读数 %1 已记入“%2”</source>
+        <translation>实时读数 %1 已记入“%2”</translation>
+    </message>
+    <message numerus="yes">
+        <source>已从测量“%1”中删除 %n 个读数</source>
+        <translation>
+            <numerusform>已从测量“%1”中删除 %n 个读数</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已恢复上次未正常结束时未保存的数据：%1 个档案，%2 次测量</source>
+        <translation>已恢复上次未正常结束时未保存的数据：%1 个档案，%2 次测量</translation>
+    </message>
+    <message numerus="yes">
+        <source>要删除测量“%1”（%n 个读数）吗？删除后无法恢复。</source>
+        <translation>
+            <numerusform>要删除测量“%1”（%n 个读数）吗？删除后无法恢复。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>要删除档案“%1”及其中的 %n 个测量吗？删除后无法恢复。</source>
+        <translation>
+            <numerusform>要删除档案“%1”及其中的 %n 个测量吗？删除后无法恢复。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已删除档案“%1”</source>
+        <translation>已删除档案“%1”</translation>
+    </message>
+    <message>
+        <source>已删除测量“%1”</source>
+        <translation>已删除测量“%1”</translation>
+    </message>
+    <message>
+        <source>名称不能为空。</source>
+        <translation>名称不能为空。</translation>
+    </message>
+    <message>
+        <source>设置栏显示的是测量“%1”的设置</source>
+        <translation>设置栏显示的是测量“%1”的设置</translation>
+    </message>
+    <message>
+        <source>设置栏显示的是仪器的设置（最后一次读取的）</source>
+        <translation>设置栏显示的是仪器的设置（最后一次读取的）</translation>
+    </message>
+    <message>
+        <source>设置栏显示的是仪器的设置：尚未从仪器读取</source>
+        <translation>设置栏显示的是仪器的设置：尚未从仪器读取</translation>
     </message>
     <message>
         <source>仪器校验</source>
@@ -1226,16 +1284,16 @@
         <translation>数据删除提示</translation>
     </message>
     <message>
-        <source>数据删除后无法恢复，是否继续删除？</source>
-        <translation>数据删除后无法恢复，是否继续删除？</translation>
-    </message>
-    <message>
         <source>Image Files</source>
         <translation>图像文件</translation>
     </message>
     <message>
         <source>Image File</source>
         <translation>图像文件</translation>
+    </message>
+    <message>
+        <source>要删除测量“%1”的图片吗？删除后无法恢复。</source>
+        <translation>要删除测量“%1”的图片吗？删除后无法恢复。</translation>
     </message>
 </context>
 <context>
@@ -1406,6 +1464,10 @@
     <message>
         <source>Image Files</source>
         <translation>图像文件</translation>
+    </message>
+    <message>
+        <source>选择图片...</source>
+        <translation>选择图片...</translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,7 @@ private slots:
     void malformedUpdateIsIgnored();
     void languageWidensToolBar_data();
     void languageWidensToolBar();
+    void settingsDialogOpensOverTheWindow();
     void languageChosenInDialogAppliesAtNextStart();
 
 private:
@@ -117,10 +118,11 @@ void TestMainWindowSettings::settingUpdate_data()
     QTest::addColumn<int>("newLanguage");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("only tester, English") << 1 << 1 << QString() << QString();
-    QTest::newRow("only tester, Chinese") << 0 << 0 << QString() << QString();
-    QTest::newRow("Chinese to English") << 0 << 1 << QStringLiteral("Note") << kEnglishNote;
-    QTest::newRow("English to Chinese") << 1 << 0 << QStringLiteral("信息") << kChineseNote;
+    QTest::addColumn<QString>("button");
+    QTest::newRow("only tester, English") << 1 << 1 << QString() << QString() << QString();
+    QTest::newRow("only tester, Chinese") << 0 << 0 << QString() << QString() << QString();
+    QTest::newRow("Chinese to English") << 0 << 1 << QStringLiteral("Note") << kEnglishNote << "OK";
+    QTest::newRow("English to Chinese") << 1 << 0 << QStringLiteral("信息") << kChineseNote << "确定";
 }
 
 void TestMainWindowSettings::settingUpdate()
@@ -129,7 +131,19 @@ void TestMainWindowSettings::settingUpdate()
     QFETCH(int, newLanguage);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    ScriptedPrompt prompt;
+    QFETCH(QString, button);
+    // The box's button speaks the note's language, not the running interface's.
+    class ButtonPrompt : public ScriptedPrompt
+    {
+    public:
+        QStringList buttonTexts;
+        void informationWithButtonText(
+            QWidget *parent, const QString &title, const QString &text, const QString &buttonText) override
+        {
+            buttonTexts << buttonText;
+            ScriptedPrompt::informationWithButtonText(parent, title, text, buttonText);
+        }
+    } prompt;
     MainWindow window;
     window.setLanguage(startLanguage);
 
@@ -147,6 +161,7 @@ void TestMainWindowSettings::settingUpdate()
         QCOMPARE(prompt.shown[0].kind, ScriptedPrompt::Information);
         QCOMPARE(prompt.shown[0].title, title);
         QCOMPARE(prompt.shown[0].text, text);
+        QCOMPARE(prompt.buttonTexts, QStringList { button });
     }
 }
 
@@ -201,6 +216,26 @@ void TestMainWindowSettings::languageWidensToolBar()
     QCOMPARE(window.settings().language, language);
     for (int i = 0; i < buttons.size(); ++i)
         QCOMPARE(buttons[i]->minimumWidth(), widths[i]);
+}
+
+// The settings window opened in the screen's corner: it opens over the main window.
+void TestMainWindowSettings::settingsDialogOpensOverTheWindow()
+{
+    ScriptedPrompt prompt;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setMinimumSize(300, 300);
+    window.setGeometry(60, 40, 680, 520);
+    window.findChild<QAbstractButton *>(QStringLiteral("pushButton_setting"))->click();
+    UI_Config *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        dialog = dialog ? dialog : qobject_cast<UI_Config *>(top);
+    QVERIFY(dialog && dialog->isVisible());
+    const QPoint offset = dialog->geometry().center() - window.geometry().center();
+    QVERIFY2(offset.manhattanLength() <= 4,
+        qPrintable(QStringLiteral("%1,%2").arg(dialog->geometry().x()).arg(dialog->geometry().y())));
+    dialog->close();
 }
 
 // The user picks English in the settings dialog: the window says it applies

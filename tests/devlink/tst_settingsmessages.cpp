@@ -86,32 +86,35 @@ void TestSettingsMessages::buildsWritePayloads_data()
     QTest::addColumn<int>("unit");
     QTest::addColumn<double>("upper");
     QTest::addColumn<double>("lower");
+    QTest::addColumn<bool>("withLimits");
     QTest::addColumn<QStringList>("payloads");
 
     QTest::newRow("hardness, everything chosen")
-        << 1 << 0 << 2 << 5 << 0 << 650.0 << 170.0
+        << 1 << 0 << 2 << 5 << 0 << 650.0 << 170.0 << true
         << QStringList { "300601", "300101", "300303", "300405", "300501", "300700001964", "3008000006a4" };
     QTest::newRow("direction not chosen")
-        << 1 << 3 << -1 << 10 << 4 << 651.0 << 140.0
+        << 1 << 3 << -1 << 10 << 4 << 651.0 << 140.0 << true
         << QStringList { "300601", "300104", "30040a", "300505", "30070000196e", "300800000578" };
     QTest::newRow("strength, whole values")
-        << 2 << 8 << 0 << 3 << 6 << 2700.0 << 700.0
+        << 2 << 8 << 0 << 3 << 6 << 2700.0 << 700.0 << true
         << QStringList { "300602", "300209", "300301", "300403", "300507", "300700000a8c", "3008000002bc" };
     QTest::newRow("hardness tenths truncated")
-        << 1 << -1 << -1 << 1 << 1 << 68.59 << 19.8
+        << 1 << -1 << -1 << 1 << 1 << 68.59 << 19.8 << true
         << QStringList { "300601", "300401", "300502", "3007000002ad", "3008000000c6" };
     QTest::newRow("no kind: no kind, no material, limits 0")
-        << 0 << 2 << -1 << 1 << -1 << 650.0 << 170.0
+        << 0 << 2 << -1 << 1 << -1 << 650.0 << 170.0 << true
         << QStringList { "300401", "300700000000", "300800000000" };
     QTest::newRow("hardness limit past 16 bits clamped")
-        << 1 << -1 << -1 << 1 << -1 << 7000.0 << 6553.6
+        << 1 << -1 << -1 << 1 << -1 << 7000.0 << 6553.6 << true
         << QStringList { "300601", "300401", "30070000ffff", "30080000ffff" };
     QTest::newRow("strength limit past 16 bits clamped, negative is 0")
-        << 2 << -1 << -1 << 1 << -1 << 70000.0 << -5.0
+        << 2 << -1 << -1 << 1 << -1 << 70000.0 << -5.0 << true
         << QStringList { "300602", "300401", "30070000ffff", "300800000000" };
     QTest::newRow("largest limit that fits")
-        << 2 << -1 << -1 << 1 << -1 << 65535.0 << 65534.9
+        << 2 << -1 << -1 << 1 << -1 << 65535.0 << 65534.9 << true
         << QStringList { "300602", "300401", "30070000ffff", "30080000fffe" };
+    QTest::newRow("no impact count, no limits: neither written")
+        << 1 << 0 << 2 << 0 << -1 << 650.0 << 170.0 << false << QStringList { "300601", "300101", "300303" };
 }
 
 void TestSettingsMessages::buildsWritePayloads()
@@ -123,6 +126,7 @@ void TestSettingsMessages::buildsWritePayloads()
     QFETCH(int, unit);
     QFETCH(double, upper);
     QFETCH(double, lower);
+    QFETCH(bool, withLimits);
     QFETCH(QStringList, payloads);
 
     SettingsPanel_T panel;
@@ -133,6 +137,7 @@ void TestSettingsMessages::buildsWritePayloads()
     panel.unitIndex = unit;
     panel.upperLimit = upper;
     panel.lowerLimit = lower;
+    panel.withLimits = withLimits;
     QStringList built;
     for (const SettingsWrite_T &write : settingsWritePayloads(panel))
         built.append(QString::fromLatin1(write.payload.toHex()));

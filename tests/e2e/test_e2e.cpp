@@ -73,17 +73,22 @@ QString quoted(const QString &text)
 // Why `shown` (a table cell, a report row: the value, then the unit) is not
 // the instrument's reading; empty when it is. Numbers are compared as the
 // instrument's single-precision values, unreadable impacts by their text.
-QString readingMismatch(const QString &shown, const ReferenceReading &expected, const QString &unit)
+// The window's table shows an unreadable impact as the instrument wrote it, without a
+// unit (`unreadableHasUnit` false); the report follows it with the unit.
+QString readingMismatch(
+    const QString &shown, const ReferenceReading &expected, const QString &unit, bool unreadableHasUnit)
 {
-    if (!shown.endsWith(unit))
-        return QStringLiteral("'%1' does not end with the unit %2").arg(shown, unit);
-    const QString value = shown.left(shown.size() - unit.size()).trimmed();
     const QString sent = expected.text.trimmed();
     bool isNumber = false;
     const double instrument = sent.toDouble(&isNumber);
+    const QString expectedUnreadable = unreadableHasUnit ? sent + unit : sent;
     if (!isNumber)
-        return value == sent ? QString()
-                             : QStringLiteral("'%1' shown for the unreadable impact '%2'").arg(shown, sent);
+        return shown.trimmed() == expectedUnreadable
+            ? QString()
+            : QStringLiteral("'%1' shown for the unreadable impact '%2'").arg(shown, sent);
+    if (!shown.endsWith(unit))
+        return QStringLiteral("'%1' does not end with the unit %2").arg(shown, unit);
+    const QString value = shown.left(shown.size() - unit.size()).trimmed();
     bool shownIsNumber = false;
     const double number = value.toDouble(&shownIsNumber);
     if (!shownIsNumber || float(number) != float(instrument))
@@ -314,7 +319,8 @@ void TestEndToEnd::checkTableShows(DrivenProgram &htz, const ReferenceMeasuremen
     QCOMPARE(shownValues.size(), expected.readings.size());
     QCOMPARE(shownTimes.size(), expected.readings.size());
     for (int r = 0; r < expected.readings.size(); ++r) {
-        const QString wrong = readingMismatch(shownValues.at(r), expected.readings.at(r), expected.unit);
+        const QString wrong
+            = readingMismatch(shownValues.at(r), expected.readings.at(r), expected.unit, false);
         QVERIFY2(wrong.isEmpty(),
             qPrintable(QStringLiteral("measurement %1 row %2: %3").arg(expected.name).arg(r + 1).arg(wrong)));
         QCOMPARE(shownTimes.at(r), expected.readings.at(r).time);
@@ -392,7 +398,8 @@ void TestEndToEnd::checkReport(const QString &pdf, const ReferenceMeasurement &e
     for (int r = 0; r < rows.size(); ++r) {
         QCOMPARE(rows.at(r).captured(1).toInt(), r + 1);
         QCOMPARE(rows.at(r).captured(2), expected.readings.at(r).time);
-        const QString wrong = readingMismatch(rows.at(r).captured(3), expected.readings.at(r), expected.unit);
+        const QString wrong
+            = readingMismatch(rows.at(r).captured(3), expected.readings.at(r), expected.unit, true);
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("report row %1: %2").arg(r + 1).arg(wrong)));
     }
 }
@@ -448,7 +455,7 @@ void TestEndToEnd::saveAndReopen(DrivenProgram &htz, const Reference &reference)
     DRIVE_VALUE(htz, "click-tree treeWidget 0", answer);
     DRIVE(htz, "click pushButton_delete");
     DRIVE_VALUE(htz, "answer Yes", answer);
-    QCOMPARE(answer, QStringLiteral("数据删除后无法恢复，是否继续删除？"));
+    QCOMPARE(answer, QStringLiteral("要删除档案“新建档案”及其中的 1 个测量吗？删除后无法恢复。"));
     DRIVE(htz, "wait treeWidget topLevelItemCount 1");
 
     const QString dat = work->filePath("saved by HTZ-710.dat");

@@ -174,9 +174,10 @@ void TestPerUser::runMainProgram()
     QVERIFY2(xlsx.endsWith(".xlsx"), qPrintable("no workbook handed to the viewer: " + xlsx));
     QCOMPARE(QFileInfo(xlsx).absolutePath() + "/", dataDir);
 
-    // A bare name goes into the folder the save dialog proposes.
+    // The archives came from the example handed over at start: the dialog proposes that
+    // file; the user saves into the documents folder.
     DRIVE(htz, "click pushButton_save");
-    DRIVE_VALUE(htz, "file saved.dat", answer);
+    DRIVE_VALUE(htz, "file " + dataDir + "saved.dat", answer);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(dataDir + "saved.dat").size() > 0, 10000);
 
     DRIVE(htz, "click pushButton_setting");

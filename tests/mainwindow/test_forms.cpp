@@ -59,6 +59,7 @@ private slots:
     void newTable();
     void rename_data();
     void rename();
+    void renameFieldShowsWholeName();
     void exportChoice_data();
     void exportChoice();
 };
@@ -220,6 +221,21 @@ void TestForms::rename()
     QCOMPARE(result, dialogResult);
     QFETCH(QString, expectedName);
     QCOMPARE(name, expectedName);
+}
+
+// The field was narrower than a measurement's name, which opened cut off.
+void TestForms::renameFieldShowsWholeName()
+{
+    QString name = QStringLiteral("实时测量 2024-06-07 08:09:10 主轴承座");
+    QDialog dialog;
+    auto *form = new FormRename(&name, &dialog);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(form);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *field = child<QLineEdit>(form, "lineEdit");
+    QVERIFY2(field->width() > field->fontMetrics().horizontalAdvance(name),
+        qPrintable(QString::number(field->width())));
 }
 
 void TestForms::exportChoice_data()

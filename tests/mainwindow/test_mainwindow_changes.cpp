@@ -5,18 +5,24 @@
 #include "datfile.h"
 #include "mainwindowdriver.h"
 #include "picturebudget.h"
+#include "realdialogprompt.h"
 #include "recordcodec.h"
 #include "recoveryfile.h"
 #include "scriptedprompt.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMessageBox>
+#include <QQueue>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -57,6 +63,14 @@ QString titleArea(const MainWindow &window)
     return driver::widget<QLabel>(window, "label_title")->text();
 }
 
+MeasureData_T hlReading(float value)
+{
+    MeasureData_T reading;
+    reading.value = value;
+    reading.unit = 1;
+    return reading;
+}
+
 } // namespace
 
 using Action = std::function<void(MainWindow &, ScriptedPrompt &)>;
@@ -73,11 +87,14 @@ private slots:
     void actionsAndUnsavedChanges_data();
     void actionsAndUnsavedChanges();
     void saveAndOpenClearUnsavedChanges();
+    void openReplacingUnsavedWorkAsksFirst_data();
+    void openReplacingUnsavedWorkAsksFirst();
     void closeWithUnsavedChanges_data();
     void closeWithUnsavedChanges();
     void cleanWindowClosesWithoutQuestion();
     void saveAddsSuffixAndMakesDataFolder();
     void longArchiveNameProposesNameThatSaves();
+    void saveProposesTheFileOpened();
     void picturesTooLargeAreNotSaved();
 
     void recoveryFileFollowsUnsavedChanges();
@@ -87,6 +104,8 @@ private slots:
     void emptiedLeftoverIsNotOffered();
     void runningWindowsKeepTheirOwnFiles();
     void liveReadingsDuringRecoveryWrites();
+    void recoveryIsWrittenWhileDialogsStand_data();
+    void recoveryIsWrittenWhileDialogsStand();
     void changesAnsweredInDialogsAreKept_data();
     void changesAnsweredInDialogsAreKept();
     void unwritableDataFolderRunsWithoutRecovery();
@@ -293,12 +312,74 @@ void TestMainWindowChanges::saveAndOpenClearUnsavedChanges()
     QCOMPARE(window.windowTitle(), "*saved.dat - " + kTitle);
     QCOMPARE(driver::treeText(window), "新建档案[新建测量]|X[A,B,12]|新建档案[新建测量]|X[A,B,12]");
 
-    // Replacing them with a file's leaves nothing unsaved.
+    // Replacing them with a file's (the unsaved ones discarded) leaves nothing unsaved.
     prompt->paths.enqueue(path("saved.dat"));
     prompt->buttons.enqueue(QMessageBox::Yes);
+    prompt->buttons.enqueue(QMessageBox::Discard);
     driver::click(window, "pushButton_open");
     QVERIFY(!window.isModified());
     QCOMPARE(window.windowTitle(), "saved.dat - " + kTitle);
+}
+
+void TestMainWindowChanges::openReplacingUnsavedWorkAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("save, then open") << int(QMessageBox::Save) << true;
+    QTest::newRow("discard, then open") << int(QMessageBox::Discard) << true;
+    QTest::newRow("cancel: nothing opened") << int(QMessageBox::Cancel) << false;
+}
+
+// Clearing the list for a file throws the unsaved work away: the window asks
+// as it does when closing, and the recovery file keeps the work until the
+// file's archives have taken its place.
+void TestMainWindowChanges::openReplacingUnsavedWorkAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    delete prompt;
+    prompt = nullptr;
+    RealDialogPrompt dialogs;
+    QVERIFY(writeDatFile(path("x.dat"), { archiveX() }));
+    MainWindow window;
+    window.show();
+    window.startRecovery();
+    window.handleReadFromDev(encodeArchive(archiveX()));
+    driver::selectItem(window, 0, 0);
+    for (int i = 0; i < 150; ++i)
+        window.handleUpdateLiveData(hlReading(400 + i));
+    window.recoveryFile()->writeNow();
+    const QString recoveryPath = window.recoveryFile()->path();
+    // While the question stands the work is still in the recovery file.
+    dialogs.answerWhen = [&] {
+        QList<Archive_T> kept;
+        return readDatFile(recoveryPath, &kept) == DatReadResult::Ok && kept.size() == 2
+            && kept.at(0).measurements.at(0).readings.size() == 150;
+    };
+    dialogs.paths.enqueue(path("x.dat"));
+    dialogs.buttons.enqueue(QMessageBox::Yes); // clear the list
+    dialogs.buttons.enqueue(QMessageBox::StandardButton(answer));
+    dialogs.paths.enqueue(path("work.dat")); // the save dialog, when it comes
+
+    driver::click(window, "pushButton_open");
+
+    QVERIFY(dialogs.answeredInTime);
+    QCOMPARE(dialogs.texts.mid(0, 3),
+        QStringList(
+            { "打开数据文件", "是否清空现有列表数据？", "档案中有尚未保存的修改。清空列表前是否保存？" }));
+    QCOMPARE(driver::treeText(window), opened ? "X[A,B,12]" : "新建档案[新建测量]|X[A,B,12]");
+    QCOMPARE(window.isModified(), !opened);
+    QCOMPARE(window.currentFile(), opened ? path("x.dat") : QString());
+    QList<Archive_T> saved;
+    QCOMPARE(readDatFile(path("work.dat"), &saved) == DatReadResult::Ok, answer == int(QMessageBox::Save));
+    if (answer == int(QMessageBox::Save))
+        QCOMPARE(saved.at(0).measurements.at(0).readings.size(), 150);
+    window.recoveryFile()->waitForWriter();
+    QList<Archive_T> kept;
+    QCOMPARE(readDatFile(recoveryPath, &kept) == DatReadResult::Ok, !opened);
+    if (!opened)
+        QCOMPARE(kept.at(0).measurements.at(0).readings.size(), 150);
+    window.recoveryFile()->remove();
 }
 
 void TestMainWindowChanges::closeWithUnsavedChanges_data()
@@ -446,6 +527,37 @@ void TestMainWindowChanges::longArchiveNameProposesNameThatSaves()
     QVERIFY(QFileInfo(window.currentFile()).isFile());
 }
 
+// Archives opened from x.dat, changed and saved: the dialog proposes x.dat,
+// not a new name, and accepting it writes the change there.
+void TestMainWindowChanges::saveProposesTheFileOpened()
+{
+    class ProposalPrompt : public ScriptedPrompt
+    {
+    public:
+        QStringList proposals;
+        QString getSaveFileName(QWidget *, const QString &, const QString &dir, const QString &, QString *,
+            QFileDialog::Options) override
+        {
+            proposals << dir;
+            return dir; // the user accepts the proposal
+        }
+    };
+    delete prompt;
+    auto *proposing = new ProposalPrompt;
+    prompt = proposing;
+    MainWindow window;
+    openCleanArchives(&window);
+    driver::selectItem(window, 0, 0);
+    prompt->buttons.enqueue(QMessageBox::Yes);
+    driver::click(window, "pushButton_delete");
+    driver::click(window, "pushButton_save");
+    QCOMPARE(proposing->proposals, QStringList { path("x.dat") });
+    QVERIFY(!window.isModified());
+    QList<Archive_T> saved;
+    QCOMPARE(readDatFile(path("x.dat"), &saved), DatReadResult::Ok);
+    QCOMPARE(saved.at(0).measurements.size(), 2);
+}
+
 // A file that would not open again is not written, and the user hears why:
 // here a plain picture of 2000 x 2000 pixels (16 MB shown, a few kilobytes
 // of PNG) under a budget lowered to 64 bytes a byte of file.
@@ -551,6 +663,8 @@ void TestMainWindowChanges::leftoverIsOffered()
     QCOMPARE(prompt->shown.at(0).text,
         QStringLiteral("程序上次没有正常结束，留下了未保存的数据：2 个档案，4 次测量。是否恢复？"));
     const bool restored = answer == QMessageBox::Yes;
+    QCOMPARE(driver::widget<QLabel>(window, "label")->text(),
+        restored ? QStringLiteral("已恢复上次未正常结束时未保存的数据：2 个档案，4 次测量") : QString());
     QCOMPARE(driver::treeText(window),
         restored ? QStringLiteral("新建档案[新建测量]|X[A,B,12]") : QStringLiteral("新建档案[新建测量]"));
     QCOMPARE(window.isModified(), restored);
@@ -631,6 +745,56 @@ void TestMainWindowChanges::liveReadingsDuringRecoveryWrites()
     QCOMPARE(window.currentMeasurementData()->readings.size(), 60);
 }
 
+void TestMainWindowChanges::recoveryIsWrittenWhileDialogsStand_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("the close question") << "close";
+    QTest::newRow("the save dialog") << "save";
+}
+
+// A reading taken just before a dialog opened and one that arrives while it
+// stands reach the recovery file before the dialog is answered: a kill or a
+// power cut while it stands loses nothing.
+void TestMainWindowChanges::recoveryIsWrittenWhileDialogsStand()
+{
+    QFETCH(QString, dialog);
+    delete prompt;
+    prompt = nullptr;
+    RealDialogPrompt dialogs;
+    MainWindow window;
+    window.show();
+    window.startRecovery();
+    window.recoveryFile()->setInterval(20);
+    window.handleReadFromDev(encodeArchive(archiveX()));
+    driver::selectItem(window, 0, 0);
+    window.recoveryFile()->writeNow();
+    window.handleUpdateLiveData(hlReading(451)); // just before the dialog
+    bool arrived = false;
+    dialogs.answerWhen = [&] {
+        if (!arrived) {
+            window.handleUpdateLiveData(hlReading(452)); // while it stands
+            arrived = true;
+        }
+        QList<Archive_T> kept;
+        if (readDatFile(window.recoveryFile()->path(), &kept) != DatReadResult::Ok || kept.size() != 2)
+            return false;
+        const QList<MeasureData_T> &readings = kept.at(0).measurements.at(0).readings;
+        return readings.size() == 2 && readings.at(0).value == 451.0f && readings.at(1).value == 452.0f;
+    };
+    dialogs.buttons.enqueue(QMessageBox::Cancel);
+
+    if (dialog == "close")
+        QVERIFY(!window.close());
+    else
+        driver::click(window, "pushButton_save");
+
+    QVERIFY(dialogs.answeredInTime);
+    QCOMPARE(dialogs.texts.size(), 1);
+    QVERIFY(window.isModified());
+    QCOMPARE(window.archiveList().at(0).measurements.at(0).readings.size(), 2);
+    window.recoveryFile()->remove();
+}
+
 void TestMainWindowChanges::changesAnsweredInDialogsAreKept_data()
 {
     QTest::addColumn<Action>("action");
@@ -639,10 +803,10 @@ void TestMainWindowChanges::changesAnsweredInDialogsAreKept_data()
     QTest::newRow("table delete") << Action([](MainWindow &w, ScriptedPrompt &) {
         table(w)->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
         w.handleTableMenu(1);
-    }) << 2 << true;
+    }) << 1 << true;
     QTest::newRow("picture delete") << Action([](MainWindow &w, ScriptedPrompt &) {
         driver::click(w, "pushButton_del_pic");
-    }) << 4 << false;
+    }) << 3 << false;
 }
 
 // A real dialog runs an event loop of its own, in which the recovery timer
@@ -675,9 +839,7 @@ void TestMainWindowChanges::changesAnsweredInDialogsAreKept()
     window.handleReadFromDev(encodeArchive(archiveX()));
     driver::selectItem(window, 1, 0);
     window.recoveryFile()->writeNow();
-    MeasureData_T live;
-    live.unit = 1; // the measurement's own unit, so the reading joins it
-    window.handleUpdateLiveData(live); // a write is due while the dialog is open
+    window.handleUpdateLiveData(hlReading(450)); // a write is due while the dialog is open
 
     action(window, *prompt);
     const Measurement_T &shown = window.archiveList().at(1).measurements.at(0);

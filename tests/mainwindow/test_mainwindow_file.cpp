@@ -218,8 +218,12 @@ void TestMainWindowFile::openEmptyFileWithClearing()
     driver::click(window, "pushButton_open");
     QCOMPARE(driver::treeText(window), QString());
     QCOMPARE(driver::currentPosition(window), QStringLiteral("null"));
+    // A reading taken now is kept all the same, in an archive of its own.
     window.handleUpdateLiveData(MeasureData_T());
-    QCOMPARE(window.archiveList().size(), 0);
+    QCOMPARE(window.archiveList().size(), 1);
+    QCOMPARE(window.archiveList().at(0).measurements.size(), 1);
+    QCOMPARE(window.archiveList().at(0).measurements.at(0).readings.size(), 1);
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("null"));
 }
 
 void TestMainWindowFile::unreadableFileChangesNothing_data()

@@ -6,6 +6,7 @@
 #include "recordcodec.h"
 #include "scriptedprompt.h"
 #include "startup.h"
+#include "treenamedelegate.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -34,9 +37,13 @@ private slots:
     void maximiseNotCarriedOutKeepsTheWindowNormal();
     void fitsALaptopScreen_data();
     void fitsALaptopScreen();
+    void fitsAScreenSmallerThanItsContents_data();
+    void fitsAScreenSmallerThanItsContents();
     void centredOnTheFreeArea_data();
     void centredOnTheFreeArea();
     void treeNamesShowWholeAndTreeWidens();
+    void incompleteMarkStaysInView_data();
+    void incompleteMarkStaysInView();
     void tilesKeepTheirLabelsWhenTheTreeWidens_data();
     void tilesKeepTheirLabelsWhenTheTreeWidens();
     void dragging_data();
@@ -284,6 +291,43 @@ void TestMainWindowFrame::fitsALaptopScreen()
     }
 }
 
+void TestMainWindowFrame::fitsAScreenSmallerThanItsContents_data()
+{
+    fitsALaptopScreen_data();
+}
+
+// The test screen is 800 x 600, smaller than the window's contents, as a
+// screen of 1920 x 1080 is at a scale factor of 2 (960 x 540): the window
+// was larger than the screen and could not be shrunk, its own title bar
+// buttons off the screen. It fits; what is below the title area scrolls.
+void TestMainWindowFrame::fitsAScreenSmallerThanItsContents()
+{
+    QFETCH(int, language);
+    const DressedAs dressed(language);
+    MainWindow window;
+    window.setLanguage(language);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect available = window.windowHandle()->screen()->availableGeometry();
+    QVERIFY2(available.width() < 1000 && available.height() < 800, "a screen larger than the window");
+
+    QVERIFY2(available.contains(window.frameGeometry()),
+        qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+    QVERIFY(window.minimumWidth() <= available.width() && window.minimumHeight() <= available.height());
+    for (const char *name : { "pushButton_minwindow", "pushButton_maxwindow", "pushButton_closewindow" }) {
+        auto *button = driver::widget<QWidget>(window, name);
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY2(available.contains(onScreen), name);
+    }
+    auto *contents = driver::widget<QScrollArea>(window, "scrollArea_contents");
+    QVERIFY(contents->horizontalScrollBar()->maximum() > 0 || contents->verticalScrollBar()->maximum() > 0);
+    // Scrolled to its end, the last tool-bar button is reachable.
+    contents->horizontalScrollBar()->setValue(contents->horizontalScrollBar()->maximum());
+    auto *upgrade = driver::widget<QWidget>(window, "pushButton_download");
+    const QRect shown(upgrade->mapTo(contents->viewport(), QPoint(0, 0)), upgrade->size());
+    QVERIFY(contents->viewport()->rect().contains(shown));
+}
+
 // A long archive name shows whole in its tool tip, and the tree can be
 // dragged wider than it starts.
 void TestMainWindowFrame::centredOnTheFreeArea_data()
@@ -330,6 +374,57 @@ void TestMainWindowFrame::treeNamesShowWholeAndTreeWidens()
     const QList<int> sizes = splitter->sizes();
     splitter->setSizes({ sizes[0] + 150, sizes[1] - 150 });
     QTRY_COMPARE(tree->width(), before + 150);
+}
+
+void TestMainWindowFrame::incompleteMarkStaysInView_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("name"); // as a download names an archive it could not finish
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("Chinese") << int(SettingsLanguage::Chinese) << "从设备上传2024-05-01（不完整）"
+                             << "（不完整）";
+    QTest::newRow("English") << int(SettingsLanguage::English)
+                             << "Uploaded from device 2024-05-01 (incomplete)"
+                             << " (incomplete)";
+    // Saved by a Chinese window, opened in an English one.
+    QTest::newRow("Chinese name, English window")
+        << int(SettingsLanguage::English) << "从设备上传2024-05-01 北区 3 号机组（不完整）"
+        << "（不完整）";
+}
+
+// An archive that a download could not finish is marked at the end of its
+// name, which the tree cut off at its starting width: the mark stays, and
+// the name before it is shortened.
+void TestMainWindowFrame::incompleteMarkStaysInView()
+{
+    QFETCH(int, language);
+    QFETCH(QString, name);
+    QFETCH(QString, mark);
+    const DressedAs dressed(language);
+    MainWindow window;
+    window.setLanguage(language);
+    Archive_T archive;
+    archive.name = name;
+    archive.measurements.append(Measurement_T());
+    window.handleReadFromDev(encodeArchive(archive));
+    window.resize(window.minimumSize());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTreeWidget *tree = driver::tree(window);
+    QTreeWidgetItem *item = tree->topLevelItem(1);
+    const QFontMetrics metrics(tree->font());
+    QVERIFY2(metrics.horizontalAdvance(name) > tree->visualItemRect(item).width(), "the name fits whole");
+    auto *delegate = qobject_cast<TreeNameDelegate *>(tree->itemDelegate());
+    QVERIFY(delegate);
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.widget = tree;
+    option.font = tree->font();
+    option.rect = tree->visualItemRect(item);
+    const QString shown = delegate->textShown(option, tree->model()->index(1, 0));
+    QVERIFY2(shown.endsWith(mark) && shown.size() > mark.size(), qPrintable(shown));
+    QVERIFY2(metrics.horizontalAdvance(shown) <= option.rect.width(), qPrintable(shown));
 }
 
 void TestMainWindowFrame::tilesKeepTheirLabelsWhenTheTreeWidens_data()

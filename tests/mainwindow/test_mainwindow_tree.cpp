@@ -1,6 +1,7 @@
 // The archive tree: what it shows, how selections make a measurement current,
 // and the operations on archives and measurements. After every change the
 // current measurement must be one of the model's measurements or null.
+#include "codetables.h"
 #include "datfile.h"
 #include "mainwindowdriver.h"
 #include "recordcodec.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,12 +44,14 @@ private slots:
     void synchronisePictures_data();
     void synchronisePictures();
     void synchronisePicturesKeepsPictureOnBadData();
-    void liveReading_data();
-    void liveReading();
+    void liveReadingsGoWhereMadeForThem_data();
+    void liveReadingsGoWhereMadeForThem();
     void liveReadingOfAnotherUnitStartsMeasurement();
-    void liveReadingWithoutSelectedMeasurement_data();
-    void liveReadingWithoutSelectedMeasurement();
+    void liveReadingsKeepTheTreeWhereTheUserLooks();
+    void liveMeasurementTakesInstrumentSettings_data();
+    void liveMeasurementTakesInstrumentSettings();
     void statisticsBelongToWhatIsSelected();
+    void settingsPanelSaysWhoseSettings();
     void downloadsKeepCurrentMeasurement();
     void undecodableDownloadIsIgnored();
     void viewSwitch();
@@ -232,17 +236,23 @@ void TestMainWindowTree::deleteEntry_data()
     addStartColumns();
     QTest::addColumn<int>("answer");
     addOutcomeColumns();
+    QTest::addColumn<QString>("question"); // empty: none asked
+    QTest::addColumn<QString>("status");
+    const QString measurementB = QStringLiteral("要删除测量“B”（0 个读数）吗？删除后无法恢复。");
     QTest::newRow("measurement, yes") << 1 << 1 << int(QMessageBox::Yes) << "新建档案[新建测量]|X[A,C]"
                                       << ""
-                                      << "null";
+                                      << "null" << measurementB << QStringLiteral("已删除测量“B”");
     QTest::newRow("archive, yes") << 1 << -1 << int(QMessageBox::Yes) << kDefaultTree << ""
-                                  << "null";
+                                  << "null"
+                                  << QStringLiteral("要删除档案“X”及其中的 3 个测量吗？删除后无法恢复。")
+                                  << QStringLiteral("已删除档案“X”");
     QTest::newRow("measurement, no") << 1 << 1 << int(QMessageBox::No) << kTreeWithX << "1/1"
-                                     << "1/1";
+                                     << "1/1" << measurementB << QString();
     QTest::newRow("box closed") << 1 << 1 << int(QMessageBox::NoButton) << kTreeWithX << "1/1"
-                                << "1/1";
-    QTest::newRow("nothing selected, yes") << -1 << -1 << int(QMessageBox::Yes) << kTreeWithX << ""
-                                           << "0/0";
+                                << "1/1" << measurementB << QString();
+    QTest::newRow("nothing selected: nothing to ask about")
+        << -1 << -1 << int(QMessageBox::Yes) << kTreeWithX << ""
+        << "0/0" << QString() << QString();
 }
 
 void TestMainWindowTree::deleteEntry()
@@ -255,11 +265,18 @@ void TestMainWindowTree::deleteEntry()
     selectPosition(window, archive, measurement);
     prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
 
+    QFETCH(QString, question);
+    QFETCH(QString, status);
+    auto *statusLine = driver::widget<QLabel>(window, "label");
+    statusLine->clear();
     driver::click(window, "pushButton_delete");
-    QCOMPARE(prompt->shown.size(), 1);
-    QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Question);
-    QCOMPARE(prompt->shown[0].title, QStringLiteral("数据删除提示"));
-    QCOMPARE(prompt->shown[0].text, QStringLiteral("数据删除后无法恢复，是否继续删除？"));
+    QCOMPARE(prompt->shown.size(), question.isEmpty() ? 0 : 1);
+    if (!question.isEmpty()) {
+        QCOMPARE(prompt->shown[0].kind, ScriptedPrompt::Question);
+        QCOMPARE(prompt->shown[0].title, QStringLiteral("数据删除提示"));
+        QCOMPARE(prompt->shown[0].text, question);
+    }
+    QCOMPARE(statusLine->text(), status);
     compareOutcome(window);
 }
 
@@ -289,15 +306,24 @@ void TestMainWindowTree::rename_data()
     QTest::addColumn<int>("archive");
     QTest::addColumn<int>("measurement");
     QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("selected");
     QTest::newRow("measurement") << 1 << 1 << "pushButton"
+                                 << "B2"
                                  << "新建档案[新建测量]|X[A,B2,C]"
                                  << "1/1";
     QTest::newRow("archive") << 1 << -1 << "pushButton"
+                             << "B2"
                              << "新建档案[新建测量]|B2[A,B,C]"
                              << "1";
-    QTest::newRow("cancelled") << 1 << 1 << "pushButton_2" << kTreeWithX << "1/1";
+    QTest::newRow("cancelled") << 1 << 1 << "pushButton_2"
+                               << "B2" << kTreeWithX << "1/1";
+    // A blank row in the tree, a sheet named "_" in the workbook: refused.
+    QTest::newRow("blank archive name") << 1 << -1 << "pushButton"
+                                        << "  " << kTreeWithX << "1";
+    QTest::newRow("empty measurement name") << 1 << 1 << "pushButton"
+                                            << "" << kTreeWithX << "1/1";
 }
 
 void TestMainWindowTree::rename()
@@ -305,6 +331,7 @@ void TestMainWindowTree::rename()
     QFETCH(int, archive);
     QFETCH(int, measurement);
     QFETCH(QString, button);
+    QFETCH(QString, typed);
     MainWindow window;
     addArchiveX(&window);
     driver::selectItem(window, archive, measurement);
@@ -313,10 +340,14 @@ void TestMainWindowTree::rename()
     QString shownText;
     driver::onNextDialog([&](QDialog *dialog) {
         shownText = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text();
-        driver::fillAndClick(dialog, QStringLiteral("B2"), button.toLatin1().constData());
+        driver::fillAndClick(dialog, typed, button.toLatin1().constData());
     });
     driver::click(window, "pushButton_rename");
     QCOMPARE(shownText, before);
+    const bool refused = typed.trimmed().isEmpty() && button == "pushButton";
+    QCOMPARE(prompt->shown.size(), refused ? 1 : 0);
+    if (refused)
+        QCOMPARE(prompt->shown.at(0).text, QStringLiteral("名称不能为空。"));
     QFETCH(QString, tree);
     QCOMPARE(driver::treeText(window), tree);
     QFETCH(QString, selected);
@@ -327,17 +358,22 @@ void TestMainWindowTree::rename()
 void TestMainWindowTree::newArchive_data()
 {
     QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("typed");
     addOutcomeColumns();
-    QTest::newRow("confirmed") << true << "新建档案[新建测量]|Batch 7[]"
+    QTest::newRow("confirmed") << true << "Batch 7"
+                               << "新建档案[新建测量]|Batch 7[]"
                                << "1"
                                << "null";
-    QTest::newRow("closed") << false << kDefaultTree << "0/0"
+    QTest::newRow("closed") << false << "Batch 7" << kDefaultTree << "0/0"
                             << "0/0";
+    QTest::newRow("blank name refused") << true << " " << kDefaultTree << "0/0"
+                                        << "0/0";
 }
 
 void TestMainWindowTree::newArchive()
 {
     QFETCH(bool, confirm);
+    QFETCH(QString, typed);
     MainWindow window;
     QString title;
     QString proposedName;
@@ -345,7 +381,7 @@ void TestMainWindowTree::newArchive()
         title = dialog->windowTitle();
         proposedName = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text();
         if (confirm)
-            driver::fillAndClick(dialog, QStringLiteral("Batch 7"), "pushButton");
+            driver::fillAndClick(dialog, typed, "pushButton");
         else
             dialog->reject();
     });
@@ -537,131 +573,195 @@ void TestMainWindowTree::synchronisePicturesKeepsPictureOnBadData()
         QStringLiteral("没有同步任何图片。\n1 张图片无法读取，对应测量的图片没有改变。"));
 }
 
-void TestMainWindowTree::liveReading_data()
+void TestMainWindowTree::liveReadingsGoWhereMadeForThem_data()
 {
-    QTest::addColumn<int>("measurement");
-    QTest::addColumn<int>("readingsOfA");
-    QTest::newRow("measurement selected") << 0 << 1;
-    QTest::newRow("archive selected: not into its first measurement") << -1 << 0;
-}
-
-void TestMainWindowTree::liveReading()
-{
-    QFETCH(int, measurement);
-    QFETCH(int, readingsOfA);
-    MainWindow window;
-    addArchiveX(&window);
-    driver::selectItem(window, 1, measurement);
-
-    window.handleUpdateLiveData(reading(452));
-    const QList<Measurement_T> &x = window.archiveList()[1].measurements;
-    QCOMPARE(x[0].readings.size(), readingsOfA);
-    QCOMPARE(x[1].readings.size() + x[2].readings.size(), 0);
-    QCOMPARE(window.archiveList()[0].measurements[0].readings.size(), 0);
-    if (readingsOfA)
-        QCOMPARE(x[0].readings[0].value, 452.0f);
-    // The views follow on the next screen frame.
-    if (readingsOfA)
-        QTRY_COMPARE(table(window)->rowCount(), 1 + 64);
-}
-
-// Record "1" holds HV readings; ten HL readings must not join it (its average
-// would mix both units): the first one starts a measurement of its own in the
-// same archive, which becomes current and takes the rest; the status line
-// says where they went.
-void TestMainWindowTree::liveReadingOfAnotherUnitStartsMeasurement()
-{
-    MainWindow window;
-    Archive_T record = makeArchive(QStringLiteral("从设备上传"), { QStringLiteral("1") });
-    record.measurements[0].unit = 4;
-    for (int i = 0; i < 6; ++i)
-        record.measurements[0].readings.append(reading(400 + i, 4));
-    window.handleReadFromDev(encodeArchive(record));
-    driver::selectItem(window, 1, 0);
-    // An edit in the settings panel, not yet written to the instrument.
-    auto *upper = driver::widget<QDoubleSpinBox>(window, "SpinBox_Hi");
-    upper->setValue(555);
-
-    window.handleUpdateLiveData(reading(404, 4)); // HV joins
-    for (int i = 0; i < 10; ++i)
-        window.handleUpdateLiveData(reading(500 + i, 1));
-
-    const QList<Measurement_T> &measurements = window.archiveList()[1].measurements;
-    QCOMPARE(measurements.size(), 2);
-    QCOMPARE(measurements[0].readings.size(), 7);
-    for (const MeasureData_T &r : measurements[0].readings)
-        QCOMPARE(int(r.unit), 4);
-    QCOMPARE(measurements[1].name, QStringLiteral("实时测量 2024-06-07 08:09:10"));
-    QCOMPARE(int(measurements[1].unit), 1);
-    QCOMPARE(measurements[1].readings.size(), 10);
-    QCOMPARE(driver::currentPosition(window), QStringLiteral("1/1"));
-    QCOMPARE(driver::selectedPosition(window), QStringLiteral("1/1"));
-    QCOMPARE(driver::treeText(window),
-        QStringLiteral("新建档案[新建测量]|从设备上传[1,实时测量 2024-06-07 08:09:10]"));
-    // Live readings are drawn with the next screen frame.
-    QTRY_COMPARE(driver::widget<QLabel>(window, "label_value")->text(), QStringLiteral("504.5"));
-    QCOMPARE(driver::widget<QLabel>(window, "label_value2")->text(), QStringLiteral("HL"));
-    const QString status = driver::widget<QLabel>(window, "label")->text();
-    QVERIFY2(
-        status.contains(QStringLiteral("HL")) && status.contains(measurements[1].name), qPrintable(status));
-
-    // Back on the HV record, an HV reading joins it again.
-    driver::selectItem(window, 1, 0);
-    window.handleUpdateLiveData(reading(410, 4));
-    QCOMPARE(window.archiveList()[1].measurements.size(), 2);
-    QCOMPARE(window.archiveList()[1].measurements[0].readings.size(), 8);
-}
-
-void TestMainWindowTree::liveReadingWithoutSelectedMeasurement_data()
-{
-    QTest::addColumn<int>("archive");
+    // "a/m", "a", "-" (nothing, after deleting 1/1), "a+" (a measurement made in archive a)
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("firstIntoDefault"); // a reading went into 新建测量 before
     QTest::addColumn<QString>("tree");
-    QTest::addColumn<QString>("current");
-    QTest::newRow("archive selected (as after a download): a measurement of its own")
-        << 1 << "新建档案[新建测量]|X[A,B,C,实时测量 2024-06-07 08:09:10]"
-        << "1/3";
-    QTest::newRow("nothing selected (after a deletion): not kept, and said so")
-        << -1 << "新建档案[新建测量]|X[A,C]"
-        << "null";
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("into"); // where the two readings are
+    QTest::addColumn<QString>("status");
+    const QString live = QStringLiteral("实时测量 2024-06-07 08:09:10");
+    const QString withLive = "新建档案[新建测量]|X[A,B,C," + live + "]";
+    QTest::newRow("a downloaded record selected: not into it") << "1/0" << false << withLive << "1/0"
+                                                               << "1/3"
+                                                               << "实时读数 460HB 已记入“" + live + "”";
+    QTest::newRow("an archive selected: a live measurement there, not selected")
+        << "1" << false << withLive << "1"
+        << "1/3"
+        << "实时读数 460HB 已记入“" + live + "”";
+    QTest::newRow("nothing selected (after a deletion): into the last archive")
+        << "-" << false << "新建档案[新建测量]|X[A,C," + live + "]"
+        << ""
+        << "1/2"
+        << "实时读数 460HB 已记入“" + live + "”";
+    QTest::newRow("the measurement the window started with")
+        << "0/0" << false << kTreeWithX << "0/0"
+        << "0/0" << QStringLiteral("实时读数 460HB 已记入“新建测量”");
+    QTest::newRow("a measurement the user made")
+        << "1+" << false << QStringLiteral("新建档案[新建测量]|X[A,B,C,新建测量]") << "1/3"
+        << "1/3" << QStringLiteral("实时读数 460HB 已记入“新建测量”");
+    QTest::newRow("a record selected after readings went into 新建测量: they go on there")
+        << "1/2" << true << kTreeWithX << "1/2"
+        << "0/0" << QStringLiteral("实时读数 460HB 已记入“新建测量”");
 }
 
-// A reading taken on the instrument while no measurement is selected was
-// dropped without a word. With an archive selected it starts a measurement
-// there, which then takes the next readings; with nothing selected the
-// status line says the reading was not kept.
-void TestMainWindowTree::liveReadingWithoutSelectedMeasurement()
+// Records downloaded from the instrument are what it stored: a live reading
+// never joins one. Readings go into the measurement made for them, else the
+// one the last reading went into, else a new live measurement, which is shown
+// in the tree and named on the status line but does not take the selection.
+void TestMainWindowTree::liveReadingsGoWhereMadeForThem()
 {
-    QFETCH(int, archive);
+    QFETCH(QString, start);
+    QFETCH(bool, firstIntoDefault);
     QFETCH(QString, tree);
-    QFETCH(QString, current);
+    QFETCH(QString, selected);
+    QFETCH(QString, into);
+    QFETCH(QString, status);
     MainWindow window;
     addArchiveX(&window);
-    if (archive < 0) {
+    int firstReadings = 0;
+    if (firstIntoDefault) {
+        window.handleUpdateLiveData(reading(440));
+        firstReadings = 1;
+    }
+    if (start == "-") {
         driver::selectItem(window, 1, 1);
         prompt->buttons.enqueue(QMessageBox::Yes);
         driver::click(window, "pushButton_delete");
+    } else if (start.endsWith('+')) {
+        driver::selectItem(window, start.left(1).toInt());
+        driver::click(window, "pushButton_insert");
     } else {
-        driver::selectItem(window, archive);
+        driver::selectItem(window, start.section('/', 0, 0).toInt(),
+            start.contains('/') ? start.section('/', 1, 1).toInt() : -1);
     }
+    const QString current = driver::currentPosition(window);
 
     window.handleUpdateLiveData(reading(452));
     window.handleUpdateLiveData(reading(460));
 
     QCOMPARE(driver::treeText(window), tree);
+    QCOMPARE(driver::selectedPosition(window), selected);
     QCOMPARE(driver::currentPosition(window), current);
-    const QString status = driver::widget<QLabel>(window, "label")->text();
-    if (archive < 0) {
-        QVERIFY2(status.contains(QStringLiteral("没有记录")) && status.contains(QStringLiteral("460HB")),
-            qPrintable(status));
-        return;
+    for (int m = 0; m < 3; ++m)
+        QCOMPARE(window.archiveList()[1].measurements[m].readings.size(),
+            into == "1/" + QString::number(m) ? 2 : 0);
+    const Measurement_T &target
+        = window.archiveList()[into.section('/', 0, 0).toInt()].measurements[into.section('/', 1, 1).toInt()];
+    QCOMPARE(target.readings.size(), firstReadings + 2);
+    QCOMPARE(target.readings[firstReadings].value, 452.0f);
+    QCOMPARE(target.readings[firstReadings + 1].value, 460.0f);
+    QCOMPARE(int(target.unit), 5);
+    QVERIFY2(driver::widget<QLabel>(window, "label")->text().startsWith(status),
+        qPrintable(driver::widget<QLabel>(window, "label")->text()));
+    // The views show the selection: the readings only when they went into it.
+    if (into == selected)
+        QTRY_COMPARE(driver::widget<QLabel>(window, "label_value")->text(), QStringLiteral("456.0"));
+}
+
+// 新建测量 takes HV readings; ten HL readings must not join it (its average
+// would mix both units): the first one starts a measurement of its own in the
+// same archive, which takes the rest; the selection and the settings panel
+// stay as they were, and the status line says where the readings went.
+void TestMainWindowTree::liveReadingOfAnotherUnitStartsMeasurement()
+{
+    MainWindow window;
+    driver::selectItem(window, 0, 0);
+    window.handleUpdateLiveData(reading(404, 4));
+    // An edit in the settings panel, not yet written to the instrument.
+    auto *upper = driver::widget<QDoubleSpinBox>(window, "SpinBox_Hi");
+    upper->setValue(555);
+    for (int i = 0; i < 10; ++i)
+        window.handleUpdateLiveData(reading(500 + i, 1));
+
+    const QList<Measurement_T> &measurements = window.archiveList()[0].measurements;
+    QCOMPARE(measurements.size(), 2);
+    QCOMPARE(measurements[0].readings.size(), 1);
+    QCOMPARE(int(measurements[0].unit), 4);
+    QCOMPARE(measurements[1].name, QStringLiteral("实时测量 2024-06-07 08:09:10"));
+    QCOMPARE(int(measurements[1].unit), 1);
+    QCOMPARE(measurements[1].readings.size(), 10);
+    QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
+    QCOMPARE(driver::selectedPosition(window), QStringLiteral("0/0"));
+    QCOMPARE(driver::treeText(window), QStringLiteral("新建档案[新建测量,实时测量 2024-06-07 08:09:10]"));
+    QCOMPARE(upper->value(), 555.0);
+    QTRY_COMPARE(driver::widget<QLabel>(window, "label_value")->text(), QStringLiteral("404.0"));
+    QCOMPARE(driver::widget<QLabel>(window, "label_value2")->text(), QStringLiteral("HV"));
+    QCOMPARE(driver::widget<QLabel>(window, "label")->text(),
+        QStringLiteral("实时读数 509HL 已记入“实时测量 2024-06-07 08:09:10”"));
+
+    // An HV reading joins the selected HV measurement again.
+    window.handleUpdateLiveData(reading(410, 4));
+    QCOMPARE(window.archiveList()[0].measurements.size(), 2);
+    QCOMPARE(window.archiveList()[0].measurements[0].readings.size(), 2);
+}
+
+// The user scrolled the tree away from the selected record to look at archive
+// 30; a live reading starts a measurement in the record's archive, above the
+// rows in view. Those rows stay in view, the selection stays on the record.
+void TestMainWindowTree::liveReadingsKeepTheTreeWhereTheUserLooks()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 40; ++i)
+        window.handleReadFromDev(encodeArchive(makeArchive(QString::number(i), { "m" })));
+    driver::selectItem(window, 1, 0);
+    QTreeWidget *tree = driver::tree(window);
+    tree->scrollToItem(tree->topLevelItem(30), QAbstractItemView::PositionAtTop);
+    QCOMPARE(tree->itemAt(0, 0), tree->topLevelItem(30));
+
+    window.handleUpdateLiveData(reading(452));
+
+    QCOMPARE(window.archiveList()[1].measurements.size(), 2);
+    QCOMPARE(tree->topLevelItem(1)->childCount(), 2);
+    QCOMPARE(tree->itemAt(0, 0), tree->topLevelItem(30));
+    QCOMPARE(driver::selectedPosition(window), QStringLiteral("1/0"));
+}
+
+void TestMainWindowTree::liveMeasurementTakesInstrumentSettings_data()
+{
+    QTest::addColumn<bool>("settingsRead");
+    QTest::addColumn<int>("unit"); // of the live reading
+    QTest::addColumn<QString>("summary"); // the measurement's settings after it
+    // The instrument's settings: alloy tool steel, D probe, horizontal, HL, 650 to 300.
+    QTest::newRow("the instrument's unit") << true << 1 << "硬度制 合金工具钢 HL D型探头 水平 650 300";
+    QTest::newRow("another unit: settings changed since") << true << 2 << "硬度制  HRC   0 0";
+    QTest::newRow("settings never read") << false << 1 << "硬度制  HL   0 0";
+}
+
+// A live measurement states the settings it was taken with, so that its report
+// and the settings panel do: the instrument's settings as last read, when they
+// belong to the reading's unit.
+void TestMainWindowTree::liveMeasurementTakesInstrumentSettings()
+{
+    QFETCH(bool, settingsRead);
+    QFETCH(int, unit);
+    QFETCH(QString, summary);
+    MainWindow window;
+    if (settingsRead)
+        window.handleUpdateSetting(QByteArray::fromHex("000201030701010000196400000bb8"));
+    addArchiveX(&window);
+    driver::selectItem(window, 1, 0);
+    window.handleUpdateLiveData(reading(500, qint8(unit)));
+    driver::selectItem(window, 0, 0); // the empty measurement the window started with
+    window.handleUpdateLiveData(reading(501, qint8(unit)));
+
+    for (const Measurement_T &live :
+        { window.archiveList()[1].measurements[3], window.archiveList()[0].measurements[0] }) {
+        const CodeTables codes;
+        const QString shown = QStringList { codes.scaleKindName(live.scaleKind),
+            codes.materialName(live.material, live.unit), codes.unitName(live.unit),
+            codes.impactDeviceName(live.impactDevice), codes.directionName(live.impactDirection),
+            QString::number(live.upperLimit), QString::number(live.lowerLimit) }
+                                  .join(' ');
+        QCOMPARE(shown, summary);
     }
-    QCOMPARE(driver::selectedPosition(window), current);
-    const Measurement_T &live = window.archiveList()[1].measurements[3];
-    QCOMPARE(live.readings.size(), 2);
-    QCOMPARE(live.readings[0].value, 452.0f);
-    QCOMPARE(live.readings[1].value, 460.0f);
-    QVERIFY2(status.contains(live.name), qPrintable(status));
-    QTRY_COMPARE(driver::widget<QLabel>(window, "label_value")->text(), QStringLiteral("456.0"));
+    // The panel shows the selected live measurement's settings.
+    QCOMPARE(driver::widget<QAbstractButton>(window, "pushButton_hardrank_unit")->text().trimmed(),
+        CodeTables().unitName(quint8(unit)));
 }
 
 // The four tiles and the value, unit and count labels show the selected
@@ -705,6 +805,8 @@ void TestMainWindowTree::statisticsBelongToWhatIsSelected()
     prompt->buttons.enqueue(QMessageBox::Yes); // the delete question
     window.handleTableMenu(1); // delete
     QCOMPARE(window.archiveList()[1].measurements[0].readings.size(), 0);
+    QCOMPARE(
+        driver::widget<QLabel>(window, "label")->text(), QStringLiteral("已从测量“full”中删除 3 个读数"));
     QCOMPARE(shown(), QStringLiteral("-- -- -- -- --- HB -/0"));
 
     Archive_T stored = makeArchive(QStringLiteral("Y"), { "from file" });
@@ -714,14 +816,50 @@ void TestMainWindowTree::statisticsBelongToWhatIsSelected()
     driver::selectItem(window, 1, 2);
     prompt->paths.enqueue(workDir.filePath(QStringLiteral("y.dat")));
     prompt->buttons.enqueue(QMessageBox::Yes);
+    prompt->buttons.enqueue(QMessageBox::Discard); // the deletion above is unsaved
     driver::click(window, "pushButton_open");
     QCOMPARE(driver::currentPosition(window), QStringLiteral("0/0"));
     QCOMPARE(shown(), QStringLiteral("510 500 505.0 10 505.0 HL -/2"));
 }
 
+// The panel follows every change of selection and says whose settings it
+// shows; "读取设置" shows the instrument's beside a measurement's readings only
+// saying so, and a measurement shows no impact count (the instrument's 7
+// stood beside records of 10 or 12 readings).
+void TestMainWindowTree::settingsPanelSaysWhoseSettings()
+{
+    MainWindow window;
+    addArchiveX(&window);
+    auto *source = driver::widget<QLabel>(window, "label_settings_source");
+    auto *count = driver::widget<QSpinBox>(window, "spinBox_times");
+    auto *unit = driver::widget<QAbstractButton>(window, "pushButton_hardrank_unit");
+    auto *upper = driver::widget<QDoubleSpinBox>(window, "SpinBox_Hi");
+    const auto shown = [&] {
+        return QStringList { unit->text().trimmed(), QString::number(upper->value()), count->text() }.join(
+            ' ');
+    };
+
+    driver::selectItem(window, 1, 0);
+    QCOMPARE(source->text(), QStringLiteral("设置栏显示的是测量“A”的设置"));
+    QCOMPARE(shown(), QStringLiteral("HB 600 --"));
+
+    // The instrument: HL, 650 to 300, 7 impacts.
+    window.handleUpdateSetting(QByteArray::fromHex("000201030701010000196400000bb8"));
+    QCOMPARE(source->text(), QStringLiteral("设置栏显示的是仪器的设置（最后一次读取的）"));
+    QCOMPARE(shown(), QStringLiteral("HL 650 7    次"));
+
+    driver::selectItem(window, 1, 1);
+    QCOMPARE(source->text(), QStringLiteral("设置栏显示的是测量“B”的设置"));
+    QCOMPARE(shown(), QStringLiteral("HB 600 --"));
+
+    driver::selectItem(window, 1);
+    QCOMPARE(source->text(), QStringLiteral("设置栏显示的是仪器的设置（最后一次读取的）"));
+    QCOMPARE(shown(), QStringLiteral("HL 650 7    次"));
+}
+
 // Archives arriving one after another grow the list; the current measurement
-// stays the one that was selected and keeps taking live readings, and the
-// settings panel keeps what the user typed.
+// stays the one that was selected, and the settings panel keeps what the
+// user typed.
 void TestMainWindowTree::downloadsKeepCurrentMeasurement()
 {
     MainWindow window;
@@ -737,8 +875,6 @@ void TestMainWindowTree::downloadsKeepCurrentMeasurement()
     QCOMPARE(window.archiveList().size(), 42);
     QCOMPARE(driver::selectedPosition(window), QStringLiteral("1/1"));
     QCOMPARE(upper->value(), 555.0);
-    window.handleUpdateLiveData(reading(470));
-    QCOMPARE(window.archiveList()[1].measurements[1].readings.size(), 1);
 }
 
 void TestMainWindowTree::undecodableDownloadIsIgnored()

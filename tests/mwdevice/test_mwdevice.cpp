@@ -2,10 +2,13 @@
 // plays the instrument: the connection guard and the connect button's
 // failures, live readings, downloads and the range dialog, settings both
 // ways, stored pictures, and the start of the firmware upgrade tool.
+#include "codetables.h"
 #include "datfile.h"
 #include "devicefixture.h"
 #include "mainwindowdriver.h"
 #include "pty.h"
+#include "realdialogprompt.h"
+#include "recordcodec.h"
 #include "scriptedprompt.h"
 #include "serialhandle.h"
 
@@ -18,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
@@ -221,6 +225,8 @@ private slots:
     void writeSettings_data();
     void writeSettings();
     void writeSettingsNotTaken();
+    void writeSendsOnlyAConsistentSet();
+    void panelMenusFollowTheKindShown();
     void writeSettingsNeedsAKind();
     void writeSettingsTakesTheMaterialOfTheKind();
     void storedPictures_data();
@@ -231,6 +237,7 @@ private slots:
     void firmwareUpgrade();
     void firmwareUpgradeDuringADownload_data();
     void firmwareUpgradeDuringADownload();
+    void questionOutlivedByItsDownloadClosesItself();
     void closingDuringADownload_data();
     void closingDuringADownload();
 
@@ -344,8 +351,9 @@ void TestMainWindowDevice::connectFailure_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message");
     QTest::newRow("no instrument port") << "no device" << kNoDevice;
+    // Never connected in this run: not "gone", not "again".
     QTest::newRow("port missing") << "missing"
-                                  << QStringLiteral("仪器已断开：串口 %1 不存在。请重新连接仪器。");
+                                  << QStringLiteral("仪器未连接：串口 %1 不存在。请连接仪器并开机。");
     QTest::newRow("no permission on the port")
         << "denied" << QStringLiteral("无法打开串口 %1。\n") + kNoPermission;
 }
@@ -444,8 +452,9 @@ void TestMainWindowDevice::connectAtStart()
     QVERIFY(prompt->shown.isEmpty());
 }
 
-// Readings pushed by the instrument go into the selected measurement; one of
-// another unit, or one taken while an archive is selected, into a new one.
+// Readings pushed by the instrument go into the measurement made for them, and go
+// on there while an archive is selected; one of another unit starts a
+// measurement of its own, which does not take the selection.
 void TestMainWindowDevice::liveReadings()
 {
     Pty pty;
@@ -464,28 +473,28 @@ void TestMainWindowDevice::liveReadings()
     driver::selectItem(*window, 0);
     QCOMPARE(driver::currentPosition(*window), QStringLiteral("null"));
     pty.write(liveFrame("  99.0", 'A'));
-    QTRY_COMPARE(window->archiveList().at(0).measurements.size(), 2);
-    QCOMPARE(window->archiveList().at(0).measurements.at(1).readings.size(), 1);
-    QCOMPARE(window->archiveList().at(0).measurements.at(1).readings.at(0).value, 99.0f);
-    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/1"));
+    QTRY_COMPARE(readings().size(), 2);
+    QCOMPARE(readings().at(1).value, 99.0f);
+    QCOMPARE(window->archiveList().at(0).measurements.size(), 1);
+    QCOMPARE(driver::currentPosition(*window), QStringLiteral("null"));
     driver::selectItem(*window, 0, 0);
     pty.write(liveFrame(" -----", 'A'));
-    QTRY_COMPARE(readings().size(), 2);
+    QTRY_COMPARE(readings().size(), 3);
     QTest::qWait(50);
-    QCOMPARE(readings().size(), 2);
-    QVERIFY(!readings().at(1).valid);
-    QVERIFY(readings().at(1).dashFlag);
-    QTRY_COMPARE(table->rowCount(), 2 + 64);
+    QCOMPARE(readings().size(), 3);
+    QVERIFY(!readings().at(2).valid);
+    QVERIFY(readings().at(2).dashFlag);
+    QTRY_COMPARE(table->rowCount(), 3 + 64);
 
     // A reading of another unit (HRC) starts a measurement of its own.
     pty.write(liveFrame("  45.5", 'B'));
-    QTRY_COMPARE(window->archiveList().at(0).measurements.size(), 3);
-    const QList<MeasureData_T> other = window->archiveList().at(0).measurements.at(2).readings;
+    QTRY_COMPARE(window->archiveList().at(0).measurements.size(), 2);
+    const QList<MeasureData_T> other = window->archiveList().at(0).measurements.at(1).readings;
     QCOMPARE(other.size(), 1);
     QCOMPARE(other.at(0).unit, 2);
-    QCOMPARE(readings().size(), 2);
-    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/2"));
-    QTRY_COMPARE(table->rowCount(), 1 + 64);
+    QCOMPARE(readings().size(), 3);
+    QCOMPARE(driver::currentPosition(*window), QStringLiteral("0/0"));
+    QCOMPARE(table->rowCount(), 3 + 64);
 }
 
 void TestMainWindowDevice::requests_data()
@@ -603,6 +612,9 @@ void TestMainWindowDevice::downloadAsksAgainForWhatIsMissing()
     pty.write(recordFrames(7, 9, 7, { " 300.0" }) + kRecordsEnd);
     QTest::qWait(100);
     QCOMPARE(window->archiveList().size(), 1);
+    driver::selectItem(*window, 0);
+    driver::selectItem(*window, 0, 0);
+    QCOMPARE(text(*window, "label_settings_source"), QStringLiteral("设置栏显示的是测量“新建测量”的设置"));
 
     driver::click(*window, "pushButton_read_data");
     QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
@@ -619,6 +631,9 @@ void TestMainWindowDevice::downloadAsksAgainForWhatIsMissing()
     QCOMPARE(text(*window, "label"), QStringLiteral("已读取 3 条记录"));
     QCOMPARE(text(*window, "label_screen_print").trimmed(), QString());
     QCOMPARE(driver::selectedPosition(*window), QStringLiteral("1"));
+    // The panel follows the selection to the archive: the instrument's settings.
+    QVERIFY2(text(*window, "label_settings_source").startsWith(QStringLiteral("设置栏显示的是仪器的设置")),
+        qPrintable(text(*window, "label_settings_source")));
     QVERIFY(driver::widget<QWidget>(*window, "pushButton_read_data")->isEnabled());
     QVERIFY(driver::widget<QWidget>(*window, "pushButton_read_pic")->isEnabled());
     QTest::qWait(50);
@@ -747,9 +762,10 @@ void TestMainWindowDevice::shortSettingsBlockChangesNothing()
     window = std::make_unique<MainWindow>();
     const QString kind = text(*window, "pushButton_hardrank_type");
     const double upper = driver::widget<QDoubleSpinBox>(*window, "SpinBox_Hi")->value();
+    const int count = driver::widget<QSpinBox>(*window, "spinBox_times")->value();
     window->handleUpdateSetting(QByteArray::fromHex("0002010307010100001964000b"));
     QCOMPARE(text(*window, "pushButton_hardrank_type"), kind);
-    QCOMPARE(driver::widget<QSpinBox>(*window, "spinBox_times")->value(), 5);
+    QCOMPARE(driver::widget<QSpinBox>(*window, "spinBox_times")->value(), count);
     QCOMPARE(driver::widget<QDoubleSpinBox>(*window, "SpinBox_Hi")->value(), upper);
 }
 
@@ -793,7 +809,67 @@ void TestMainWindowDevice::writeSettings()
     QCOMPARE(pty.read(expected.size()).toHex(), expected.toHex());
     QCOMPARE(pty.read(1, 100), QByteArray());
     pty.write(frame(0x02, block));
-    QTRY_COMPARE(text(*window, "label"), QStringLiteral("设置已写入仪器"));
+    QTRY_COMPARE(text(*window, "label"),
+        clearDirection ? QStringLiteral("这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：冲击方向")
+                       : QStringLiteral("设置已写入仪器"));
+}
+
+// Hardness shown with a strength material and σb (its limits beyond σb's range): only
+// the kind and what goes with it are written; the material, the unit and the limits
+// are not, and the box names each, beside what the instrument did not take.
+void TestMainWindowDevice::writeSendsOnlyAConsistentSet()
+{
+    const QByteArray block = QByteArray::fromHex("000201030701010000196400000bb8"); // HL 650 to 300
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    connectTo(*window, pty);
+    pty.write(frame(0x02, block));
+    QTRY_COMPARE(driver::widget<QSpinBox>(*window, "spinBox_times")->value(), 7);
+    window->handleSettingsMenu(2, 1); // 铬钢 of the strength materials, σb with it
+    QCOMPARE(text(*window, "pushButton_hardrank_type").trimmed(), QStringLiteral("硬度制"));
+    QCOMPARE(text(*window, "pushButton_hardrank_unit"), QStringLiteral("σb"));
+
+    driver::click(*window, "pushButton_write_setting");
+    QByteArray expected;
+    for (const char *payload : { "0601", "0303", "0407" })
+        expected += frame(0x30, QByteArray::fromHex(payload));
+    expected += kReadSettings;
+    QCOMPARE(pty.read(expected.size()).toHex(), expected.toHex());
+    QCOMPARE(pty.read(1, 100), QByteArray());
+    pty.write(frame(0x02, QByteArray::fromHex("000201030701020000196400000bb8"))); // kind 2 came back
+    const QString box = QStringLiteral("这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）："
+                                       "测量材料、单位、阈值上限、阈值下限\n仪器没有接受这些设置：硬度/强度");
+    QTRY_COMPARE(prompt->shown.size(), 1);
+    QCOMPARE(prompt->shown.at(0).text, box);
+}
+
+// Changing the kind, then selecting a measurement again: its kind's menus come back
+// with it (the strength materials stayed on the material button of a hardness kind).
+void TestMainWindowDevice::panelMenusFollowTheKindShown()
+{
+    window = std::make_unique<MainWindow>();
+    Archive_T archive;
+    Measurement_T hardness;
+    hardness.scaleKind = 1;
+    hardness.material = 3; // 不锈钢: HL, HRB, HV, HB
+    hardness.unit = 5;
+    archive.measurements = { hardness };
+    window->handleReadFromDev(encodeArchive(archive));
+    driver::selectItem(*window, 1, 0);
+    window->handleSettingsMenu(0, 1); // 强度制
+    driver::selectItem(*window, 1);
+    driver::selectItem(*window, 1, 0);
+
+    const auto entries = [this](const char *button) {
+        QStringList texts;
+        if (QMenu *menu = driver::widget<QPushButton>(*window, button)->menu()) {
+            for (QAction *action : menu->actions())
+                texts << action->text();
+        }
+        return texts;
+    };
+    QCOMPARE(entries("pushButton_material_type"), CodeTables().hardnessMaterials());
+    QCOMPARE(entries("pushButton_hardrank_unit"), QStringList({ "HL", "HRB", "HV", "HB" }));
 }
 
 // The read-back differs where the instrument did not take a setting: it says which, once.
@@ -1046,6 +1122,15 @@ void TestMainWindowDevice::firmwareUpgradeDuringADownload_data()
     QTest::newRow("keep reading") << int(QMessageBox::No);
 }
 
+// Record 1 of 1..3 has come; the download goes on.
+static void startDownloadOfThree(MainWindow &window, Pty &pty)
+{
+    driver::click(window, "pushButton_read_data");
+    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
+    pty.write(recordFrames(1, 3, 1, { " 300.0" }));
+    QTRY_COMPARE(text(window, "label"), QStringLiteral("正在读取第1/3条数据"));
+}
+
 // The upgrade takes the port: during a download it asks first; going on cancels the download
 // (what arrived is kept), keeping on reading starts nothing.
 void TestMainWindowDevice::firmwareUpgradeDuringADownload()
@@ -1056,10 +1141,7 @@ void TestMainWindowDevice::firmwareUpgradeDuringADownload()
     connectTo(*window, pty);
     int launches = 0;
     window->setDetachedLauncher([&launches](const QString &, const QStringList &) { return ++launches > 0; });
-    driver::click(*window, "pushButton_read_data");
-    QCOMPARE(pty.read(8), QByteArray::fromHex("aabb05310101019d"));
-    pty.write(recordFrames(1, 3, 1, { " 300.0" }));
-    QTRY_COMPARE(text(*window, "label"), QStringLiteral("正在读取第1/3条数据"));
+    startDownloadOfThree(*window, pty);
 
     prompt->buttons.enqueue(QMessageBox::StandardButton(answer));
     driver::click(*window, "pushButton_download");
@@ -1078,6 +1160,37 @@ void TestMainWindowDevice::firmwareUpgradeDuringADownload()
     QTRY_COMPARE(text(*window, "label"), QStringLiteral("读取已取消，已读取 1/3 条记录"));
     QCOMPARE(window->archiveList().size(), 2);
     QTRY_COMPARE(text(*window, "label_COMinfo"), QStringLiteral("未连接设备"));
+}
+
+// The download stalls while the question whether to interrupt it stands: the
+// question's moment has passed and it closes itself (nothing is launched), and
+// the outcome box opens after it, not on top of it.
+void TestMainWindowDevice::questionOutlivedByItsDownloadClosesItself()
+{
+    Pty pty;
+    window = std::make_unique<MainWindow>();
+    window->show();
+    connectTo(*window, pty);
+    connectionOf(*window)->setStallTimeout(300);
+    int launches = 0;
+    window->setDetachedLauncher([&launches](const QString &, const QStringList &) { return ++launches > 0; });
+    startDownloadOfThree(*window, pty);
+
+    RealDialogPrompt dialogs;
+    dialogs.buttons.enqueue(QMessageBox::Yes); // the question: never clicked, it closes itself
+    dialogs.buttons.enqueue(QMessageBox::Ok); // the outcome box
+    dialogs.answerWhen = [&dialogs] { return dialogs.texts.size() == 2; };
+    driver::click(*window, "pushButton_download");
+    QTRY_COMPARE(dialogs.texts.size(), 2);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    QVERIFY(dialogs.answeredInTime);
+    QCOMPARE(dialogs.mostOpenAtOnce, 1);
+    QCOMPARE(dialogs.texts.at(0), QStringLiteral("正在从仪器读取数据，现在升级固件会中断读取。是否继续？"));
+    QVERIFY2(dialogs.texts.at(1).startsWith(QStringLiteral("已读取 1/3 条记录，仪器停止了回应")),
+        qPrintable(dialogs.texts.at(1)));
+    QCOMPARE(launches, 0);
+    QCOMPARE(text(*window, "label_COMinfo"), QStringLiteral("已连接设备"));
 }
 
 void TestMainWindowDevice::closingDuringADownload_data()

@@ -275,7 +275,7 @@ void TestMainWindowDeviceSim::connectSettingsRecordsPictures()
     auto *table = driver::widget<QTableWidget>(window, "tableWidget");
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("450HL"));
     QCOMPARE(table->item(1, 2)->text(), QStringLiteral("452HL"));
-    QCOMPARE(table->item(2, 2)->text().trimmed(), QStringLiteral("----HL"));
+    QCOMPARE(table->item(2, 2)->text(), QStringLiteral("----")); // an unreadable impact, no unit
     QCOMPARE(table->item(3, 2)->text(), QStringLiteral("460HL"));
     QVERIFY(!table->item(4, 2) || table->item(4, 2)->text().isEmpty());
     QCOMPARE(text(window, "pushButton_max"), QStringLiteral("460\n最大值"));
@@ -568,7 +568,9 @@ void TestMainWindowDeviceSim::connectsByItselfWhenPluggedIn()
     // Started with the port named and the instrument not plugged in: said on the status line,
     // with no box that would stand there after the connection.
     window.connectAtStart();
-    QCOMPARE(text(window, "label"), QStringLiteral("仪器已断开：串口 %1 不存在。请重新连接仪器。").arg(link));
+    // On the very first start it was never there: it is not "gone".
+    QCOMPARE(
+        text(window, "label"), QStringLiteral("仪器未连接：串口 %1 不存在。请连接仪器并开机。").arg(link));
     QTest::qWait(1500);
     QCOMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
     QVERIFY(prompt.shown.isEmpty());

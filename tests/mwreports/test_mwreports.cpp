@@ -214,19 +214,26 @@ void TestMwReports::chartsFollowTheCurrentMeasurement()
     QCOMPARE(barsOf(histogram), QStringLiteral("nomal:0,0 hi:480,470 low:0,0"));
     QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470"));
 
-    // Live readings redraw the chart on screen on the next screen frame; the
-    // other one as it is shown.
+    // Live readings go into a measurement made for them (a record opened from a
+    // file takes none). They redraw the chart on screen on the next screen
+    // frame; the other one as it is shown.
+    driver::selectItem(window, 0);
+    driver::click(window, "pushButton_insert");
     window.show();
-    window.selectView(1);
-    window.handleUpdateLiveData(samples::reading(300));
-    QTRY_COMPARE(barsOf(histogram), QStringLiteral("nomal:0,0,0 hi:480,470,300 low:0,0,0"));
-    QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470"));
     window.selectView(2);
-    QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470 3:300"));
+    const QString barsBefore = barsOf(histogram);
+    window.handleUpdateLiveData(samples::reading(300));
+    window.handleUpdateLiveData(samples::reading(310));
+    QTRY_COMPARE(lineOf(lineChart), QStringLiteral("1:300 2:310"));
+    QCOMPARE(barsOf(histogram), barsBefore);
+    window.selectView(1);
+    const QString barsAfter = barsOf(histogram);
+    QVERIFY2(barsAfter.contains(QLatin1String("300")) && barsAfter.contains(QLatin1String("310")),
+        qPrintable(barsAfter));
 
     driver::selectItem(window, 1);
     QCOMPARE(driver::currentPosition(window), QStringLiteral("null"));
-    QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470 3:300"));
+    QCOMPARE(lineOf(lineChart), QStringLiteral("1:300 2:310"));
 
     // The report copies are not the visible ones and are never shown.
     const QList<QChartView *> views = window.findChildren<QChartView *>();

@@ -157,7 +157,7 @@ void TestDataTable::fillShowsReadingsAndTrailingRows()
 {
     TableFixture f;
     Measurement_T m;
-    m.readings = { reading(512.5), reading(1234567, 5), invalidReading("E-1") };
+    m.readings = { reading(512.5), reading(1234567, 5), invalidReading(" -----") };
     m.readings[2].unit = 4;
     f.dataTable->fillTable(&m);
 
@@ -167,7 +167,8 @@ void TestDataTable::fillShowsReadingsAndTrailingRows()
     QCOMPARE(f.cell(0, 2), QString("512.5HL"));
     QCOMPARE(f.cell(1, 2), QString("1.23457e+06HB"));
     QCOMPARE(f.cell(2, 0), QString("3"));
-    QCOMPARE(f.cell(2, 2), QString("E-1HV"));
+    // An unreadable impact as the instrument wrote it, not " -----HV".
+    QCOMPARE(f.cell(2, 2), QString("-----"));
     QVERIFY(!f.table->item(3, 0));
     QVERIFY(!f.table->item(66, 2));
     QCOMPARE(f.table->rowHeight(0), 24);
@@ -428,13 +429,13 @@ void TestDataTable::copyOfNonNumericReadingIsItsText()
     Measurement_T m;
     m.readings = { invalidReading("E-1"), reading(qInf()) };
     f.dataTable->fillTable(&m);
-    QCOMPARE(f.cell(0, 2), QString("E-1HL"));
-    QCOMPARE(f.cell(1, 2), QString("---HL"));
+    QCOMPARE(f.cell(0, 2), QString("E-1"));
+    QCOMPARE(f.cell(1, 2), QString("---"));
     f.select(0, 1);
     f.dataTable->handleTableMenu(&m, DataTable::CopyRows);
     QCOMPARE(QGuiApplication::clipboard()->text(),
-        QString("1\t2024-03-05 14:07:09\tE-1HL\n"
-                "2\t2024-03-05 14:07:09\t---HL\n"));
+        QString("1\t2024-03-05 14:07:09\tE-1\n"
+                "2\t2024-03-05 14:07:09\t---\n"));
 }
 
 void TestDataTable::deleteSelection_data()
@@ -476,9 +477,12 @@ void TestDataTable::deleteSelection()
     QCOMPARE(removed.size(), anyDeleted ? 1 : 0);
     QCOMPARE(prompt.shown.size(), anyDeleted ? 1 : 0);
     if (anyDeleted) {
+        QCOMPARE(removed.at(0).at(0).toInt(), 10 - left.size());
         QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::Question);
         QCOMPARE(prompt.shown.at(0).title, QString("数据删除提示"));
-        QCOMPARE(prompt.shown.at(0).text, QString("数据删除后无法恢复，是否继续删除？"));
+        // It says what it deletes.
+        QCOMPARE(prompt.shown.at(0).text,
+            QString("要从测量“新建测量”中删除 %1 个读数吗？删除后无法恢复。").arg(10 - left.size()));
     }
     QCOMPARE(f.table->rowCount(), m.readings.size() + 64);
     if (!m.readings.isEmpty())

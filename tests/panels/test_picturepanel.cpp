@@ -122,7 +122,8 @@ private slots:
     void copyScreenPicture();
     void copyMeasurementPicture();
     void savePicture();
-    void saveWithoutSuffixWritesBmp();
+    void typedSuffixDecidesFormat_data();
+    void typedSuffixDecidesFormat();
     void suffixAddedBeforeReplaceQuestion();
     void saveFailureShowsBox();
     void saveWithoutPictureWritesNothing();
@@ -391,7 +392,7 @@ void TestPicturePanel::deletePictureAsksFirst()
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::Question);
     QCOMPARE(prompt.shown.at(0).title, QString("数据删除提示"));
-    QCOMPARE(prompt.shown.at(0).text, QString("数据删除后无法恢复，是否继续删除？"));
+    QCOMPARE(prompt.shown.at(0).text, QString("要删除测量“新建测量”的图片吗？删除后无法恢复。"));
     const QSize shown
         = deleted ? QImage(kResource).size().scaled(240, 120, Qt::KeepAspectRatio) : QSize(120, 120);
     QCOMPARE(f.picture->pixmap(Qt::ReturnByValue).size(), shown);
@@ -538,7 +539,7 @@ void TestPicturePanel::savePicture()
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::SaveFile);
     QCOMPARE(prompt.shown.at(0).title, QString("保存到图像文件"));
-    QCOMPARE(prompt.shown.at(0).text, QString("Image File(*.bmp)"));
+    QCOMPARE(prompt.shown.at(0).text, QString("Image File(*.bmp *.png *.jpg *.jpeg)"));
     QImage saved;
     QVERIFY(saved.load(path, "BMP"));
     QCOMPARE(saved.size(), QSize(16400, 40));
@@ -557,17 +558,52 @@ void TestPicturePanel::savePicture()
         QStringList { "screen.bmp" });
 }
 
-void TestPicturePanel::saveWithoutSuffixWritesBmp()
+void TestPicturePanel::typedSuffixDecidesFormat_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("magic"); // the format's first bytes
+    const QByteArray bmp("BM");
+    const QByteArray png("\x89PNG");
+    const QByteArray jpeg("\xff\xd8");
+    QTest::newRow("no suffix") << "nosuffix"
+                               << "nosuffix.bmp" << bmp;
+    QTest::newRow(".bmp") << "b.bmp"
+                          << "b.bmp" << bmp;
+    QTest::newRow(".png") << "x.png"
+                          << "x.png" << png;
+    QTest::newRow(".PNG") << "y.PNG"
+                          << "y.PNG" << png;
+    QTest::newRow(".jpg") << "z.jpg"
+                          << "z.jpg" << jpeg;
+    QTest::newRow(".jpeg") << "w.jpeg"
+                           << "w.jpeg" << jpeg;
+    QTest::newRow("not a picture's suffix") << "notes.v2"
+                                            << "notes.v2.bmp" << bmp;
+}
+
+// x.png was written as x.png.bmp: the suffix typed decides the format, and
+// ".bmp" is added only when none of the pictures' suffixes was typed.
+void TestPicturePanel::typedSuffixDecidesFormat()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
     PanelFixture f;
     ScriptedPrompt prompt;
+    QTemporaryDir folder;
     f.addInstrumentItems({ "1" });
     f.panel->showInstrumentPicture(f.list->item(0), { bmpBytes(filled(6, 5, Qt::blue)) }, { 1 });
-    prompt.paths.enqueue(dir.filePath("nosuffix"));
+    prompt.paths.enqueue(folder.filePath(typed));
     QTest::ignoreMessage(QtDebugMsg, "handlePictureMunuRightClicked 3");
-    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, nullptr, dir.path());
+    f.panel->handlePictureMunuRightClicked(PicturePanel::SaveScreenPicture, nullptr, folder.path());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { written });
+    QFile file(folder.filePath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(magic.size()), magic);
     QImage saved;
-    QVERIFY(saved.load(dir.filePath("nosuffix.bmp"), "BMP"));
+    QVERIFY(saved.load(folder.filePath(written)));
+    QCOMPARE(saved.size(), QSize(6, 5));
     QCOMPARE(prompt.shown.size(), 1);
 }
 

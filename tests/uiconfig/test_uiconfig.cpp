@@ -1,4 +1,5 @@
 #include "appsettings.h"
+#include "filelocations.h"
 #include "navbutton.h"
 #include "scriptedprompt.h"
 #include "uiconfig.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -72,6 +74,7 @@ private slots:
     void logoIsShownAtMostFiftyPixelsHigh();
     void logoThatDoesNotLoadKeepsLogo();
     void largeLogoIsScaledAndReadsBack();
+    void settingsLocationAndLogoRowSayWhatTheyAre();
     void logoPreviewShowsWhole_data();
     void logoPreviewShowsWhole();
     void chosenLanguageIsSentAndStored_data();
@@ -250,6 +253,24 @@ void TestUiConfig::logoIsShownAtMostFiftyPixelsHigh()
     QSignalSpy sent(&window, &UI_Config::handleSettingConfig);
     QTest::mouseClick(child<NavButton>(window, "pushButton_confirm"), Qt::LeftButton);
     QCOMPARE(emittedSettings(sent).pdfLogo.size(), logo);
+}
+
+// The location of the settings reads as a folder ("Settings are kept in: ." said
+// nothing), and the logo row offers a choice before there is a logo.
+void TestUiConfig::settingsLocationAndLogoRowSayWhatTheyAre()
+{
+    UI_Config window;
+    window.loadSettings(encodeSettingsBlob(AppSettings()));
+    const QString folder = fileLocations().configDir;
+    QVERIFY(QDir::isAbsolutePath(folder));
+    QCOMPARE(child<QLabel>(window, "label_settings_location")->text(),
+        QStringLiteral("设置文件保存在：") + QDir::toNativeSeparators(folder));
+    QCOMPARE(child<NavButton>(window, "PB_pdf_logo_2")->text(), QStringLiteral("选择图片..."));
+
+    AppSettings withLogo;
+    withLogo.pdfLogo = QPixmap::fromImage(filledImage(30, 20));
+    window.loadSettings(encodeSettingsBlob(withLogo));
+    QCOMPARE(child<NavButton>(window, "PB_pdf_logo_2")->text(), QString());
 }
 
 void TestUiConfig::logoPreviewShowsWhole_data()
