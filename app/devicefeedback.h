@@ -29,6 +29,11 @@ public:
 
     static QString screenshotProblem(ScreenshotReceiver::Problem problem);
 
+    // A settings read (or the read-back after a write) that did not end whole.
+    static QString settingsProblem(const TransferOutcome_T &outcome, bool afterWrite);
+    // The question for the stored numbers that got no usable answer.
+    static QString storedNumbersProblem(const TransferOutcome_T &outcome);
+
     // Why "连接" did not connect; empty for Connected.
     static QString connectFailure(
         SerialHandle::ConnectResult result, const QString &port, int openError, int vendorId, int productId);

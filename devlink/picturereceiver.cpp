@@ -1,19 +1,18 @@
 #include "picturereceiver.h"
 
+#include "protocol.h"
+
 #include <QDebug>
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-constexpr quint8 kHeader = 0x10;
-constexpr quint8 kChunk = 0x20;
-constexpr char kPicturesGroup = 0x33;
-constexpr char kRangeRequest = 0x02;
-constexpr int kRangeRequestSize = 6;
-
-enum StoredPictureState : quint8 { Searching = 1, Follows = 2, End = 3, NoPictures = 0xFF };
-enum ScreenshotState : quint8 { ScreenshotStart = 1, ScreenshotEnd = 2 };
+using Protocol::byteAt;
+using Protocol::longAt;
+using Protocol::wordAt;
+using Protocol::kPictureChunk;
+using Protocol::kPictureHeader;
 
 constexpr int kBlankMessageSize = 5;
 constexpr int kScreenshotNameSize = 20;
@@ -22,33 +21,6 @@ constexpr int kColourEntries = 256;
 constexpr int kSmallestScreenshot = 4151;
 // Reserved at once for an announced picture; the rest grows with the bytes that come.
 constexpr qint64 kReserveAtOnce = 1024 * 1024;
-
-quint8 byteAt(const QByteArray &data, int i)
-{
-    return static_cast<quint8>(data.at(i));
-}
-
-quint16 wordAt(const QByteArray &data, int i)
-{
-    return static_cast<quint16>(byteAt(data, i) * 256 + byteAt(data, i + 1));
-}
-
-quint32 longAt(const QByteArray &data, int i)
-{
-    return (quint32(wordAt(data, i)) << 16) | wordAt(data, i + 2);
-}
-
-QByteArray rangePayload(quint16 first, quint16 last)
-{
-    QByteArray payload;
-    payload.append(kPicturesGroup);
-    payload.append(kRangeRequest);
-    for (const quint16 number : { first, last }) {
-        payload.append(static_cast<char>(number >> 8));
-        payload.append(static_cast<char>(number & 0xFF));
-    }
-    return payload;
-}
 
 PictureEvents_T ignoredFrame()
 {
@@ -90,18 +62,15 @@ void PictureDownload::start(const QByteArray &request)
     clear();
     m_running = true;
     m_initialRequest = request;
-    if (request.size() >= kRangeRequestSize && request.at(1) == kRangeRequest) {
-        const quint16 first = wordAt(request, 2);
-        const quint16 last = wordAt(request, 4);
-        m_asked = { qMin(first, last), qMax(first, last) };
-    }
+    if (const auto range = Protocol::rangeOf(request))
+        m_asked = *range;
 }
 
 PictureEvents_T PictureDownload::accept(const QByteArray &data)
 {
     if (!m_running)
         return ignoredFrame();
-    return byteAt(data, 0) == kHeader ? header(data) : chunk(data);
+    return byteAt(data, 0) == kPictureHeader ? header(data) : chunk(data);
 }
 
 // A picture being received loses the chunk that frame was (its place stays a hole). Before
@@ -124,8 +93,15 @@ void PictureDownload::dropCurrentAttempt(State state)
 {
     Slot &picture = m_slots[m_current];
     picture.state = state;
+    discardUpTo(picture.announced - picture.receiving.bytes.size());
     picture.receiving = PictureBytes();
+}
+
+// The chunks that follow are dropped quietly, as long as they fit the picture they belong to.
+void PictureDownload::discardUpTo(qint64 room)
+{
     m_current = kDiscard;
+    m_discardRoom = room;
 }
 
 PictureEvents_T PictureDownload::header(const QByteArray &data)
@@ -134,16 +110,19 @@ PictureEvents_T PictureDownload::header(const QByteArray &data)
     const int number = wordAt(data, 2);
     const quint32 size = longAt(data, 4);
     qDebug() << "m_pic_file_name" << number << "m_pic_len" << size;
-    if (state != Searching && state != Follows && state != End && state != NoPictures)
+    using namespace Protocol;
+    if (state != Searching && state != Follows && state != PicturesEnd && state != NoPictures)
         return ignoredFrame();
     closeCurrent();
+    if (m_askingInitial && (state == PicturesEnd || state == NoPictures))
+        m_initialEnded = true;
     switch (state) {
     case Searching:
         m_searching = number;
         return message(tr("正在检索编号") + QString::number(number) + tr(" 的图片"));
     case Follows:
         return follows(number, size);
-    case End:
+    case PicturesEnd:
         qDebug() << "结束" << number;
         return endOfRequest(false);
     default:
@@ -159,14 +138,16 @@ PictureEvents_T PictureDownload::header(const QByteArray &data)
 int PictureDownload::slotFor(int number)
 {
     for (int i = 0; i < m_slots.size(); ++i) {
-        if (m_slots.at(i).number == number && m_slots.at(i).state == State::Failed)
+        if (m_slots.at(i).number == number && m_slots.at(i).state == State::Failed) {
+            m_lost.remove(number);
             return i;
+        }
     }
     // The first request takes every picture, two of one number too; asked again, only the
     // pictures still missing count.
     const bool alreadyWhole = std::any_of(m_slots.cbegin(), m_slots.cend(),
         [number](const Slot &slot) { return slot.number == number && slot.state != State::Failed; });
-    const bool wanted = m_askingInitial ? m_round == 0 || !alreadyWhole : m_lost.contains(number);
+    const bool wanted = m_askingInitial ? m_round == 0 || !alreadyWhole : m_lost.contains(number) && !alreadyWhole;
     if (wanted) {
         Slot slot;
         slot.number = number;
@@ -183,12 +164,12 @@ PictureEvents_T PictureDownload::follows(int number, qint64 size)
     m_searching.reset();
     if (number < m_asked.first || number > m_asked.second) {
         noteDamage();
-        m_current = kDiscard;
+        discardUpTo(size);
         return ignoredFrame();
     }
     const int slot = slotFor(number);
     if (slot < 0) {
-        m_current = kDiscard;
+        discardUpTo(size);
         return ignoredFrame();
     }
     Slot &picture = m_slots[slot];
@@ -217,11 +198,19 @@ PictureEvents_T PictureDownload::follows(int number, qint64 size)
 
 PictureEvents_T PictureDownload::chunk(const QByteArray &data)
 {
-    if (m_current == kDiscard)
+    // More than the dropped picture can hold: the next picture's chunks, its headers lost.
+    if (m_current == kDiscard) {
+        m_discardRoom -= data.size() - 1;
+        if (m_discardRoom < 0) {
+            m_unplacedChunks = true;
+            m_damaged = true;
+        }
         return {};
+    }
     if (m_current < 0) {
-        // Its picture header was lost: the number searched for last, if any, names it.
-        if (m_searching)
+        // Its picture header was lost: the number searched for last, if any, names it. A picture
+        // that came whole in an earlier round is not wanted again.
+        if (m_searching && !isWhole(*m_searching))
             m_lost.insert(*m_searching);
         else
             m_unplacedChunks = true;
@@ -278,11 +267,22 @@ void PictureDownload::closeCurrent()
         picture.kept = PictureBytes();
 }
 
+bool PictureDownload::isWhole(int number) const
+{
+    return std::any_of(m_slots.cbegin(), m_slots.cend(),
+        [number](const Slot &slot) { return slot.number == number && slot.state == State::Whole; });
+}
+
+// A picture that came whole in any round is received, whatever later attempts of its number gave.
 QList<int> PictureDownload::neededNumbers() const
 {
-    QList<int> needed = m_lost.values();
+    QList<int> needed;
+    for (const int number : m_lost) {
+        if (!isWhole(number))
+            needed.append(number);
+    }
     for (const Slot &slot : m_slots) {
-        if (slot.state == State::Failed && !needed.contains(slot.number))
+        if (slot.state == State::Failed && !needed.contains(slot.number) && !isWhole(slot.number))
             needed.append(slot.number);
     }
     std::sort(needed.begin(), needed.end());
@@ -340,10 +340,11 @@ PictureEvents_T PictureDownload::nextRequest()
     m_askingInitial = m_runsToAsk.isEmpty();
     if (m_askingInitial) {
         events.request = m_initialRequest;
+        m_asked = Protocol::rangeOf(m_initialRequest).value_or(Run { 0, 0xFFFF });
     } else {
         const Run run = m_runsToAsk.takeFirst();
         m_asked = run;
-        events.request = rangePayload(run.first, run.second);
+        events.request = Protocol::pictureRange(run.first, run.second);
     }
     m_damaged = false;
     m_current = -1;
@@ -368,6 +369,13 @@ PictureEvents_T PictureDownload::finish(TransferResult result, InterruptCause ca
             m_outcome.refused.append(slot.number);
     }
     m_outcome.expected = m_outcome.received + m_outcome.missing.size() + m_outcome.refused.size();
+    m_outcome.unnamedLost = result != TransferResult::Complete && m_unplacedChunks;
+    // Every picture was asked for and their end never came: more may follow the last one.
+    if (result == TransferResult::Interrupted && !m_initialEnded
+        && Protocol::requestOf(m_initialRequest) == Protocol::Request::AllPictures) {
+        m_outcome.moreMayFollow = true;
+        m_outcome.stoppedAfter = m_slots.isEmpty() ? -1 : m_slots.constLast().number;
+    }
     PictureEvents_T events = message(QString(kBlankMessageSize, QLatin1Char(' ')));
     events.finished = true;
     if (result == TransferResult::Complete)
@@ -398,9 +406,9 @@ QList<QByteArray> PictureDownload::pictures() const
 ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data)
 {
     Events events;
-    if (byteAt(data, 0) == kHeader)
+    if (byteAt(data, 0) == kPictureHeader)
         return header(data);
-    if (byteAt(data, 0) != kChunk || !m_receiving)
+    if (byteAt(data, 0) != kPictureChunk || !m_receiving)
         return events;
     const int size = data.size() - 1;
     if (m_bytes.size() + size > m_announced) {
@@ -425,7 +433,7 @@ ScreenshotReceiver::Events ScreenshotReceiver::header(const QByteArray &data)
 
     Events events;
     const quint8 state = byteAt(data, 1);
-    if (state == ScreenshotStart) {
+    if (state == Protocol::ScreenshotStart) {
         m_name = name;
         m_bytes.clear();
         m_receiving = fitsAnnouncement(size);
@@ -436,7 +444,7 @@ ScreenshotReceiver::Events ScreenshotReceiver::header(const QByteArray &data)
         m_announced = size;
         m_bytes.reserve(int(qMin(size, kReserveAtOnce)));
         events.percent = 1;
-    } else if (state == ScreenshotEnd && m_receiving) {
+    } else if (state == Protocol::ScreenshotEnd && m_receiving) {
         return end();
     }
     return events;

@@ -87,10 +87,12 @@ private:
     int slotFor(int number);
     void closeCurrent();
     void dropCurrentAttempt(State state);
+    void discardUpTo(qint64 room);
     PictureEvents_T endOfRequest(bool implied);
     PictureEvents_T nextRequest();
     PictureEvents_T finish(TransferResult result, InterruptCause cause = InterruptCause::None);
     QList<int> neededNumbers() const;
+    bool isWhole(int number) const;
 
     bool m_running = false;
     QByteArray m_initialRequest;
@@ -98,10 +100,12 @@ private:
     Run m_asked { 0, 0xFFFF };
     QList<Slot> m_slots;
     int m_current = -1; // the slot chunks go to, -1 none, kDiscard dropped quietly
+    qint64 m_discardRoom = 0; // bytes the picture whose chunks are dropped may still have
     std::optional<int> m_searching; // announced as searched, its picture header not come yet
     QSet<int> m_lost; // numbers whose picture header was lost (their chunks came without one)
     bool m_unplacedChunks = false; // chunks came that no announced number can claim
     bool m_damaged = false;
+    bool m_initialEnded = false; // the end (or "no pictures") of the first request came
     int m_round = 0;
     QList<Run> m_runsToAsk;
     TransferOutcome_T m_outcome;

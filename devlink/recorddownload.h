@@ -35,15 +35,13 @@ public:
     {
         QByteArray request; // a payload to send, when not empty
         bool finished = false; // the outcome is decided
-        // The request in flight had every record it asked for before its end frame came: that
-        // end frame is still on its way and answers nothing any more.
-        bool endStillDue = false;
     };
 
     bool isRunning() const { return m_running; }
 
-    // A request went out: 31 01 01 (every record) or 31 02 first last.
+    // A request goes out: 31 01 01 (every record) or 31 02 first last.
     void start(const QByteArray &request);
+    const QByteArray &initialRequest() const { return m_initialRequest; }
     // Idle, nothing kept.
     void clear();
 
@@ -51,9 +49,8 @@ public:
     bool acceptHeader(const RecordHeader_T &header);
     enum class Values { NewRecord, Repeated, Orphan, Ignored };
     Values acceptValues(const QByteArray &data);
-    // After a new record: once the request in flight has every record it asked for, there is
-    // no need to wait for its end frame (which may be lost on the line too).
-    Step afterNewRecord();
+    // The request in flight has every record it asked for: only its end frame is still due.
+    bool requestAnsweredInFull() const;
     // The record number of the last values frame accepted.
     quint16 lastNumber() const { return m_lastNumber; }
     Step acceptEnd();
@@ -96,6 +93,7 @@ private:
     int m_round = 0;
     QList<Run> m_runsToAsk; // the rest of this round
     bool m_damaged = false; // something of the request in flight was lost
+    bool m_everDamaged = false; // ... of any request while no header came through
     int m_headersInRequest = 0;
     int m_presentInAsked = 0; // records of the request in flight already here
     quint16 m_lastNumber = 0;
