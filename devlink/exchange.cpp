@@ -47,11 +47,11 @@ ExchangeStep_T Exchange::frame(const FrameCodec::Frame &frame, qint64 now)
     return settle(onFrame(frame, now), now);
 }
 
-ExchangeStep_T Exchange::damaged(qint64 now)
+ExchangeStep_T Exchange::damaged(qint64 now, int bytes)
 {
     if (!m_running)
         return {};
-    ExchangeStep_T step = settle(onDamage(), now);
+    ExchangeStep_T step = settle(onDamage(bytes), now);
     m_heard = true;
     return step;
 }

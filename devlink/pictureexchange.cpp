@@ -54,9 +54,9 @@ ExchangeStep_T PictureExchange::onFrame(const FrameCodec::Frame &frame, qint64)
     return take(events);
 }
 
-ExchangeStep_T PictureExchange::onDamage()
+ExchangeStep_T PictureExchange::onDamage(int bytes)
 {
-    m_download.noteDamage();
+    m_download.noteDamage(bytes);
     return {};
 }
 

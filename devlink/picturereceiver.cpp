@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -75,18 +76,41 @@ PictureEvents_T PictureDownload::accept(const QByteArray &data)
 
 // A picture being received loses the chunk that frame was (its place stays a hole). Before
 // the picture's first chunk ever came its chunk size is unknown: that attempt is given up.
-void PictureDownload::noteDamage()
+// Damage that cannot have been one chunk of the picture being received may have been any
+// picture of the first request, headers and all, which nothing names then.
+void PictureDownload::noteDamage(int bytes)
 {
     if (!m_running)
         return;
     m_damaged = true;
-    if (m_current < 0)
+    m_damagedSinceSearch = m_searching.has_value();
+    // While chunks are dropped, the lost frame may have been the next picture's header: the
+    // chunks after it cannot be told apart.
+    if (m_current == kDiscard)
+        m_discardRoom = 0;
+    if (m_current < 0) {
+        m_unresolvedDamage = true;
         return;
+    }
     Slot &picture = m_slots[m_current];
-    if (picture.chunkSize == 0)
+    const PictureBytes &received = picture.receiving;
+    // After the picture's last chunk: the next picture's header, unless a chunk came twice in a
+    // row (one sent twice leaves room for the real last chunk to be this damaged frame).
+    if (received.holes.isEmpty() && received.bytes.size() == picture.announced && !m_chunkRepeated) {
+        m_unresolvedDamage = true;
+        return;
+    }
+    // A lost chunk when the bytes already came to the announced size: more frames came than
+    // the picture has (one sent twice), so the holes are not where they seem.
+    if (picture.chunkSize == 0 || received.bytes.size() >= picture.announced || bytes < 0
+        || bytes > picture.chunkSize + kLargestChunkOverhead) {
         dropCurrentAttempt(State::Failed);
-    else
-        picture.receiving.skip(picture.chunkSize, picture.announced);
+        m_discardRoom = 0;
+        m_unresolvedDamage = true;
+        return;
+    }
+    picture.receiving.skip(picture.chunkSize, picture.announced);
+    m_holeInCurrent = true;
 }
 
 void PictureDownload::dropCurrentAttempt(State state)
@@ -113,9 +137,20 @@ PictureEvents_T PictureDownload::header(const QByteArray &data)
     using namespace Protocol;
     if (state != Searching && state != Follows && state != PicturesEnd && state != NoPictures)
         return ignoredFrame();
-    closeCurrent();
+    closeCurrent(Closed::ByHeader);
+    // Asked again after a stall, the rest of the earlier answer may still come (the instrument
+    // paused past the stall time): an answer that begins with a picture or with the end, not
+    // with the search for the first one, is taken for that.
+    if (m_askingInitial && m_afterStall && !m_attemptBegun && (state == Follows || state == PicturesEnd))
+        m_unplacedChunks = true;
+    m_attemptBegun = true;
     if (m_askingInitial && (state == PicturesEnd || state == NoPictures))
-        m_initialEnded = true;
+        m_initialEnded = m_attemptEnded = true;
+    // A picture searched for whose header never came, with something damaged since: lost.
+    if (m_searching && m_damagedSinceSearch && !(state == Follows && number == *m_searching)
+        && !isWhole(*m_searching))
+        m_lost.insert(*m_searching);
+    m_damagedSinceSearch = false;
     switch (state) {
     case Searching:
         m_searching = number;
@@ -162,8 +197,10 @@ int PictureDownload::slotFor(int number)
 PictureEvents_T PictureDownload::follows(int number, qint64 size)
 {
     m_searching.reset();
+    m_attemptLast = number;
+    // An answer to another request: its chunks are dropped.
     if (number < m_asked.first || number > m_asked.second) {
-        noteDamage();
+        m_damaged = true;
         discardUpTo(size);
         return ignoredFrame();
     }
@@ -187,6 +224,7 @@ PictureEvents_T PictureDownload::follows(int number, qint64 size)
         return ignoredFrame();
     }
     picture.state = State::Receiving;
+    m_chunkRepeated = false;
     picture.receiving.bytes.reserve(int(qMin(size, kReserveAtOnce)));
     PictureEvents_T events
         = message(m_round == 0 ? tr("正在读取编号%1 的图片（第 %2 张）").arg(number).arg(slot + 1)
@@ -208,13 +246,14 @@ PictureEvents_T PictureDownload::chunk(const QByteArray &data)
         return {};
     }
     if (m_current < 0) {
-        // Its picture header was lost: the number searched for last, if any, names it. A picture
-        // that came whole in an earlier round is not wanted again.
+        // Its picture header was lost: the number searched for last, if any, names it (a picture
+        // that came whole in an earlier round is not wanted again). After a damaged frame they
+        // may as well be a later picture's, whose headers were both lost.
         if (m_searching && !isWhole(*m_searching))
             m_lost.insert(*m_searching);
-        else
+        if (!m_searching || m_damagedSinceSearch)
             m_unplacedChunks = true;
-        noteDamage();
+        m_damaged = true;
         return ignoredFrame();
     }
     Slot &picture = m_slots[m_current];
@@ -229,8 +268,22 @@ PictureEvents_T PictureDownload::chunk(const QByteArray &data)
         m_damaged = true;
         return {};
     }
+    // A BMP file begins with "BM": an attempt whose first chunk does not lost its first chunk
+    // without a trace, and the size of its chunks (the holes a damaged one leaves) is unknown.
+    if (received.bytes.isEmpty() && !data.mid(1).startsWith("BM")) {
+        qDebug() << "picture" << picture.number << "lost its first chunk";
+        dropCurrentAttempt(State::Failed);
+        m_discardRoom = 0;
+        m_damaged = true;
+        return {};
+    }
     if (picture.chunkSize == 0)
         picture.chunkSize = size;
+    m_chunkRepeated = m_chunkRepeated
+        || (received.bytes.size() >= size && received.holes.isEmpty()
+            && std::memcmp(received.bytes.constData() + received.bytes.size() - size, data.constData() + 1,
+                   size_t(size))
+                == 0);
     received.bytes.append(data.constData() + 1, size);
     PictureEvents_T events;
     events.percent = progressPercent(received.bytes.size(), picture.announced);
@@ -241,7 +294,7 @@ PictureEvents_T PictureDownload::chunk(const QByteArray &data)
 // An attempt that came to the announced size (holes included) joins what earlier attempts
 // gave; the picture is whole once no hole is left, and a picture only once its BMP header
 // fits its bytes.
-void PictureDownload::closeCurrent()
+void PictureDownload::closeCurrent(Closed closed)
 {
     if (m_current < 0) {
         m_current = -1;
@@ -249,6 +302,14 @@ void PictureDownload::closeCurrent()
     }
     Slot &picture = m_slots[m_current];
     m_current = -1;
+    // Holes of an attempt that came to the announced size were its own chunks.
+    if (picture.receiving.bytes.size() != picture.announced && m_holeInCurrent)
+        m_unresolvedDamage = true;
+    m_holeInCurrent = false;
+    // Cut off by silence or a closed port after a chunk came twice: the size may match only
+    // because the real last chunk never came.
+    if (closed == Closed::CutOff && m_chunkRepeated)
+        picture.receiving.bytes.clear();
     if (picture.receiving.bytes.size() != picture.announced) {
         qDebug() << "picture" << picture.number << "short:" << picture.receiving.bytes.size() << "of"
                  << picture.announced << "bytes";
@@ -293,7 +354,7 @@ PictureEvents_T PictureDownload::stalled(bool heard)
 {
     if (!m_running)
         return {};
-    closeCurrent();
+    closeCurrent(Closed::CutOff);
     if (heard)
         return endOfRequest(true);
     return finish(TransferResult::Interrupted, InterruptCause::Stalled);
@@ -303,14 +364,22 @@ PictureEvents_T PictureDownload::interrupt(InterruptCause cause)
 {
     if (!m_running)
         return {};
-    closeCurrent();
+    closeCurrent(Closed::CutOff);
     return finish(TransferResult::Interrupted, cause);
 }
 
 PictureEvents_T PictureDownload::endOfRequest(bool implied)
 {
-    if (implied)
-        noteDamage();
+    m_unplacedChunks = m_unplacedChunks || (m_askingInitial && m_unresolvedDamage);
+    // Without its end header nobody knows what else the request would have brought: the
+    // picture searched for last, and for the first request any picture after it.
+    m_afterStall = implied;
+    if (implied) {
+        noteDamage(-1);
+        if (m_searching && !isWhole(*m_searching))
+            m_lost.insert(*m_searching);
+        m_unplacedChunks = m_unplacedChunks || m_askingInitial;
+    }
     if (!m_runsToAsk.isEmpty())
         return nextRequest();
     const QList<int> needed = neededNumbers();
@@ -320,9 +389,11 @@ PictureEvents_T PictureDownload::endOfRequest(bool implied)
         return implied ? finish(TransferResult::Interrupted, InterruptCause::Stalled)
                        : finish(TransferResult::Incomplete);
     ++m_round;
-    // Chunks nobody can name: the first request once more, keeping what is whole.
+    // Chunks nobody can name, or the first request cut short: the first request once more,
+    // keeping what is whole.
     if (m_unplacedChunks) {
         m_unplacedChunks = false;
+        m_unplacedSeen = true;
         return nextRequest();
     }
     for (const int number : needed) {
@@ -349,6 +420,11 @@ PictureEvents_T PictureDownload::nextRequest()
     m_damaged = false;
     m_current = -1;
     m_searching.reset();
+    m_attemptEnded = false;
+    m_attemptBegun = false;
+    m_attemptLast = -1;
+    m_unresolvedDamage = false;
+    m_holeInCurrent = false;
     return events;
 }
 
@@ -362,6 +438,12 @@ PictureEvents_T PictureDownload::finish(TransferResult result, InterruptCause ca
     m_outcome.result = result;
     m_outcome.cause = cause;
     m_outcome.missing = neededNumbers();
+    // Announced as searched for, its picture never came.
+    if (result == TransferResult::Interrupted && m_searching && !isWhole(*m_searching)
+        && !m_outcome.missing.contains(*m_searching)) {
+        m_outcome.missing.append(*m_searching);
+        std::sort(m_outcome.missing.begin(), m_outcome.missing.end());
+    }
     for (const Slot &slot : m_slots) {
         if (slot.state == State::Whole)
             ++m_outcome.received;
@@ -369,12 +451,16 @@ PictureEvents_T PictureDownload::finish(TransferResult result, InterruptCause ca
             m_outcome.refused.append(slot.number);
     }
     m_outcome.expected = m_outcome.received + m_outcome.missing.size() + m_outcome.refused.size();
-    m_outcome.unnamedLost = result != TransferResult::Complete && m_unplacedChunks;
-    // Every picture was asked for and their end never came: more may follow the last one.
-    if (result == TransferResult::Interrupted && !m_initialEnded
-        && Protocol::requestOf(m_initialRequest) == Protocol::Request::AllPictures) {
+    m_outcome.unnamedLost = result != TransferResult::Complete
+        && (m_unplacedChunks || m_unplacedSeen || (m_askingInitial && m_unresolvedDamage));
+    // The end of the pictures asked for never came: more may follow the last one.
+    if (result == TransferResult::Interrupted && m_askingInitial && !m_attemptEnded) {
         m_outcome.moreMayFollow = true;
-        m_outcome.stoppedAfter = m_slots.isEmpty() ? -1 : m_slots.constLast().number;
+        m_outcome.stoppedAfter = m_attemptLast;
+    } else if (result == TransferResult::Interrupted && !m_initialEnded) {
+        m_outcome.moreMayFollow = true;
+        for (const Slot &slot : m_slots)
+            m_outcome.stoppedAfter = qMax(m_outcome.stoppedAfter, slot.number);
     }
     PictureEvents_T events = message(QString(kBlankMessageSize, QLatin1Char(' ')));
     events.finished = true;

@@ -138,12 +138,22 @@ RecordDownload::Step RecordDownload::acceptEnd()
     return endOfRequest(false);
 }
 
+RecordDownload::Step RecordDownload::endWithoutEndFrame()
+{
+    if (!m_running)
+        return {};
+    m_endOwed = true;
+    return endOfRequest(false);
+}
+
 RecordDownload::Step RecordDownload::stalled(bool heard)
 {
     if (!m_running)
         return {};
-    if (heard)
+    if (heard) {
+        m_endOwed = true;
         return endOfRequest(true);
+    }
     // Silence: the end frame may have been the last thing lost.
     if (m_rangeKnown && m_runsToAsk.isEmpty() && missingNumbers().isEmpty())
         return finish(TransferResult::Complete);
@@ -170,7 +180,7 @@ RecordDownload::Step RecordDownload::endOfRequest(bool implied)
     // A run asked for again that comes back empty and undamaged twice is not stored: the
     // instrument's numbers have a gap there. Once is not enough: an end frame sent twice
     // looks just like the empty answer to the request that went out after the first.
-    if (!m_askingInitial && m_headersInRequest == 0 && !m_damaged) {
+    if (!m_askingInitial && m_headersInRequest == 0 && !m_damaged && !m_endOwed) {
         if (m_answeredEmpty.contains(m_asked))
             m_notStored.append(m_asked);
         else

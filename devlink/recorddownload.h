@@ -54,6 +54,8 @@ public:
     // The record number of the last values frame accepted.
     quint16 lastNumber() const { return m_lastNumber; }
     Step acceptEnd();
+    // The request in flight is over although its end frame did not come (it may still come).
+    Step endWithoutEndFrame();
     // A frame of the exchange failed its checks: something of it was lost.
     void noteDamage();
     // No progress for the stall time; `heard`: bytes arrived since the last progress.
@@ -94,6 +96,9 @@ private:
     QList<Run> m_runsToAsk; // the rest of this round
     bool m_damaged = false; // something of the request in flight was lost
     bool m_everDamaged = false; // ... of any request while no header came through
+    // A request ended without its end frame: a bare end frame may be that one, late, and is
+    // no proof that a run of numbers is not stored.
+    bool m_endOwed = false;
     int m_headersInRequest = 0;
     int m_presentInAsked = 0; // records of the request in flight already here
     quint16 m_lastNumber = 0;

@@ -83,18 +83,18 @@ ExchangeStep_T RecordExchange::values(const QByteArray &data, qint64 now)
 }
 
 // While only the end frame is due, a damaged frame is most likely that end frame.
-ExchangeStep_T RecordExchange::onDamage()
+ExchangeStep_T RecordExchange::onDamage(int)
 {
     m_download.noteDamage();
     if (m_endDueBy != kNoDeadline)
-        return take(m_download.acceptEnd());
+        return take(m_download.endWithoutEndFrame());
     return {};
 }
 
 ExchangeStep_T RecordExchange::onOwnDeadline()
 {
     qDebug() << "end frame lost: the request had all its records";
-    return take(m_download.acceptEnd());
+    return take(m_download.endWithoutEndFrame());
 }
 
 ExchangeStep_T RecordExchange::onStall(bool heard)

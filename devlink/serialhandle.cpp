@@ -306,7 +306,7 @@ void SerialHandle::handleRead_RX(QByteArray s, QDateTime time_raw)
         if (frame)
             dispatch(slice, *frame, now);
         else
-            damaged(now);
+            damaged(now, slice.isEmpty() ? -1 : slice.size());
     }
     if (m_splitter.heldBytes() > 0) {
         for (Exchange *exchange : exchanges())
@@ -315,10 +315,10 @@ void SerialHandle::handleRead_RX(QByteArray s, QDateTime time_raw)
 }
 
 // Something was lost: it may have belonged to any exchange running.
-void SerialHandle::damaged(qint64 now)
+void SerialHandle::damaged(qint64 now, int bytes)
 {
     for (Exchange *exchange : exchanges())
-        apply(*exchange, exchange->damaged(now));
+        apply(*exchange, exchange->damaged(now, bytes));
 }
 
 void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &frame, qint64 now)
@@ -345,7 +345,7 @@ void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &fr
         if (Protocol::byteAt(data, 0) == Protocol::kPictureHeader
             && data.size() < Protocol::kStoredPictureHeaderSize) {
             FrameCodec::logCheckFailure(FrameCodec::FrameCheck::BadSum, slice);
-            damaged(now);
+            damaged(now, slice.size());
             return;
         }
         break;

@@ -12,7 +12,7 @@ ExchangeStep_T SingleAnswerExchange::onStart()
     return step;
 }
 
-ExchangeStep_T SingleAnswerExchange::onDamage()
+ExchangeStep_T SingleAnswerExchange::onDamage(int)
 {
     return askAgainOrGiveUp();
 }
@@ -123,7 +123,7 @@ ExchangeStep_T SettingsExchange::onFrame(const FrameCodec::Frame &frame, qint64)
 {
     m_settings = parseSettingsBlock(frame.data);
     if (!m_settings)
-        return onDamage();
+        return onDamage(frame.data.size());
     m_notTaken = m_written ? settingsNotTaken(*m_written, *m_settings) : QList<SettingField>();
     return answered(TransferOutcome_T());
 }

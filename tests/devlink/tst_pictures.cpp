@@ -96,6 +96,9 @@ struct Played
 // many, "P5d2" with its chunk 2 (from 0) damaged on the line, "F5" picture 5 with its picture
 // header lost (searched, then chunks), "U5" with both headers lost, "E" end header, "N" no
 // pictures, "D" a damaged frame, "S"/"s" a stall with and without frames, "X" the port closed.
+// A short frame around response data: header, length, command, data, sum.
+constexpr int kFrameOverhead = 6;
+
 Played play(PictureDownload &download, const QString &script, const QMap<int, QByteArray> &files)
 {
     Played played;
@@ -108,14 +111,18 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
         const int number = token.mid(1).section(QRegularExpression("[-+d]"), 0, 0).toInt();
         QList<QByteArray> data = pictureData(number, files.value(number));
         const QByteArray damaged; // stands for a frame that failed its checks
+        int damagedSize = -1; // the size of that frame
         switch (token.at(0).toLatin1()) {
         case 'P':
             if (token.endsWith('-'))
                 data.removeLast();
             if (token.endsWith('+'))
                 data.append(chunkData("xyz"));
-            if (token.contains('d'))
-                data[2 + token.section('d', 1).toInt()] = damaged;
+            if (token.contains('d')) {
+                QByteArray &chunk = data[2 + token.section('d', 1).toInt()];
+                damagedSize = chunk.size() + kFrameOverhead;
+                chunk = damaged;
+            }
             break;
         case 'F':
             data.removeAt(1);
@@ -130,7 +137,7 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
             data = { headerData(0xFF, 0, 0) };
             break;
         case 'D':
-            download.noteDamage();
+            download.noteDamage(-1);
             continue;
         case 'S':
         case 's':
@@ -142,7 +149,7 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
         }
         for (const QByteArray &frame : data) {
             if (frame.isEmpty())
-                download.noteDamage();
+                download.noteDamage(damagedSize);
             else
                 take(download.accept(frame));
         }
@@ -284,13 +291,15 @@ void TestPictures::endsAsTheFramesSay_data()
     QTest::newRow("header claims 16000 x 16000 pixels")
         << all << "P5 P7 E" << QStringList() << complete << QList<int> { 5 } << none << QList<int> { 7 };
     QTest::newRow("no pictures") << all << "N" << QStringList() << complete << none << none << none;
+    // Without the end header nobody knows whether more pictures follow: every one is asked for
+    // again, and the one already whole is not taken twice.
     QTest::newRow("end header lost, frames came")
-        << all << "P5 S" << QStringList() << complete << QList<int> { 5 } << none << none;
+        << all << "P5 S P5 E" << QStringList { "33 01 01" } << complete << QList<int> { 5 } << none << none;
     QTest::newRow("instrument falls silent")
         << all << "P5 P6- s" << QStringList() << TransferResult::Interrupted << QList<int> { 5 }
         << QList<int> { 6 } << none;
-    QTest::newRow("port closed") << all << "P5 X" << QStringList() << TransferResult::Interrupted
-                                 << QList<int> { 5 } << none << none;
+    QTest::newRow("port closed") << all << "P5 P6- X" << QStringList() << TransferResult::Interrupted
+                                 << QList<int> { 5 } << QList<int> { 6 } << none;
     QTest::newRow("range request") << "330200050006"
                                    << "P5 P6 E" << QStringList() << complete << QList<int> { 5, 6 } << none
                                    << none;
@@ -341,7 +350,7 @@ void TestPictures::attemptsThatDisagreeAreNotJoined()
         PictureEvents_T last;
         for (int i = 0; i < data.size(); ++i) {
             if (i == 2 + damagedChunk)
-                download.noteDamage();
+                download.noteDamage(data.at(i).size() + kFrameOverhead);
             else
                 last = download.accept(data.at(i));
         }
