@@ -264,6 +264,11 @@ void TestPictures::endsAsTheFramesSay_data()
         << all << "P5+ P6 E P5 P6 E" << QStringList { "33 01 01" } << complete << QList<int> { 5, 6 } << none
         << none;
     // Its number comes from the header that said it was searched for.
+    // Damaged in the first round, its picture header lost in the second, whole in the third:
+    // received, and not asked for a fourth time.
+    QTest::newRow("whole in the third round")
+        << all << "P5d2 E F5 E P5 E" << QStringList { "33 02 00 05 00 05", "33 02 00 05 00 05" } << complete
+        << QList<int> { 5 } << none << none;
     QTest::newRow("picture header lost") << all << "P5 F6 P9 E P6 E" << QStringList { "33 02 00 06 00 06" }
                                          << complete << QList<int> { 5, 9, 6 } << none << none;
     QTest::newRow("both headers lost: everything again, kept once")
