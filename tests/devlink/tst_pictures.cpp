@@ -191,6 +191,8 @@ private slots:
     void endsAsTheFramesSay_data();
     void endsAsTheFramesSay();
     void attemptsThatDisagreeAreNotJoined();
+    void interruptedTransferSaysWhereItStopped_data();
+    void interruptedTransferSaysWhereItStopped();
     void keepsNoMoreThanAnnounced();
     void answersNothingOutstanding();
     void receivesScreenshotBesideStoredPictures();
@@ -340,6 +342,40 @@ void TestPictures::endsAsTheFramesSay()
     QCOMPARE(download.pictures().size(), whole.size());
     for (int i = 0; i < whole.size(); ++i)
         QCOMPARE(download.pictures().at(i), files.value(whole.at(i)));
+}
+
+// Cut off before the end header, a transfer cannot know whether more pictures follow: it says
+// after which picture it stopped. One that saw its end knows.
+void TestPictures::interruptedTransferSaysWhereItStopped_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("moreMayFollow");
+    QTest::addColumn<int>("stoppedAfter");
+    QTest::addColumn<QList<int>>("missing");
+    const QString all = QStringLiteral("330101");
+    QTest::newRow("all, after two pictures") << all << "P5 P6 P9- X" << true << 9 << QList<int> { 9 };
+    QTest::newRow("all, before the first") << all << "X" << true << -1 << QList<int>();
+    QTest::newRow("range, after the first") << "330200050009" << "P5 P6- X" << true << 6 << QList<int> { 6 };
+    QTest::newRow("the end came, a picture was short") << all << "P5 P6- E s" << false << -1 << QList<int> { 6 };
+}
+
+void TestPictures::interruptedTransferSaysWhereItStopped()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, script);
+    QFETCH(bool, moreMayFollow);
+    QFETCH(int, stoppedAfter);
+    QFETCH(QList<int>, missing);
+    const QMap<int, QByteArray> files { { 5, kFive }, { 6, kSix }, { 9, kNine } };
+    PictureDownload download;
+    download.start(QByteArray::fromHex(request.toLatin1()));
+    play(download, script, files);
+    QVERIFY(!download.isRunning());
+    QCOMPARE(download.outcome().result, TransferResult::Interrupted);
+    QCOMPARE(download.outcome().moreMayFollow, moreMayFollow);
+    QCOMPARE(download.outcome().stoppedAfter, stoppedAfter);
+    QCOMPARE(download.outcome().missing, missing);
 }
 
 // Asked again, the instrument sends other bytes under the number (the picture was replaced):
