@@ -67,6 +67,8 @@ QString DeviceFeedback::picturesStatus(const TransferOutcome_T &outcome)
         text += outcome.stoppedAfter < 0 ? tr("，在第一张图片之前中断，仪器上可能还有图片")
                                          : tr("，在编号 %1 的图片之后中断，仪器上可能还有更多图片")
                                                .arg(outcome.stoppedAfter);
+    if (outcome.unnamedLost)
+        text += tr("，另有编号没有读到的图片也缺少");
     if (!outcome.refused.isEmpty())
         text += tr("，%1 张被拒绝").arg(outcome.refused.size());
     return text;

@@ -423,6 +423,10 @@
         <source>，在编号 %1 的图片之后中断，仪器上可能还有更多图片</source>
         <translation>; stopped after picture %1, the instrument may hold more</translation>
     </message>
+    <message>
+        <source>，另有编号没有读到的图片也缺少</source>
+        <translation>; pictures whose numbers did not come through are missing too</translation>
+    </message>
 </context>
 <context>
     <name>ExcelExport</name>

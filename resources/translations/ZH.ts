@@ -423,6 +423,10 @@
         <source>仪器没有报告存储的编号范围</source>
         <translation>仪器没有报告存储的编号范围</translation>
     </message>
+    <message>
+        <source>，另有编号没有读到的图片也缺少</source>
+        <translation>，另有编号没有读到的图片也缺少</translation>
+    </message>
 </context>
 <context>
     <name>ExcelExport</name>

@@ -138,6 +138,8 @@ QString picturesShortfall(const TransferOutcome_T &outcome, int timeoutMs)
                 : QStringLiteral("stopped after picture %1; the instrument may hold more").arg(outcome.stoppedAfter));
     if (!outcome.missing.isEmpty())
         parts << QStringLiteral("pictures %1 did not arrive whole").arg(numberRuns(outcome.missing, 1000));
+    if (outcome.unnamedLost)
+        parts << QStringLiteral("pictures whose numbers did not come through are missing too");
     if (!outcome.refused.isEmpty())
         parts << QStringLiteral("pictures %1 are no BMP pictures that can be decoded, or too large")
                      .arg(numberRuns(outcome.refused, 1000));
