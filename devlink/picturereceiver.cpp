@@ -489,9 +489,10 @@ QList<QByteArray> PictureDownload::pictures() const
     return pictures;
 }
 
-ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data)
+ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data, qint64 now)
 {
     Events events;
+    m_progressAt = now;
     if (byteAt(data, 0) == kPictureHeader)
         return header(data);
     if (byteAt(data, 0) != kPictureChunk || !m_receiving)
@@ -506,6 +507,17 @@ ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data)
     m_bytes.append(data.constData() + 1, size);
     events.percent = progressPercent(m_bytes.size(), m_announced);
     qDebug() << m_bytes.size();
+    return events;
+}
+
+ScreenshotReceiver::Events ScreenshotReceiver::tick(qint64 now, int stallMs)
+{
+    Events events;
+    if (!m_receiving || now - m_progressAt < stallMs)
+        return events;
+    m_receiving = false;
+    m_bytes.clear();
+    events.problem = Problem::Short;
     return events;
 }
 

@@ -135,7 +135,10 @@ public:
         Problem problem = Problem::None; // given up
     };
 
-    Events accept(const QByteArray &data);
+    // A frame at `now` (milliseconds on any steady clock).
+    Events accept(const QByteArray &data, qint64 now = 0);
+    // A screenshot begun that got no new bytes for `stallMs` is given up (Problem::Short).
+    Events tick(qint64 now, int stallMs);
     const QString &name() const { return m_name; }
     const QByteArray &bytes() const { return m_bytes; }
 
@@ -147,6 +150,7 @@ private:
     qint64 m_announced = 0;
     QByteArray m_bytes;
     bool m_receiving = false;
+    qint64 m_progressAt = 0;
 };
 
 // received x 100 / announced in 64 bits (a picture length fills 32 bits), 0 for an

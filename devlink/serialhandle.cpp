@@ -262,6 +262,7 @@ void SerialHandle::handleTimeOut_RX()
     const qint64 now = m_clock.elapsed();
     for (Exchange *exchange : exchanges())
         apply(*exchange, exchange->tick(now));
+    applyScreenshot(m_screenshot.tick(now, m_records.stallMs()));
     emit updateCOMInfo(open ? 1 : 0);
 }
 
@@ -339,7 +340,7 @@ void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &fr
         }
         break;
     case Protocol::Screenshot:
-        handleScreenshotFrame(data);
+        handleScreenshotFrame(data, now);
         return;
     case Protocol::StoredPicture:
         if (Protocol::byteAt(data, 0) == Protocol::kPictureHeader
@@ -396,13 +397,17 @@ void SerialHandle::finished(Exchange &exchange)
         emit settingsWriteChecked(m_settings.notTaken());
 }
 
-void SerialHandle::handleScreenshotFrame(const QByteArray &data)
+void SerialHandle::handleScreenshotFrame(const QByteArray &data, qint64 now)
 {
     const quint8 subCode = Protocol::byteAt(data, 0);
     if ((subCode != Protocol::kPictureHeader || data.size() < Protocol::kScreenshotHeaderSize)
         && subCode != Protocol::kPictureChunk)
         return;
-    const ScreenshotReceiver::Events events = m_screenshot.accept(data);
+    applyScreenshot(m_screenshot.accept(data, now));
+}
+
+void SerialHandle::applyScreenshot(const ScreenshotReceiver::Events &events)
+{
     if (events.finished)
         emit updatePic(1, QString());
     if (events.percent >= 0)

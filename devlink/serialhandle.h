@@ -146,7 +146,8 @@ private:
     void damaged(qint64 now, int bytes);
     void apply(Exchange &exchange, const ExchangeStep_T &step);
     void finished(Exchange &exchange);
-    void handleScreenshotFrame(const QByteArray &data);
+    void handleScreenshotFrame(const QByteArray &data, qint64 now);
+    void applyScreenshot(const ScreenshotReceiver::Events &events);
     void portClosed();
 
     SerialThread *m_thread;

@@ -191,6 +191,7 @@ private slots:
     void endsAsTheFramesSay_data();
     void endsAsTheFramesSay();
     void attemptsThatDisagreeAreNotJoined();
+    void screenshotThatStopsIsGivenUp();
     void interruptedTransferSaysWhereItStopped_data();
     void interruptedTransferSaysWhereItStopped();
     void keepsNoMoreThanAnnounced();
@@ -342,6 +343,28 @@ void TestPictures::endsAsTheFramesSay()
     QCOMPARE(download.pictures().size(), whole.size());
     for (int i = 0; i < whole.size(); ++i)
         QCOMPARE(download.pictures().at(i), files.value(whole.at(i)));
+}
+
+// A screenshot that stops coming is given up once no byte came for the stall time, not before;
+// one that ended whole is not touched.
+void TestPictures::screenshotThatStopsIsGivenUp()
+{
+    const QByteArray screen = bmp(10, 10, 3);
+    const auto data = [](const QByteArray &frame) { return frame.mid(4, frame.size() - 6); };
+    ScreenshotReceiver receiver;
+    receiver.accept(data(screenshotHeader(1, "s.bmp", quint32(screen.size()))), 0);
+    receiver.accept(chunkData(screen.left(100)), 1000);
+    QCOMPARE(receiver.tick(3999, 3000).problem, ScreenshotReceiver::Problem::None);
+    QCOMPARE(receiver.tick(4000, 3000).problem, ScreenshotReceiver::Problem::Short);
+    QVERIFY(receiver.bytes().isEmpty());
+    QCOMPARE(receiver.tick(9000, 3000).problem, ScreenshotReceiver::Problem::None);
+
+    ScreenshotReceiver whole;
+    whole.accept(data(screenshotHeader(1, "s.bmp", quint32(screen.size()))), 0);
+    whole.accept(chunkData(screen), 10);
+    QVERIFY(whole.accept(data(screenshotHeader(2, "s.bmp", quint32(screen.size()))), 20).finished);
+    QCOMPARE(whole.tick(9000, 3000).problem, ScreenshotReceiver::Problem::None);
+    QCOMPARE(whole.bytes(), screen);
 }
 
 // Cut off before the end header, a transfer cannot know whether more pictures follow: it says
