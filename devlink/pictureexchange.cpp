@@ -22,8 +22,7 @@ bool endsRequest(const QByteArray &data)
 
 PictureExchange::PictureExchange()
     : Exchange(TransferKind::Pictures)
-{
-}
+{ }
 
 bool PictureExchange::owns(const FrameCodec::Frame &frame) const
 {

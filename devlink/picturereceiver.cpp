@@ -10,10 +10,10 @@
 namespace {
 
 using Protocol::byteAt;
-using Protocol::longAt;
-using Protocol::wordAt;
 using Protocol::kPictureChunk;
 using Protocol::kPictureHeader;
+using Protocol::longAt;
+using Protocol::wordAt;
 
 constexpr int kBlankMessageSize = 5;
 constexpr int kScreenshotNameSize = 20;
@@ -182,7 +182,8 @@ int PictureDownload::slotFor(int number)
     // pictures still missing count.
     const bool alreadyWhole = std::any_of(m_slots.cbegin(), m_slots.cend(),
         [number](const Slot &slot) { return slot.number == number && slot.state != State::Failed; });
-    const bool wanted = m_askingInitial ? m_round == 0 || !alreadyWhole : m_lost.contains(number) && !alreadyWhole;
+    const bool wanted
+        = m_askingInitial ? m_round == 0 || !alreadyWhole : m_lost.contains(number) && !alreadyWhole;
     if (wanted) {
         Slot slot;
         slot.number = number;

@@ -20,8 +20,7 @@ bool isEnd(const QByteArray &data)
 
 RecordExchange::RecordExchange()
     : Exchange(TransferKind::Records)
-{
-}
+{ }
 
 bool RecordExchange::owns(const FrameCodec::Frame &frame) const
 {

@@ -77,7 +77,8 @@ QList<SettingsWrite_T> settingsWritePayloads(const SettingsPanel_T &panel)
     if (panel.directionIndex >= 0)
         writes.append({ settingWrite(Protocol::ImpactDirection, clampedByte(panel.directionIndex + 1)),
             QStringLiteral("测试方向") });
-    writes.append({ settingWrite(Protocol::ImpactCount, clampedByte(panel.impactCount)), QStringLiteral("测试次数") });
+    writes.append(
+        { settingWrite(Protocol::ImpactCount, clampedByte(panel.impactCount)), QStringLiteral("测试次数") });
     if (panel.unitIndex >= 0)
         writes.append(
             { settingWrite(Protocol::Scale, clampedByte(panel.unitIndex + 1)), QStringLiteral("单位") });

@@ -62,8 +62,7 @@ ExchangeStep_T SingleAnswerExchange::answered(TransferOutcome_T outcome)
 
 StoredNumbersExchange::StoredNumbersExchange(TransferKind kind)
     : SingleAnswerExchange(kind)
-{
-}
+{ }
 
 QByteArray StoredNumbersExchange::question() const
 {
@@ -95,8 +94,7 @@ ExchangeStep_T StoredNumbersExchange::onFrame(const FrameCodec::Frame &frame, qi
 
 SettingsExchange::SettingsExchange()
     : SingleAnswerExchange(TransferKind::Settings)
-{
-}
+{ }
 
 QByteArray SettingsExchange::question() const
 {

@@ -260,7 +260,8 @@ bool benchLostEndFrame()
     const double cleanMs = timeDownload(records, 2000, &clean);
     const double lostMs = timeDownload(records + QStringList { "--corrupt-frame", "4002" }, 2000, &lost);
     if (cleanMs < 0 || lostMs < 0 || clean != lost) {
-        std::printf("end frame lost: the download did not end complete (%.1f ms, %.1f ms)\n", cleanMs, lostMs);
+        std::printf(
+            "end frame lost: the download did not end complete (%.1f ms, %.1f ms)\n", cleanMs, lostMs);
         return false;
     }
     const double ratio = lostMs / cleanMs;

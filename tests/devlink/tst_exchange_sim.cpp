@@ -357,8 +357,9 @@ public:
         QByteArray stale;
         for (int i = draw(m_rng, 0, 8); i > 0; --i)
             stale += char(draw(m_rng, 0, 255));
-        const QByteArray old = chance(m_rng, 0.5) ? frameOf(Protocol::RecordHeader, QByteArray(1, '\0'), false)
-                                                  : m_instrument.pictureHeader(Protocol::PicturesEnd, 3, 0);
+        const QByteArray old = chance(m_rng, 0.5)
+            ? frameOf(Protocol::RecordHeader, QByteArray(1, '\0'), false)
+            : m_instrument.pictureHeader(Protocol::PicturesEnd, 3, 0);
         stale += chance(m_rng, 0.5) ? old : old.mid(draw(m_rng, 0, old.size() - 1));
         if (chance(m_rng, 0.3)) // a header begun and never finished
             stale += m_instrument.header(1, 9, 4).left(draw(m_rng, 1, 20));
@@ -424,7 +425,8 @@ private:
 
     qint64 closeTime() const
     {
-        return m_faults.hangUpAt >= 0 && m_faults.closeAfter >= 0 ? m_faults.hangUpAt + m_faults.closeAfter : -1;
+        return m_faults.hangUpAt >= 0 && m_faults.closeAfter >= 0 ? m_faults.hangUpAt + m_faults.closeAfter
+                                                                  : -1;
     }
 
     void advanceTo(qint64 time)
@@ -450,7 +452,8 @@ private:
     void checkWaiting()
     {
         if (m_exchange.isRunning() && m_now > m_lastActivity + qint64(kStallMs) * 1000 + 2 * kTickUs)
-            fail(QStringLiteral("waited %1 ms after the last byte or request").arg(ms(m_now - m_lastActivity)));
+            fail(QStringLiteral("waited %1 ms after the last byte or request")
+                     .arg(ms(m_now - m_lastActivity)));
     }
 
     // As the connection routes a burst: every exchange hears it, the splitter cuts it, damaged
@@ -467,7 +470,8 @@ private:
         for (const QByteArray &slice : slices) {
             const std::optional<FrameCodec::Frame> frame
                 = slice.isEmpty() ? std::nullopt : FrameCodec::parseFrame(slice, quietRules());
-            if (!frame || (frame->command == Protocol::StoredPicture
+            if (!frame
+                || (frame->command == Protocol::StoredPicture
                     && Protocol::byteAt(frame->data, 0) == Protocol::kPictureHeader
                     && frame->data.size() < Protocol::kStoredPictureHeaderSize)) {
                 trace(at, "  damaged", slice);
@@ -656,8 +660,9 @@ QString checkShortfall(const TransferOutcome_T &outcome, const QList<int> &wante
     if (outcome.isComplete()) {
         QList<int> sorted = got;
         std::sort(sorted.begin(), sorted.end());
-        return sorted == wanted ? QString()
-                                : QStringLiteral("complete, but %1 of %2 items").arg(got.size()).arg(wanted.size());
+        return sorted == wanted
+            ? QString()
+            : QStringLiteral("complete, but %1 of %2 items").arg(got.size()).arg(wanted.size());
     }
     if (numbersMayBeUnknown && outcome.expected == 0 && got.isEmpty())
         return QString();
@@ -671,7 +676,8 @@ QString checkShortfall(const TransferOutcome_T &outcome, const QList<int> &wante
     return QString();
 }
 
-QString checkRecords(const RecordExchange &exchange, const Instrument &instrument, Protocol::NumberRange asked)
+QString checkRecords(
+    const RecordExchange &exchange, const Instrument &instrument, Protocol::NumberRange asked)
 {
     const TransferOutcome_T &outcome = exchange.outcome();
     QList<int> wanted;
@@ -710,7 +716,8 @@ QString checkRecords(const RecordExchange &exchange, const Instrument &instrumen
     return checkShortfall(outcome, wanted, got, true);
 }
 
-QString checkPictures(const PictureExchange &exchange, const Instrument &instrument, Protocol::NumberRange asked)
+QString checkPictures(
+    const PictureExchange &exchange, const Instrument &instrument, Protocol::NumberRange asked)
 {
     QList<int> wanted;
     QMap<int, QByteArray> bytes;
@@ -808,8 +815,9 @@ QString checkSettingsRead(const SettingsExchange &exchange, const Settings &held
     if (!read)
         return QStringLiteral("complete without settings");
     if (read->material != held.material || read->impactDevice != held.device
-        || read->impactDirection != held.direction || read->impactCount != held.count || read->unit != held.unit
-        || read->scaleKind != held.kind || read->upperWire != held.upperWire || read->lowerWire != held.lowerWire)
+        || read->impactDirection != held.direction || read->impactCount != held.count
+        || read->unit != held.unit || read->scaleKind != held.kind || read->upperWire != held.upperWire
+        || read->lowerWire != held.lowerWire)
         return QStringLiteral("the settings read are not the instrument's");
     return QString();
 }
@@ -933,7 +941,8 @@ void runKind(const char *kind, const std::function<QString(quint64)> &one)
     if (replay) {
         const QString violation = one(only);
         if (!violation.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("%1 seed %2: %3").arg(QLatin1String(kind)).arg(only).arg(violation)));
+            QFAIL(qPrintable(
+                QStringLiteral("%1 seed %2: %3").arg(QLatin1String(kind)).arg(only).arg(violation)));
         return;
     }
     const int count = schedules();
@@ -948,10 +957,11 @@ void runKind(const char *kind, const std::function<QString(quint64)> &one)
                 continue;
             quint64 seen = firstFailure.load();
             while (seed < seen && !firstFailure.compare_exchange_weak(seen, seed)) { }
-            violations[size_t(part)] = QStringLiteral("%1 seed %2: %3 (replay: HTZ_SIM_SEED=%2 tst_exchange_sim %1)")
-                                           .arg(QLatin1String(kind))
-                                           .arg(seed)
-                                           .arg(violation);
+            violations[size_t(part)]
+                = QStringLiteral("%1 seed %2: %3 (replay: HTZ_SIM_SEED=%2 tst_exchange_sim %1)")
+                      .arg(QLatin1String(kind))
+                      .arg(seed)
+                      .arg(violation);
             return;
         }
     };

@@ -379,8 +379,10 @@ void TestPictures::interruptedTransferSaysWhereItStopped_data()
     const QString all = QStringLiteral("330101");
     QTest::newRow("all, after two pictures") << all << "P5 P6 P9- X" << true << 9 << QList<int> { 9 };
     QTest::newRow("all, before the first") << all << "X" << true << -1 << QList<int>();
-    QTest::newRow("range, after the first") << "330200050009" << "P5 P6- X" << true << 6 << QList<int> { 6 };
-    QTest::newRow("the end came, a picture was short") << all << "P5 P6- E s" << false << -1 << QList<int> { 6 };
+    QTest::newRow("range, after the first") << "330200050009"
+                                            << "P5 P6- X" << true << 6 << QList<int> { 6 };
+    QTest::newRow("the end came, a picture was short")
+        << all << "P5 P6- E s" << false << -1 << QList<int> { 6 };
 }
 
 void TestPictures::interruptedTransferSaysWhereItStopped()

@@ -1,7 +1,5 @@
 #include "deviceoptions.h"
 
-#include "protocol.h"
-
 #include "clioutput.h"
 #include "command.h"
 #include "filelocations.h"
@@ -110,7 +108,7 @@ bool readTransferOptions(const QCommandLineParser &parser, const QString &comman
 QByteArray rangeRequest(char command, const NumberRange &range)
 {
     return command == '\x33' ? Protocol::pictureRange(range.first, range.last)
-                              : Protocol::recordRange(range.first, range.last);
+                             : Protocol::recordRange(range.first, range.last);
 }
 
 DeviceIds_T instrumentIds()

@@ -139,7 +139,8 @@ int runDownload(const QStringList &arguments)
         handle.clearReaddataList();
     }
     const FetchedRecords fetched = fetchRecords(handle, session,
-        request.range ? Protocol::recordRange(request.range->first, request.range->last) : Protocol::allRecords());
+        request.range ? Protocol::recordRange(request.range->first, request.range->last)
+                      : Protocol::allRecords());
     const std::optional<TransferOutcome_T> &outcome = fetched.outcome;
     if (!outcome)
         return fail(session.error());

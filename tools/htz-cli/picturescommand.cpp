@@ -135,7 +135,8 @@ QString picturesShortfall(const TransferOutcome_T &outcome, int timeoutMs)
     if (outcome.moreMayFollow)
         parts << (outcome.stoppedAfter < 0
                 ? QStringLiteral("stopped before the first picture; the instrument may hold more")
-                : QStringLiteral("stopped after picture %1; the instrument may hold more").arg(outcome.stoppedAfter));
+                : QStringLiteral("stopped after picture %1; the instrument may hold more")
+                      .arg(outcome.stoppedAfter));
     if (!outcome.missing.isEmpty())
         parts << QStringLiteral("pictures %1 did not arrive whole").arg(numberRuns(outcome.missing, 1000));
     if (outcome.unnamedLost)
@@ -162,8 +163,9 @@ int runPictures(const QStringList &arguments)
     handle.clearPictureState();
     if (request.range) {
         // As the main program does: the stored numbers first (33 01 02), then the range.
-        const std::optional<TransferOutcome_T> numbers = runExchange(handle, session,
-            TransferKind::PictureNumbers, [&] { return handle.askStoredNumbers(TransferKind::PictureNumbers); });
+        const std::optional<TransferOutcome_T> numbers
+            = runExchange(handle, session, TransferKind::PictureNumbers,
+                [&] { return handle.askStoredNumbers(TransferKind::PictureNumbers); });
         if (!numbers)
             return fail(session.error());
         if (!numbers->isComplete())
@@ -173,8 +175,8 @@ int runPictures(const QStringList &arguments)
     }
     const QByteArray ask = request.range ? Protocol::pictureRange(request.range->first, request.range->last)
                                          : Protocol::allPictures();
-    const std::optional<TransferOutcome_T> outcome = runExchange(
-        handle, session, TransferKind::Pictures, [&] { return handle.readPictures(ask); });
+    const std::optional<TransferOutcome_T> outcome
+        = runExchange(handle, session, TransferKind::Pictures, [&] { return handle.readPictures(ask); });
     if (!outcome)
         return fail(session.error());
     if (outcome->isComplete() && outcome->received == 0 && outcome->refused.isEmpty())

@@ -34,8 +34,8 @@ QString unanswered(const TransferOutcome_T &outcome, int timeoutMs)
 
 bool askForStoredRange(SerialHandle &handle, LinkSession &session, StoredRange *stored)
 {
-    const std::optional<TransferOutcome_T> outcome = runExchange(
-        handle, session, TransferKind::RecordNumbers, [&] { return handle.askStoredNumbers(TransferKind::RecordNumbers); });
+    const std::optional<TransferOutcome_T> outcome = runExchange(handle, session, TransferKind::RecordNumbers,
+        [&] { return handle.askStoredNumbers(TransferKind::RecordNumbers); });
     if (!outcome)
         return false;
     if (!outcome->isComplete()) {
