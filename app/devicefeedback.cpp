@@ -63,6 +63,12 @@ QString DeviceFeedback::picturesStatus(const TransferOutcome_T &outcome)
                    .arg(numberRuns(outcome.missing));
     else
         text = interruption(outcome, tr("已读取 %1 张图片").arg(read));
+    if (outcome.moreMayFollow)
+        text += outcome.stoppedAfter < 0
+            ? tr("，在第一张图片之前中断，仪器上可能还有图片")
+            : tr("，在编号 %1 的图片之后中断，仪器上可能还有更多图片").arg(outcome.stoppedAfter);
+    if (outcome.unnamedLost)
+        text += tr("，另有编号没有读到的图片也缺少");
     if (!outcome.refused.isEmpty())
         text += tr("，%1 张被拒绝").arg(outcome.refused.size());
     return text;
@@ -115,6 +121,24 @@ QString DeviceFeedback::screenshotProblem(ScreenshotReceiver::Problem problem)
         break;
     }
     return QString();
+}
+
+QString DeviceFeedback::settingsProblem(const TransferOutcome_T &outcome, bool afterWrite)
+{
+    if (outcome.result == TransferResult::Damaged)
+        return afterWrite ? tr("设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入")
+                          : tr("仪器回应的设置多次损坏，请检查连接线后重新读取");
+    return afterWrite ? tr("设置已发送，但仪器没有回应，无法确认是否已写入")
+                      : tr("仪器没有回应读取设置的请求");
+}
+
+QString DeviceFeedback::storedNumbersProblem(const TransferOutcome_T &outcome)
+{
+    if (outcome.result == TransferResult::Damaged)
+        return tr("仪器报告的编号范围多次损坏，请检查连接线后重试");
+    if (outcome.cause == InterruptCause::Disconnected)
+        return tr("仪器已断开连接");
+    return tr("仪器没有报告存储的编号范围");
 }
 
 QString DeviceFeedback::connectFailure(SerialHandle::ConnectResult result, const QString &port, int openError,

@@ -29,6 +29,11 @@ public:
 
     static QString screenshotProblem(ScreenshotReceiver::Problem problem);
 
+    // A settings read (or the read-back after a write) that did not end whole.
+    static QString settingsProblem(const TransferOutcome_T &outcome, bool afterWrite);
+    // The question for the stored numbers that got no usable answer.
+    static QString storedNumbersProblem(const TransferOutcome_T &outcome);
+
     // Why "连接" did not connect; empty for Connected. A port that does not exist is
     // "gone" only once the instrument was connected in this run.
     static QString connectFailure(SerialHandle::ConnectResult result, const QString &port, int openError,

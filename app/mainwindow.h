@@ -198,7 +198,6 @@ private:
     void buildDeviceMenus();
     void handleReadData(int entry);
     void handleReadPicture(int entry);
-    void requestRange(char mode);
     void handleClearStartEndNumber();
     void openRangeDialog();
     void showDeviceSettings(const DeviceSettings_T &settings);
@@ -220,6 +219,7 @@ private:
     void selectDownloadedArchive();
     void showPicturesOutcome(const TransferOutcome_T &outcome);
     void showSettingsOutcome(const TransferOutcome_T &outcome);
+    void showStoredNumbersOutcome(const TransferOutcome_T &outcome);
     void setDeviceCommandsEnabled(bool enabled);
     void showDeviceStatus(const QString &text);
     // Live readings redraw the views at most once per screen frame.
@@ -322,7 +322,6 @@ private:
     AutoConnect *autoConnect = nullptr; // connects when the instrument is plugged in
     QMenu *readDataMenu = nullptr;
     QMenu *readPictureMenu = nullptr;
-    QTimer *rangeRequestTimer = nullptr;
     NoticeQueue *deviceNotices = nullptr;
     QTimer *liveRefreshTimer = nullptr;
     // A live refresh redraws only the chart on screen; the other is drawn
@@ -331,7 +330,6 @@ private:
     bool hiddenChartsBehind = false;
     bool verifyingSettingsWrite = false;
     QList<SettingField> settingsNotSent; // by the write being checked
-    bool rangeRequestPending = false;
     char rangeRequestMode = 0;
     int rangeStart = 0;
     int rangeEnd = 0xFFFF;

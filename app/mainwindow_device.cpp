@@ -12,6 +12,7 @@
 #include "popupmenu.h"
 #include "portdiscovery.h"
 #include "prompt.h"
+#include "protocol.h"
 #include "recordcodec.h"
 #include "serialhandle.h"
 #include "settingsmessages.h"
@@ -34,9 +35,6 @@
 
 namespace {
 
-// The instrument reports the stored number range within this time after
-// 31 01 02 / 33 01 02; a report arriving later opens no range dialog.
-constexpr int kRangeRequestWindowMs = 100;
 constexpr int kPicturePage = 3;
 // The worker closes the port on its next pass, normally within milliseconds.
 constexpr int kPortCloseWaitMs = 1000;
@@ -83,11 +81,6 @@ void MainWindow::connectDevice()
     connect(serial, &SerialHandle::printMsg, this, &MainWindow::handlePrintMsg);
     connect(serial, &SerialHandle::updateStartEndNumber, this, &MainWindow::handleUpdateStartEndNumber);
     connectTransferFeedback();
-
-    rangeRequestTimer = new QTimer(this);
-    rangeRequestTimer->setSingleShot(true);
-    rangeRequestTimer->setInterval(kRangeRequestWindowMs);
-    connect(rangeRequestTimer, &QTimer::timeout, this, &MainWindow::handleClearStartEndNumber);
     buildDeviceMenus();
     startAutoConnect();
 }
@@ -228,39 +221,25 @@ void MainWindow::handleReadData(int entry)
         return;
     serial->clearReaddataList();
     if (entry == 0) {
-        serial->send(QByteArray::fromHex("310101"));
+        serial->readRecords(Protocol::allRecords());
     } else {
-        serial->send(QByteArray::fromHex("310102"));
-        requestRange(FormReadDevData::RecordMode);
+        rangeRequestMode = FormReadDevData::RecordMode;
+        serial->askStoredNumbers(TransferKind::RecordNumbers);
     }
 }
 
-void MainWindow::requestRange(char mode)
-{
-    rangeRequestPending = true;
-    rangeRequestMode = mode;
-    rangeRequestTimer->start();
-}
-
+// The instrument did not report its stored numbers.
 void MainWindow::handleClearStartEndNumber()
 {
     rangeStart = 0;
     rangeEnd = 0xFFFF;
-    if (rangeRequestPending)
-        showDeviceStatus(tr("仪器没有报告存储的编号范围"));
-    rangeRequestPending = false;
 }
 
+// The range dialog opens on the outcome of the question for the stored numbers.
 void MainWindow::handleUpdateStartEndNumber(int start, int end)
 {
     rangeStart = start;
     rangeEnd = end;
-    if (!rangeRequestPending)
-        return;
-    qDebug() << "handleUpdateStartEndNumber";
-    rangeRequestPending = false;
-    rangeRequestTimer->stop();
-    openRangeDialog();
 }
 
 // Modal for the whole program, but not run in a loop of its own: the form
@@ -286,7 +265,7 @@ void MainWindow::on_pushButton_read_setting_clicked()
 {
     if (!requireConnection())
         return;
-    serial->send(QByteArray::fromHex("304e"));
+    serial->readSettings();
 }
 
 void MainWindow::handleUpdateSetting(QByteArray s)
@@ -376,12 +355,12 @@ void MainWindow::handleReadPicture(int entry)
             return;
         showPicturePage();
         serial->clearPictureState();
-        serial->send(QByteArray::fromHex("330101"));
+        serial->readPictures(Protocol::allPictures());
     } else {
         serial->clearPictureState();
         showPicturePage();
-        serial->send(QByteArray::fromHex("330102"));
-        requestRange(FormReadDevData::PictureMode);
+        rangeRequestMode = FormReadDevData::PictureMode;
+        serial->askStoredNumbers(TransferKind::PictureNumbers);
     }
 }
 

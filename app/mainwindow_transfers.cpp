@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSignalBlocker>
@@ -53,11 +54,6 @@ void MainWindow::connectTransferFeedback()
         deviceNotices->warn(problems.join(QLatin1Char('\n')));
     });
     connect(serial, &SerialHandle::connectionLost, this, [this] { showDeviceStatus(tr("仪器已断开连接")); });
-    connect(serial, &SerialHandle::noPicturesStored, this, [this] {
-        rangeRequestPending = false;
-        rangeRequestTimer->stop();
-        deviceNotices->inform(tr("设备上没有图片！"));
-    });
 }
 
 void MainWindow::scheduleMeasurementRefresh()
@@ -148,7 +144,28 @@ void MainWindow::handleTransferFinished(const TransferOutcome_T &outcome)
     case TransferKind::Settings:
         showSettingsOutcome(outcome);
         break;
+    case TransferKind::RecordNumbers:
+    case TransferKind::PictureNumbers:
+        showStoredNumbersOutcome(outcome);
+        break;
     }
+}
+
+// The stored numbers reported open the range dialog; "no pictures" is told in a box.
+void MainWindow::showStoredNumbersOutcome(const TransferOutcome_T &outcome)
+{
+    if (outcome.isComplete() && outcome.firstStored >= 0) {
+        qDebug() << "handleUpdateStartEndNumber";
+        openRangeDialog();
+        return;
+    }
+    handleClearStartEndNumber();
+    if (outcome.isComplete()) {
+        deviceNotices->inform(tr("设备上没有图片！"));
+        return;
+    }
+    if (outcome.cause != InterruptCause::Cancelled)
+        showDeviceStatus(DeviceFeedback::storedNumbersProblem(outcome));
 }
 
 // The archive of a download was added (and selected) before its outcome comes.
@@ -177,8 +194,10 @@ void MainWindow::showSettingsOutcome(const TransferOutcome_T &outcome)
     }
     if (outcome.cause == InterruptCause::Cancelled)
         return;
-    showDeviceStatus(
-        afterWrite ? tr("设置已发送，但仪器没有回应，无法确认是否已写入") : tr("仪器没有回应读取设置的请求"));
+    const QString text = DeviceFeedback::settingsProblem(outcome, afterWrite);
+    showDeviceStatus(text);
+    if (outcome.result == TransferResult::Damaged)
+        deviceNotices->warn(text);
 }
 
 // One box: what went wrong, if anything, and the question whether to attach the pictures

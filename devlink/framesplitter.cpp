@@ -24,6 +24,7 @@ void FrameSplitter::reset()
     m_base = 0;
     m_start = 0;
     m_startWasHeld = false;
+    m_discarded = false;
     m_scanFrom = 0;
     m_waiting = {};
     m_realFrames.clear();
@@ -86,7 +87,13 @@ bool FrameSplitter::endsClean(qint64 frameEnd) const
 // One decision about the bytes at m_start; false when it has to wait for more bytes.
 bool FrameSplitter::step(QList<QByteArray> &slices)
 {
-    if (m_start == end() || !alignToHeader())
+    if (m_start == end())
+        return false;
+    const bool aligned = alignToHeader();
+    if (m_discarded && m_markNoise)
+        slices.append(QByteArray());
+    m_discarded = false;
+    if (!aligned)
         return false;
     if (end() - m_start < m_rules.minCandidateBytes)
         return false;
@@ -108,12 +115,10 @@ bool FrameSplitter::alignToHeader()
         return true;
     const qint64 next = nextHeaderPairFrom(m_start);
     m_startWasHeld = false;
-    if (next >= 0) {
-        m_start = next;
-        return true;
-    }
-    m_start = at(end() - 1) == kHeader ? end() - 1 : end();
-    return false;
+    const qint64 from = m_start;
+    m_start = next >= 0 ? next : (at(end() - 1) == kHeader ? end() - 1 : end());
+    m_discarded = m_discarded || m_start > from;
+    return next >= 0;
 }
 
 // The candidate's whole extent is here. A valid frame runs up to the next header pair (or
@@ -197,6 +202,14 @@ void FrameSplitter::decideRealFrame(qint64 position, int extent)
 {
     if (isWholeFrameAt(position, extent) && endsClean(position + extent))
         m_realFrames.insert(position);
+}
+
+QList<QByteArray> FrameSplitter::feedMarkingNoise(const QByteArray &burst)
+{
+    m_markNoise = true;
+    QList<QByteArray> slices = feed(burst);
+    m_markNoise = false;
+    return slices;
 }
 
 void FrameSplitter::compact()

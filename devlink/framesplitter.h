@@ -42,6 +42,10 @@ public:
     void reset();
 
     int heldBytes() const { return int(end() - m_start); }
+    // The same, with an empty slice where bytes before a header were dropped: what is left of a
+    // frame whose header was lost on the line, or noise. Whatever exchange runs lost something
+    // there, and it matters where: a values frame after it may not join the header before it.
+    QList<QByteArray> feedMarkingNoise(const QByteArray &burst);
 
 private:
     // Positions are offsets in the stream since the last reset; m_bytes holds the stream
@@ -71,6 +75,8 @@ private:
     qint64 m_base = 0;
     qint64 m_start = 0; // the first byte not given out yet
     bool m_startWasHeld = false; // the candidate at m_start was incomplete at the end of a feed
+    bool m_discarded = false; // bytes before a header were just dropped
+    bool m_markNoise = false;
 
     // The search for real frames behind a false header.
     qint64 m_scanFrom = 0; // header pairs before this have been looked at

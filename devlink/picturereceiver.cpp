@@ -1,19 +1,19 @@
 #include "picturereceiver.h"
 
+#include "protocol.h"
+
 #include <QDebug>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-constexpr quint8 kHeader = 0x10;
-constexpr quint8 kChunk = 0x20;
-constexpr char kPicturesGroup = 0x33;
-constexpr char kRangeRequest = 0x02;
-constexpr int kRangeRequestSize = 6;
-
-enum StoredPictureState : quint8 { Searching = 1, Follows = 2, End = 3, NoPictures = 0xFF };
-enum ScreenshotState : quint8 { ScreenshotStart = 1, ScreenshotEnd = 2 };
+using Protocol::byteAt;
+using Protocol::kPictureChunk;
+using Protocol::kPictureHeader;
+using Protocol::longAt;
+using Protocol::wordAt;
 
 constexpr int kBlankMessageSize = 5;
 constexpr int kScreenshotNameSize = 20;
@@ -22,33 +22,6 @@ constexpr int kColourEntries = 256;
 constexpr int kSmallestScreenshot = 4151;
 // Reserved at once for an announced picture; the rest grows with the bytes that come.
 constexpr qint64 kReserveAtOnce = 1024 * 1024;
-
-quint8 byteAt(const QByteArray &data, int i)
-{
-    return static_cast<quint8>(data.at(i));
-}
-
-quint16 wordAt(const QByteArray &data, int i)
-{
-    return static_cast<quint16>(byteAt(data, i) * 256 + byteAt(data, i + 1));
-}
-
-quint32 longAt(const QByteArray &data, int i)
-{
-    return (quint32(wordAt(data, i)) << 16) | wordAt(data, i + 2);
-}
-
-QByteArray rangePayload(quint16 first, quint16 last)
-{
-    QByteArray payload;
-    payload.append(kPicturesGroup);
-    payload.append(kRangeRequest);
-    for (const quint16 number : { first, last }) {
-        payload.append(static_cast<char>(number >> 8));
-        payload.append(static_cast<char>(number & 0xFF));
-    }
-    return payload;
-}
 
 PictureEvents_T ignoredFrame()
 {
@@ -90,42 +63,69 @@ void PictureDownload::start(const QByteArray &request)
     clear();
     m_running = true;
     m_initialRequest = request;
-    if (request.size() >= kRangeRequestSize && request.at(1) == kRangeRequest) {
-        const quint16 first = wordAt(request, 2);
-        const quint16 last = wordAt(request, 4);
-        m_asked = { qMin(first, last), qMax(first, last) };
-    }
+    if (const auto range = Protocol::rangeOf(request))
+        m_asked = *range;
 }
 
 PictureEvents_T PictureDownload::accept(const QByteArray &data)
 {
     if (!m_running)
         return ignoredFrame();
-    return byteAt(data, 0) == kHeader ? header(data) : chunk(data);
+    return byteAt(data, 0) == kPictureHeader ? header(data) : chunk(data);
 }
 
 // A picture being received loses the chunk that frame was (its place stays a hole). Before
 // the picture's first chunk ever came its chunk size is unknown: that attempt is given up.
-void PictureDownload::noteDamage()
+// Damage that cannot have been one chunk of the picture being received may have been any
+// picture of the first request, headers and all, which nothing names then.
+void PictureDownload::noteDamage(int bytes)
 {
     if (!m_running)
         return;
     m_damaged = true;
-    if (m_current < 0)
+    m_damagedSinceSearch = m_searching.has_value();
+    // While chunks are dropped, the lost frame may have been the next picture's header: the
+    // chunks after it cannot be told apart.
+    if (m_current == kDiscard)
+        m_discardRoom = 0;
+    if (m_current < 0) {
+        m_unresolvedDamage = true;
         return;
+    }
     Slot &picture = m_slots[m_current];
-    if (picture.chunkSize == 0)
+    const PictureBytes &received = picture.receiving;
+    // After the picture's last chunk: the next picture's header, unless a chunk came twice in a
+    // row (one sent twice leaves room for the real last chunk to be this damaged frame).
+    if (received.holes.isEmpty() && received.bytes.size() == picture.announced && !m_chunkRepeated) {
+        m_unresolvedDamage = true;
+        return;
+    }
+    // A lost chunk when the bytes already came to the announced size: more frames came than
+    // the picture has (one sent twice), so the holes are not where they seem.
+    if (picture.chunkSize == 0 || received.bytes.size() >= picture.announced || bytes < 0
+        || bytes > picture.chunkSize + kLargestChunkOverhead) {
         dropCurrentAttempt(State::Failed);
-    else
-        picture.receiving.skip(picture.chunkSize, picture.announced);
+        m_discardRoom = 0;
+        m_unresolvedDamage = true;
+        return;
+    }
+    picture.receiving.skip(picture.chunkSize, picture.announced);
+    m_holeInCurrent = true;
 }
 
 void PictureDownload::dropCurrentAttempt(State state)
 {
     Slot &picture = m_slots[m_current];
     picture.state = state;
+    discardUpTo(picture.announced - picture.receiving.bytes.size());
     picture.receiving = PictureBytes();
+}
+
+// The chunks that follow are dropped quietly, as long as they fit the picture they belong to.
+void PictureDownload::discardUpTo(qint64 room)
+{
     m_current = kDiscard;
+    m_discardRoom = room;
 }
 
 PictureEvents_T PictureDownload::header(const QByteArray &data)
@@ -134,16 +134,30 @@ PictureEvents_T PictureDownload::header(const QByteArray &data)
     const int number = wordAt(data, 2);
     const quint32 size = longAt(data, 4);
     qDebug() << "m_pic_file_name" << number << "m_pic_len" << size;
-    if (state != Searching && state != Follows && state != End && state != NoPictures)
+    using namespace Protocol;
+    if (state != Searching && state != Follows && state != PicturesEnd && state != NoPictures)
         return ignoredFrame();
-    closeCurrent();
+    closeCurrent(Closed::ByHeader);
+    // Asked again after a stall, the rest of the earlier answer may still come (the instrument
+    // paused past the stall time): an answer that begins with a picture or with the end, not
+    // with the search for the first one, is taken for that.
+    if (m_askingInitial && m_afterStall && !m_attemptBegun && (state == Follows || state == PicturesEnd))
+        m_unplacedChunks = true;
+    m_attemptBegun = true;
+    if (m_askingInitial && (state == PicturesEnd || state == NoPictures))
+        m_initialEnded = m_attemptEnded = true;
+    // A picture searched for whose header never came, with something damaged since: lost.
+    if (m_searching && m_damagedSinceSearch && !(state == Follows && number == *m_searching)
+        && !isWhole(*m_searching))
+        m_lost.insert(*m_searching);
+    m_damagedSinceSearch = false;
     switch (state) {
     case Searching:
         m_searching = number;
         return message(tr("正在检索编号") + QString::number(number) + tr(" 的图片"));
     case Follows:
         return follows(number, size);
-    case End:
+    case PicturesEnd:
         qDebug() << "结束" << number;
         return endOfRequest(false);
     default:
@@ -159,14 +173,17 @@ PictureEvents_T PictureDownload::header(const QByteArray &data)
 int PictureDownload::slotFor(int number)
 {
     for (int i = 0; i < m_slots.size(); ++i) {
-        if (m_slots.at(i).number == number && m_slots.at(i).state == State::Failed)
+        if (m_slots.at(i).number == number && m_slots.at(i).state == State::Failed) {
+            m_lost.remove(number);
             return i;
+        }
     }
     // The first request takes every picture, two of one number too; asked again, only the
     // pictures still missing count.
     const bool alreadyWhole = std::any_of(m_slots.cbegin(), m_slots.cend(),
         [number](const Slot &slot) { return slot.number == number && slot.state != State::Failed; });
-    const bool wanted = m_askingInitial ? m_round == 0 || !alreadyWhole : m_lost.contains(number);
+    const bool wanted
+        = m_askingInitial ? m_round == 0 || !alreadyWhole : m_lost.contains(number) && !alreadyWhole;
     if (wanted) {
         Slot slot;
         slot.number = number;
@@ -181,14 +198,16 @@ int PictureDownload::slotFor(int number)
 PictureEvents_T PictureDownload::follows(int number, qint64 size)
 {
     m_searching.reset();
+    m_attemptLast = number;
+    // An answer to another request: its chunks are dropped.
     if (number < m_asked.first || number > m_asked.second) {
-        noteDamage();
-        m_current = kDiscard;
+        m_damaged = true;
+        discardUpTo(size);
         return ignoredFrame();
     }
     const int slot = slotFor(number);
     if (slot < 0) {
-        m_current = kDiscard;
+        discardUpTo(size);
         return ignoredFrame();
     }
     Slot &picture = m_slots[slot];
@@ -206,6 +225,7 @@ PictureEvents_T PictureDownload::follows(int number, qint64 size)
         return ignoredFrame();
     }
     picture.state = State::Receiving;
+    m_chunkRepeated = false;
     picture.receiving.bytes.reserve(int(qMin(size, kReserveAtOnce)));
     PictureEvents_T events
         = message(m_round == 0 ? tr("正在读取编号%1 的图片（第 %2 张）").arg(number).arg(slot + 1)
@@ -217,15 +237,24 @@ PictureEvents_T PictureDownload::follows(int number, qint64 size)
 
 PictureEvents_T PictureDownload::chunk(const QByteArray &data)
 {
-    if (m_current == kDiscard)
-        return {};
-    if (m_current < 0) {
-        // Its picture header was lost: the number searched for last, if any, names it.
-        if (m_searching)
-            m_lost.insert(*m_searching);
-        else
+    // More than the dropped picture can hold: the next picture's chunks, its headers lost.
+    if (m_current == kDiscard) {
+        m_discardRoom -= data.size() - 1;
+        if (m_discardRoom < 0) {
             m_unplacedChunks = true;
-        noteDamage();
+            m_damaged = true;
+        }
+        return {};
+    }
+    if (m_current < 0) {
+        // Its picture header was lost: the number searched for last, if any, names it (a picture
+        // that came whole in an earlier round is not wanted again). After a damaged frame they
+        // may as well be a later picture's, whose headers were both lost.
+        if (m_searching && !isWhole(*m_searching))
+            m_lost.insert(*m_searching);
+        if (!m_searching || m_damagedSinceSearch)
+            m_unplacedChunks = true;
+        m_damaged = true;
         return ignoredFrame();
     }
     Slot &picture = m_slots[m_current];
@@ -240,8 +269,22 @@ PictureEvents_T PictureDownload::chunk(const QByteArray &data)
         m_damaged = true;
         return {};
     }
+    // A BMP file begins with "BM": an attempt whose first chunk does not lost its first chunk
+    // without a trace, and the size of its chunks (the holes a damaged one leaves) is unknown.
+    if (received.bytes.isEmpty() && !data.mid(1).startsWith("BM")) {
+        qDebug() << "picture" << picture.number << "lost its first chunk";
+        dropCurrentAttempt(State::Failed);
+        m_discardRoom = 0;
+        m_damaged = true;
+        return {};
+    }
     if (picture.chunkSize == 0)
         picture.chunkSize = size;
+    m_chunkRepeated = m_chunkRepeated
+        || (received.bytes.size() >= size && received.holes.isEmpty()
+            && std::memcmp(received.bytes.constData() + received.bytes.size() - size, data.constData() + 1,
+                   size_t(size))
+                == 0);
     received.bytes.append(data.constData() + 1, size);
     PictureEvents_T events;
     events.percent = progressPercent(received.bytes.size(), picture.announced);
@@ -252,7 +295,7 @@ PictureEvents_T PictureDownload::chunk(const QByteArray &data)
 // An attempt that came to the announced size (holes included) joins what earlier attempts
 // gave; the picture is whole once no hole is left, and a picture only once its BMP header
 // fits its bytes.
-void PictureDownload::closeCurrent()
+void PictureDownload::closeCurrent(Closed closed)
 {
     if (m_current < 0) {
         m_current = -1;
@@ -260,6 +303,14 @@ void PictureDownload::closeCurrent()
     }
     Slot &picture = m_slots[m_current];
     m_current = -1;
+    // Holes of an attempt that came to the announced size were its own chunks.
+    if (picture.receiving.bytes.size() != picture.announced && m_holeInCurrent)
+        m_unresolvedDamage = true;
+    m_holeInCurrent = false;
+    // Cut off by silence or a closed port after a chunk came twice: the size may match only
+    // because the real last chunk never came.
+    if (closed == Closed::CutOff && m_chunkRepeated)
+        picture.receiving.bytes.clear();
     if (picture.receiving.bytes.size() != picture.announced) {
         qDebug() << "picture" << picture.number << "short:" << picture.receiving.bytes.size() << "of"
                  << picture.announced << "bytes";
@@ -278,11 +329,22 @@ void PictureDownload::closeCurrent()
         picture.kept = PictureBytes();
 }
 
+bool PictureDownload::isWhole(int number) const
+{
+    return std::any_of(m_slots.cbegin(), m_slots.cend(),
+        [number](const Slot &slot) { return slot.number == number && slot.state == State::Whole; });
+}
+
+// A picture that came whole in any round is received, whatever later attempts of its number gave.
 QList<int> PictureDownload::neededNumbers() const
 {
-    QList<int> needed = m_lost.values();
+    QList<int> needed;
+    for (const int number : m_lost) {
+        if (!isWhole(number))
+            needed.append(number);
+    }
     for (const Slot &slot : m_slots) {
-        if (slot.state == State::Failed && !needed.contains(slot.number))
+        if (slot.state == State::Failed && !needed.contains(slot.number) && !isWhole(slot.number))
             needed.append(slot.number);
     }
     std::sort(needed.begin(), needed.end());
@@ -293,7 +355,7 @@ PictureEvents_T PictureDownload::stalled(bool heard)
 {
     if (!m_running)
         return {};
-    closeCurrent();
+    closeCurrent(Closed::CutOff);
     if (heard)
         return endOfRequest(true);
     return finish(TransferResult::Interrupted, InterruptCause::Stalled);
@@ -303,14 +365,22 @@ PictureEvents_T PictureDownload::interrupt(InterruptCause cause)
 {
     if (!m_running)
         return {};
-    closeCurrent();
+    closeCurrent(Closed::CutOff);
     return finish(TransferResult::Interrupted, cause);
 }
 
 PictureEvents_T PictureDownload::endOfRequest(bool implied)
 {
-    if (implied)
-        noteDamage();
+    m_unplacedChunks = m_unplacedChunks || (m_askingInitial && m_unresolvedDamage);
+    // Without its end header nobody knows what else the request would have brought: the
+    // picture searched for last, and for the first request any picture after it.
+    m_afterStall = implied;
+    if (implied) {
+        noteDamage(-1);
+        if (m_searching && !isWhole(*m_searching))
+            m_lost.insert(*m_searching);
+        m_unplacedChunks = m_unplacedChunks || m_askingInitial;
+    }
     if (!m_runsToAsk.isEmpty())
         return nextRequest();
     const QList<int> needed = neededNumbers();
@@ -320,9 +390,11 @@ PictureEvents_T PictureDownload::endOfRequest(bool implied)
         return implied ? finish(TransferResult::Interrupted, InterruptCause::Stalled)
                        : finish(TransferResult::Incomplete);
     ++m_round;
-    // Chunks nobody can name: the first request once more, keeping what is whole.
+    // Chunks nobody can name, or the first request cut short: the first request once more,
+    // keeping what is whole.
     if (m_unplacedChunks) {
         m_unplacedChunks = false;
+        m_unplacedSeen = true;
         return nextRequest();
     }
     for (const int number : needed) {
@@ -340,14 +412,20 @@ PictureEvents_T PictureDownload::nextRequest()
     m_askingInitial = m_runsToAsk.isEmpty();
     if (m_askingInitial) {
         events.request = m_initialRequest;
+        m_asked = Protocol::rangeOf(m_initialRequest).value_or(Run { 0, 0xFFFF });
     } else {
         const Run run = m_runsToAsk.takeFirst();
         m_asked = run;
-        events.request = rangePayload(run.first, run.second);
+        events.request = Protocol::pictureRange(run.first, run.second);
     }
     m_damaged = false;
     m_current = -1;
     m_searching.reset();
+    m_attemptEnded = false;
+    m_attemptBegun = false;
+    m_attemptLast = -1;
+    m_unresolvedDamage = false;
+    m_holeInCurrent = false;
     return events;
 }
 
@@ -361,6 +439,12 @@ PictureEvents_T PictureDownload::finish(TransferResult result, InterruptCause ca
     m_outcome.result = result;
     m_outcome.cause = cause;
     m_outcome.missing = neededNumbers();
+    // Announced as searched for, its picture never came.
+    if (result == TransferResult::Interrupted && m_searching && !isWhole(*m_searching)
+        && !m_outcome.missing.contains(*m_searching)) {
+        m_outcome.missing.append(*m_searching);
+        std::sort(m_outcome.missing.begin(), m_outcome.missing.end());
+    }
     for (const Slot &slot : m_slots) {
         if (slot.state == State::Whole)
             ++m_outcome.received;
@@ -368,6 +452,17 @@ PictureEvents_T PictureDownload::finish(TransferResult result, InterruptCause ca
             m_outcome.refused.append(slot.number);
     }
     m_outcome.expected = m_outcome.received + m_outcome.missing.size() + m_outcome.refused.size();
+    m_outcome.unnamedLost = result != TransferResult::Complete
+        && (m_unplacedChunks || m_unplacedSeen || (m_askingInitial && m_unresolvedDamage));
+    // The end of the pictures asked for never came: more may follow the last one.
+    if (result == TransferResult::Interrupted && m_askingInitial && !m_attemptEnded) {
+        m_outcome.moreMayFollow = true;
+        m_outcome.stoppedAfter = m_attemptLast;
+    } else if (result == TransferResult::Interrupted && !m_initialEnded) {
+        m_outcome.moreMayFollow = true;
+        for (const Slot &slot : m_slots)
+            m_outcome.stoppedAfter = qMax(m_outcome.stoppedAfter, slot.number);
+    }
     PictureEvents_T events = message(QString(kBlankMessageSize, QLatin1Char(' ')));
     events.finished = true;
     if (result == TransferResult::Complete)
@@ -395,12 +490,13 @@ QList<QByteArray> PictureDownload::pictures() const
     return pictures;
 }
 
-ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data)
+ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data, qint64 now)
 {
     Events events;
-    if (byteAt(data, 0) == kHeader)
+    m_progressAt = now;
+    if (byteAt(data, 0) == kPictureHeader)
         return header(data);
-    if (byteAt(data, 0) != kChunk || !m_receiving)
+    if (byteAt(data, 0) != kPictureChunk || !m_receiving)
         return events;
     const int size = data.size() - 1;
     if (m_bytes.size() + size > m_announced) {
@@ -415,6 +511,17 @@ ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data)
     return events;
 }
 
+ScreenshotReceiver::Events ScreenshotReceiver::tick(qint64 now, int stallMs)
+{
+    Events events;
+    if (!m_receiving || now - m_progressAt < stallMs)
+        return events;
+    m_receiving = false;
+    m_bytes.clear();
+    events.problem = Problem::Short;
+    return events;
+}
+
 ScreenshotReceiver::Events ScreenshotReceiver::header(const QByteArray &data)
 {
     const QByteArray nameField = data.mid(2, kScreenshotNameSize);
@@ -425,7 +532,7 @@ ScreenshotReceiver::Events ScreenshotReceiver::header(const QByteArray &data)
 
     Events events;
     const quint8 state = byteAt(data, 1);
-    if (state == ScreenshotStart) {
+    if (state == Protocol::ScreenshotStart) {
         m_name = name;
         m_bytes.clear();
         m_receiving = fitsAnnouncement(size);
@@ -436,7 +543,7 @@ ScreenshotReceiver::Events ScreenshotReceiver::header(const QByteArray &data)
         m_announced = size;
         m_bytes.reserve(int(qMin(size, kReserveAtOnce)));
         events.percent = 1;
-    } else if (state == ScreenshotEnd && m_receiving) {
+    } else if (state == Protocol::ScreenshotEnd && m_receiving) {
         return end();
     }
     return events;

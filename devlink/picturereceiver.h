@@ -57,8 +57,8 @@ public:
 
     // A header (at least 8 data bytes) or a chunk of the stored-picture transfer.
     PictureEvents_T accept(const QByteArray &data);
-    // A frame of the exchange failed its checks.
-    void noteDamage();
+    // A frame of the exchange failed its checks: `bytes` long (-1 unknown).
+    void noteDamage(int bytes);
     PictureEvents_T stalled(bool heard);
     PictureEvents_T interrupt(InterruptCause cause);
 
@@ -80,17 +80,21 @@ private:
     };
     using Run = QPair<quint16, quint16>;
     static constexpr int kDiscard = -2; // chunks of a picture that is not wanted
+    static constexpr int kLargestChunkOverhead = 8; // long header, command, sub-code, sum
 
     PictureEvents_T header(const QByteArray &data);
     PictureEvents_T follows(int number, qint64 size);
     PictureEvents_T chunk(const QByteArray &data);
     int slotFor(int number);
-    void closeCurrent();
+    enum class Closed { ByHeader, CutOff };
+    void closeCurrent(Closed closed);
     void dropCurrentAttempt(State state);
+    void discardUpTo(qint64 room);
     PictureEvents_T endOfRequest(bool implied);
     PictureEvents_T nextRequest();
     PictureEvents_T finish(TransferResult result, InterruptCause cause = InterruptCause::None);
     QList<int> neededNumbers() const;
+    bool isWhole(int number) const;
 
     bool m_running = false;
     QByteArray m_initialRequest;
@@ -98,10 +102,21 @@ private:
     Run m_asked { 0, 0xFFFF };
     QList<Slot> m_slots;
     int m_current = -1; // the slot chunks go to, -1 none, kDiscard dropped quietly
+    qint64 m_discardRoom = 0; // bytes the picture whose chunks are dropped may still have
     std::optional<int> m_searching; // announced as searched, its picture header not come yet
+    bool m_damagedSinceSearch = false;
+    bool m_unresolvedDamage = false; // a frame lost that may have been a whole picture's
+    bool m_holeInCurrent = false; // the attempt being received lost a chunk
+    bool m_chunkRepeated = false; // ... or got two equal chunks in a row
     QSet<int> m_lost; // numbers whose picture header was lost (their chunks came without one)
     bool m_unplacedChunks = false; // chunks came that no announced number can claim
     bool m_damaged = false;
+    bool m_initialEnded = false; // the end (or "no pictures") of the first request came
+    bool m_attemptEnded = false; // ... of the request in flight
+    bool m_attemptBegun = false; // a header of the answer to the request in flight came
+    bool m_afterStall = false; // the request in flight went out after a stall
+    int m_attemptLast = -1; // the last picture announced in answer to the request in flight
+    bool m_unplacedSeen = false; // the first request was asked again for chunks nobody could name
     int m_round = 0;
     QList<Run> m_runsToAsk;
     TransferOutcome_T m_outcome;
@@ -120,7 +135,10 @@ public:
         Problem problem = Problem::None; // given up
     };
 
-    Events accept(const QByteArray &data);
+    // A frame at `now` (milliseconds on any steady clock).
+    Events accept(const QByteArray &data, qint64 now = 0);
+    // A screenshot begun that got no new bytes for `stallMs` is given up (Problem::Short).
+    Events tick(qint64 now, int stallMs);
     const QString &name() const { return m_name; }
     const QByteArray &bytes() const { return m_bytes; }
 
@@ -132,6 +150,7 @@ private:
     qint64 m_announced = 0;
     QByteArray m_bytes;
     bool m_receiving = false;
+    qint64 m_progressAt = 0;
 };
 
 // received x 100 / announced in 64 bits (a picture length fills 32 bits), 0 for an

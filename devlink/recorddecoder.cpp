@@ -1,6 +1,7 @@
 #include "recorddecoder.h"
 
 #include "codetables.h"
+#include "protocol.h"
 
 #include <QDate>
 #include <QTime>
@@ -11,15 +12,8 @@ namespace {
 
 constexpr int kValueTextSize = 6;
 
-quint8 byteAt(const QByteArray &data, int i)
-{
-    return static_cast<quint8>(data.at(i));
-}
-
-quint16 wordAt(const QByteArray &data, int i)
-{
-    return static_cast<quint16>(byteAt(data, i) * 256 + byteAt(data, i + 1));
-}
+using Protocol::byteAt;
+using Protocol::wordAt;
 
 // The instrument's usual texts (" 450.0", "-12.5 ") without the general parser: at most
 // six digits make an exact mantissa, and one correctly rounded division by an exact

@@ -1,29 +1,10 @@
 #include "recorddownload.h"
 
+#include "protocol.h"
+
 #include <algorithm>
 
 namespace {
-
-constexpr char kRecordsGroup = 0x31;
-constexpr char kRangeRequest = 0x02;
-constexpr int kRangeRequestSize = 6;
-
-quint16 wordAt(const QByteArray &data, int i)
-{
-    return static_cast<quint16>(static_cast<quint8>(data.at(i)) * 256 + static_cast<quint8>(data.at(i + 1)));
-}
-
-QByteArray rangePayload(quint16 first, quint16 last)
-{
-    QByteArray payload;
-    payload.append(kRecordsGroup);
-    payload.append(kRangeRequest);
-    for (const quint16 number : { first, last }) {
-        payload.append(static_cast<char>(number >> 8));
-        payload.append(static_cast<char>(number & 0xFF));
-    }
-    return payload;
-}
 
 template <typename Run> QList<Run> runsOf(const QList<int> &numbers)
 {
@@ -50,11 +31,8 @@ void RecordDownload::start(const QByteArray &request)
     m_running = true;
     m_askingInitial = true;
     m_initialRequest = request;
-    if (request.size() >= kRangeRequestSize && request.at(1) == kRangeRequest) {
-        const quint16 first = wordAt(request, 2);
-        const quint16 last = wordAt(request, 4);
-        m_asked = { qMin(first, last), qMax(first, last) };
-    }
+    if (const auto range = Protocol::rangeOf(request))
+        m_asked = *range;
 }
 
 // The numbers a header carries must agree with each other, with what was asked for and,
@@ -78,7 +56,11 @@ bool RecordDownload::acceptHeader(const RecordHeader_T &header)
     if (!m_running)
         return false;
     if (!isPlausible(header)) {
+        // Perhaps the late answer to an earlier request: then the empty answers seen so far may
+        // have been the ends of other requests too, and prove no gap in the numbers.
         noteDamage();
+        m_answeredEmpty.clear();
+        m_notStored.clear();
         return false;
     }
     if (!m_rangeKnown) {
@@ -133,14 +115,10 @@ void RecordDownload::countPresentInAsked()
         ++m_presentInAsked;
 }
 
-RecordDownload::Step RecordDownload::afterNewRecord()
+bool RecordDownload::requestAnsweredInFull() const
 {
     const Run asked = askedWithinRange();
-    if (!m_running || !m_rangeKnown || m_presentInAsked < asked.second - asked.first + 1)
-        return {};
-    Step step = endOfRequest(false);
-    step.endStillDue = true;
-    return step;
+    return m_running && m_rangeKnown && m_presentInAsked >= asked.second - asked.first + 1;
 }
 
 // The damaged frame may have been the values frame of the header waiting: the next values
@@ -160,12 +138,22 @@ RecordDownload::Step RecordDownload::acceptEnd()
     return endOfRequest(false);
 }
 
+RecordDownload::Step RecordDownload::endWithoutEndFrame()
+{
+    if (!m_running)
+        return {};
+    m_endOwed = true;
+    return endOfRequest(false);
+}
+
 RecordDownload::Step RecordDownload::stalled(bool heard)
 {
     if (!m_running)
         return {};
-    if (heard)
+    if (heard) {
+        m_endOwed = true;
         return endOfRequest(true);
+    }
     // Silence: the end frame may have been the last thing lost.
     if (m_rangeKnown && m_runsToAsk.isEmpty() && missingNumbers().isEmpty())
         return finish(TransferResult::Complete);
@@ -192,7 +180,7 @@ RecordDownload::Step RecordDownload::endOfRequest(bool implied)
     // A run asked for again that comes back empty and undamaged twice is not stored: the
     // instrument's numbers have a gap there. Once is not enough: an end frame sent twice
     // looks just like the empty answer to the request that went out after the first.
-    if (!m_askingInitial && m_headersInRequest == 0 && !m_damaged) {
+    if (!m_askingInitial && m_headersInRequest == 0 && !m_damaged && !m_endOwed) {
         if (m_answeredEmpty.contains(m_asked))
             m_notStored.append(m_asked);
         else
@@ -205,7 +193,10 @@ RecordDownload::Step RecordDownload::endOfRequest(bool implied)
     const InterruptCause cause = implied ? InterruptCause::Stalled : InterruptCause::None;
     if (!m_rangeKnown) {
         // No header came through: either there are no records, or all their headers were lost.
-        if (!m_damaged)
+        // A bare end frame after an answer that was damaged proves nothing: it may be the late
+        // end of that answer.
+        m_everDamaged = m_everDamaged || m_damaged;
+        if (!m_everDamaged)
             return finish(TransferResult::Complete);
         if (m_round == kRefetchRounds)
             return finish(unfinished, cause);
@@ -229,10 +220,11 @@ RecordDownload::Step RecordDownload::nextRequest()
     m_askingInitial = m_runsToAsk.isEmpty();
     if (m_askingInitial) {
         step.request = m_initialRequest;
+        m_asked = Protocol::rangeOf(m_initialRequest).value_or(Run { 0, 0xFFFF });
     } else {
         const Run run = m_runsToAsk.takeFirst();
         m_asked = run;
-        step.request = rangePayload(run.first, run.second);
+        step.request = Protocol::recordRange(run.first, run.second);
     }
     m_damaged = false;
     m_headersInRequest = 0;

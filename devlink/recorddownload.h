@@ -38,15 +38,13 @@ public:
     {
         QByteArray request; // a payload to send, when not empty
         bool finished = false; // the outcome is decided
-        // The request in flight had every record it asked for before its end frame came: that
-        // end frame is still on its way and answers nothing any more.
-        bool endStillDue = false;
     };
 
     bool isRunning() const { return m_running; }
 
-    // A request went out: 31 01 01 (every record) or 31 02 first last.
+    // A request goes out: 31 01 01 (every record) or 31 02 first last.
     void start(const QByteArray &request);
+    const QByteArray &initialRequest() const { return m_initialRequest; }
     // Idle, nothing kept.
     void clear();
 
@@ -54,12 +52,13 @@ public:
     bool acceptHeader(const RecordHeader_T &header);
     enum class Values { NewRecord, Repeated, Orphan, Ignored };
     Values acceptValues(const QByteArray &data);
-    // After a new record: once the request in flight has every record it asked for, there is
-    // no need to wait for its end frame (which may be lost on the line too).
-    Step afterNewRecord();
+    // The request in flight has every record it asked for: only its end frame is still due.
+    bool requestAnsweredInFull() const;
     // The record number of the last values frame accepted.
     quint16 lastNumber() const { return m_lastNumber; }
     Step acceptEnd();
+    // The request in flight is over although its end frame did not come (it may still come).
+    Step endWithoutEndFrame();
     // A frame of the exchange failed its checks: something of it was lost.
     void noteDamage();
     // No progress for the stall time; `heard`: bytes arrived since the last progress.
@@ -99,6 +98,10 @@ private:
     int m_round = 0;
     QList<Run> m_runsToAsk; // the rest of this round
     bool m_damaged = false; // something of the request in flight was lost
+    bool m_everDamaged = false; // ... of any request while no header came through
+    // A request ended without its end frame: a bare end frame may be that one, late, and is
+    // no proof that a run of numbers is not stored.
+    bool m_endOwed = false;
     int m_headersInRequest = 0;
     int m_presentInAsked = 0; // records of the request in flight already here
     quint16 m_lastNumber = 0;

@@ -248,6 +248,9 @@ void Serial::SerialImpl::openUnlocked()
         releasePort(false);
         throw;
     }
+    // A pseudo-terminal keeps what nobody read between two opens, and so may a USB adapter:
+    // bytes of an earlier exchange must not answer the first request of this one.
+    ::tcflush(fd, TCIFLUSH);
     is_open = true;
 }
 

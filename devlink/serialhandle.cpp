@@ -12,41 +12,6 @@ namespace {
 constexpr int kStatePollMs = 20;
 constexpr int kBaudRate = 256000;
 
-// Response command bytes.
-constexpr quint8 kLiveReading = 0x01;
-constexpr quint8 kSettingsBlock = 0x02;
-constexpr quint8 kRecordHeader = 0x03;
-constexpr quint8 kRecordValues = 0x04;
-constexpr quint8 kScreenshot = 0x32;
-constexpr quint8 kStoredPicture = 0x33;
-
-constexpr char kRecordMarker = '=';
-constexpr char kDownloadEnd = 0x00;
-constexpr quint8 kPictureHeader = 0x10;
-constexpr quint8 kPictureChunk = 0x20;
-
-constexpr int kLiveReadingSize = 11;
-constexpr int kSettingsBlockSize = 15;
-constexpr int kRecordHeaderSize = 19;
-constexpr int kRecordValuesSize = 7;
-constexpr int kScreenshotHeaderSize = 26;
-constexpr int kStoredPictureHeaderSize = 8;
-
-const QByteArray kReadSettings = QByteArray::fromHex("304e");
-const QByteArray kAllRecords = QByteArray::fromHex("310101");
-const QByteArray kAllPictures = QByteArray::fromHex("330101");
-const QByteArray kPictureNumbers = QByteArray::fromHex("330102");
-constexpr quint8 kPicturesEndState = 0x03;
-constexpr quint8 kNoPicturesState = 0xFF;
-constexpr int kRangeRequestSize = 6;
-
-// A stored-picture header that closes a request: the end of the pictures, or none there.
-bool endsPictureRequest(const QByteArray &header)
-{
-    const auto state = static_cast<quint8>(header.at(1));
-    return state == kPicturesEndState || state == kNoPicturesState;
-}
-
 SerialThreadOptions_T mainProgramTimings()
 {
     SerialThreadOptions_T options;
@@ -54,11 +19,6 @@ SerialThreadOptions_T mainProgramTimings()
     options.passPauseUs = 50;
     options.quietChecks = 20;
     return options;
-}
-
-bool isRangeRequest(const QByteArray &payload, char group)
-{
-    return payload.size() >= kRangeRequestSize && payload.at(0) == group && payload.at(1) == 0x02;
 }
 
 SerialHandle::ConnectResult resultOfOpenError(int error)
@@ -87,19 +47,10 @@ SerialHandle::SerialHandle(const QString &name, QObject *parent)
     , m_timer(new QTimer(this))
     , m_portLister(&systemSerialPorts)
     , m_portCache(&systemSerialPorts, &systemPortsStamp)
-    , m_recordsWatch(new TransferWatch(this))
-    , m_picturesWatch(new TransferWatch(this))
-    , m_settingsWatch(new TransferWatch(this))
 {
     qRegisterMetaType<TransferOutcome_T>();
-    connect(m_recordsWatch, &TransferWatch::stalled, this,
-        [this](bool heard) { applyRecordStep(m_records.stalled(heard)); });
-    connect(m_picturesWatch, &TransferWatch::stalled, this,
-        [this](bool heard) { applyPictureEvents(m_pictures.stalled(heard)); });
-    connect(m_settingsWatch, &TransferWatch::stalled, this, [this] {
-        if (m_readingSettings)
-            finishSettingsRead(TransferResult::Interrupted, InterruptCause::Stalled);
-    });
+    m_clock.start();
+    setStallTimeout(kStallMs);
     connect(m_timer, &QTimer::timeout, this, &SerialHandle::handleTimeOut_RX);
     m_timer->start(kStatePollMs);
     connect(m_thread, &SerialThread::error, this, &SerialHandle::handleErrorinfo, Qt::QueuedConnection);
@@ -150,30 +101,77 @@ bool SerialHandle::writeFrame(const QByteArray &payload)
     return m_thread->write(frame) == frame.size();
 }
 
+// The hex-text entry point: a request of an exchange starts that exchange.
 bool SerialHandle::send(const QByteArray &payload)
 {
-    if (!writeFrame(payload))
+    using Protocol::Request;
+    switch (Protocol::requestOf(payload)) {
+    case Request::ReadSettings:
+        return readSettings();
+    case Request::AllRecords:
+    case Request::RecordRange:
+        return readRecords(payload);
+    case Request::AllPictures:
+    case Request::PictureRange:
+        return readPictures(payload);
+    case Request::StoredRecordNumbers:
+        return askStoredNumbers(TransferKind::RecordNumbers);
+    case Request::StoredPictureNumbers:
+        return askStoredNumbers(TransferKind::PictureNumbers);
+    case Request::Other:
+        break;
+    }
+    return writeFrame(payload);
+}
+
+bool SerialHandle::readRecords(const QByteArray &request)
+{
+    m_records.setRequest(request);
+    if (!startExchange(m_records))
         return false;
-    startTransferFor(payload);
+    emit transferStarted(TransferKind::Records);
     return true;
 }
 
-void SerialHandle::startTransferFor(const QByteArray &payload)
+bool SerialHandle::readPictures(const QByteArray &request)
 {
-    if (payload == kAllRecords || isRangeRequest(payload, 0x31)) {
-        m_records.start(payload);
-        m_recordsWatch->start(m_stallMs);
-        emit transferStarted(TransferKind::Records);
-    } else if (payload == kAllPictures || isRangeRequest(payload, 0x33)) {
-        m_pictures.start(payload);
-        m_picturesWatch->start(m_stallMs);
-        emit transferStarted(TransferKind::Pictures);
-    } else if (payload == kPictureNumbers) {
-        m_pictureReportDue = true;
-    } else if (payload == kReadSettings) {
-        m_readingSettings = true;
-        m_settingsWatch->start(m_stallMs);
-    }
+    m_pictures.setRequest(request);
+    if (!startExchange(m_pictures))
+        return false;
+    emit transferStarted(TransferKind::Pictures);
+    return true;
+}
+
+bool SerialHandle::askStoredNumbers(TransferKind kind)
+{
+    return startExchange(kind == TransferKind::PictureNumbers ? m_pictureNumbers : m_recordNumbers);
+}
+
+bool SerialHandle::readSettings()
+{
+    m_settings.setWritten(std::nullopt);
+    return startExchange(m_settings);
+}
+
+// A request written while the port is closed starts nothing.
+bool SerialHandle::startExchange(Exchange &exchange)
+{
+    if (!isOpen())
+        return false;
+    exchange.abandon();
+    apply(exchange, exchange.start(m_clock.elapsed()));
+    return exchange.isRunning();
+}
+
+void SerialHandle::setStallTimeout(int ms)
+{
+    for (Exchange *exchange : exchanges())
+        exchange->setStallMs(ms);
+}
+
+QList<Exchange *> SerialHandle::exchanges()
+{
+    return { &m_records, &m_pictures, &m_recordNumbers, &m_pictureNumbers, &m_settings };
 }
 
 bool SerialHandle::isTransferRunning() const
@@ -226,34 +224,30 @@ SerialHandle::ConnectResult SerialHandle::connectDevice(int vendorId, int produc
     open(m_lastPort);
     if (!isOpen())
         return resultOfOpenError(lastOpenError());
-    send(kReadSettings);
+    readSettings();
     return ConnectResult::Connected;
 }
 
-void SerialHandle::sendSettings(const SettingsPanel_T &panel)
+bool SerialHandle::sendSettings(const SettingsPanel_T &panel)
 {
-    const QList<SettingsWrite_T> writes = settingsWritePayloads(panel);
-    for (const SettingsWrite_T &write : writes) {
+    for (const SettingsWrite_T &write : settingsWritePayloads(panel))
         qDebug().noquote() << write.label << QString::fromLatin1(write.payload.toHex());
-        writeFrame(write.payload);
-    }
-    m_writtenSettings = panel;
-    send(kReadSettings);
+    m_settings.setWritten(panel);
+    return startExchange(m_settings);
 }
 
 void SerialHandle::clearReaddataList()
 {
-    m_records.clear();
-    m_recordsWatch->stop();
+    m_records.abandon();
     qDebug() << "clearReaddataList";
 }
 
 void SerialHandle::clearPictureState()
 {
-    m_pictures.clear();
-    m_picturesWatch->stop();
+    m_pictures.abandon();
 }
 
+// Also the exchanges' clock: each acts on a deadline that has come.
 void SerialHandle::handleTimeOut_RX()
 {
     const bool open = isOpen();
@@ -265,11 +259,15 @@ void SerialHandle::handleTimeOut_RX()
         return;
     }
     m_wasOpen = open;
+    const qint64 now = m_clock.elapsed();
+    for (Exchange *exchange : exchanges())
+        apply(*exchange, exchange->tick(now));
+    applyScreenshot(m_screenshot.tick(now, m_records.stallMs()));
     emit updateCOMInfo(open ? 1 : 0);
 }
 
-// A frame begun before the port closed can never be completed, and nothing more of a
-// transfer will come.
+// A frame begun before the port closed can never be completed, and nothing more of an
+// exchange will come.
 void SerialHandle::portClosed()
 {
     // A click on "连接" may have opened it again meanwhile: then nothing ended.
@@ -279,14 +277,8 @@ void SerialHandle::portClosed()
     const InterruptCause cause = m_closeRequested ? InterruptCause::Cancelled : InterruptCause::Disconnected;
     // A transfer cut off tells the user itself; otherwise the lost connection does.
     const bool transferCutOff = isTransferRunning();
-    if (m_records.isRunning()) {
-        m_records.interrupt(cause);
-        finishRecords();
-    }
-    if (m_pictures.isRunning())
-        applyPictureEvents(m_pictures.interrupt(cause));
-    if (m_readingSettings)
-        finishSettingsRead(TransferResult::Interrupted, cause);
+    for (Exchange *exchange : exchanges())
+        apply(*exchange, exchange->interrupt(cause));
     if (!m_closeRequested && !transferCutOff)
         emit connectionLost();
     emit updateCOMInfo(0);
@@ -306,226 +298,116 @@ void SerialHandle::handleWrite_Rx(QByteArray s)
 void SerialHandle::handleRead_RX(QByteArray s, QDateTime time_raw)
 {
     Q_UNUSED(time_raw)
-    m_askedDuringBurst = false;
-    const QList<QByteArray> slices = m_splitter.feed(s);
+    const qint64 now = m_clock.elapsed();
+    for (Exchange *exchange : exchanges())
+        exchange->heard(now);
+    const QList<QByteArray> slices = m_splitter.feedMarkingNoise(s);
     for (const QByteArray &slice : slices) {
-        if (const auto frame = FrameCodec::parseFrame(slice))
-            dispatch(slice, *frame);
+        const auto frame = slice.isEmpty() ? std::nullopt : FrameCodec::parseFrame(slice);
+        if (frame)
+            dispatch(slice, *frame, now);
         else
-            noteDamage();
+            damaged(now, slice.isEmpty() ? -1 : slice.size());
+    }
+    if (m_splitter.heldBytes() > 0) {
+        for (Exchange *exchange : exchanges())
+            exchange->heldIncomplete();
     }
 }
 
-// A frame failed its checks: it may have belonged to any transfer running.
-void SerialHandle::noteDamage()
+// Something was lost: it may have belonged to any exchange running.
+void SerialHandle::damaged(qint64 now, int bytes)
 {
-    m_records.noteDamage();
-    m_pictures.noteDamage();
-    m_recordsWatch->heard();
-    m_picturesWatch->heard();
+    for (Exchange *exchange : exchanges())
+        apply(*exchange, exchange->damaged(now, bytes));
 }
 
-void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &frame)
+void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &frame, qint64 now)
 {
     const QByteArray &data = frame.data;
     switch (frame.command) {
-    case kLiveReading:
-        if (data.size() >= kLiveReadingSize)
+    case Protocol::LiveReading:
+        if (data.size() >= Protocol::kLiveReadingSize)
             emit updateLiveData(decodeLiveReading(data));
+        return;
+    case Protocol::SettingsBlock:
+        emit updateSetting(data);
         break;
-    case kSettingsBlock:
-        handleSettingsBlock(data);
+    case Protocol::RecordHeader:
+        if (data.at(0) == Protocol::kRecordMarker && data.size() >= Protocol::kRecordHeaderSize) {
+            const RecordHeader_T header = parseRecordHeader(data);
+            emit updateStartEndNumber(header.startNumber, header.endNumber);
+        }
         break;
-    case kRecordHeader:
-        handleRecordFrame(data);
-        break;
-    case kRecordValues:
-        handleValuesFrame(data);
-        break;
-    case kScreenshot:
-        handleScreenshotFrame(data);
-        break;
-    case kStoredPicture:
-        handlePictureFrame(slice, data);
+    case Protocol::Screenshot:
+        handleScreenshotFrame(data, now);
+        return;
+    case Protocol::StoredPicture:
+        if (Protocol::byteAt(data, 0) == Protocol::kPictureHeader
+            && data.size() < Protocol::kStoredPictureHeaderSize) {
+            FrameCodec::logCheckFailure(FrameCodec::FrameCheck::BadSum, slice);
+            damaged(now, slice.size());
+            return;
+        }
         break;
     default:
         break;
     }
+    if (Exchange *owner = ownerOf(frame))
+        apply(*owner, owner->frame(frame, now));
 }
 
-void SerialHandle::handleSettingsBlock(const QByteArray &data)
+// The question for the stored numbers is answered before any transfer that follows it.
+Exchange *SerialHandle::ownerOf(const FrameCodec::Frame &frame)
 {
-    emit updateSetting(data);
-    if (data.size() < kSettingsBlockSize || !m_readingSettings)
-        return;
-    if (m_writtenSettings) {
-        const SettingsPanel_T written = *m_writtenSettings;
-        m_writtenSettings.reset();
-        emit settingsWriteChecked(settingsNotTaken(written, *parseSettingsBlock(data)));
+    for (Exchange *exchange : { static_cast<Exchange *>(&m_recordNumbers),
+             static_cast<Exchange *>(&m_pictureNumbers), static_cast<Exchange *>(&m_settings),
+             static_cast<Exchange *>(&m_records), static_cast<Exchange *>(&m_pictures) }) {
+        if (exchange->isRunning() && exchange->owns(frame))
+            return exchange;
     }
-    finishSettingsRead(TransferResult::Complete, InterruptCause::None);
+    return nullptr;
 }
 
-void SerialHandle::finishSettingsRead(TransferResult result, InterruptCause cause)
+void SerialHandle::apply(Exchange &exchange, const ExchangeStep_T &step)
 {
-    m_readingSettings = false;
-    m_writtenSettings.reset();
-    m_settingsWatch->stop();
-    TransferOutcome_T outcome;
-    outcome.kind = TransferKind::Settings;
-    outcome.result = result;
-    outcome.cause = cause;
-    outcome.received = result == TransferResult::Complete ? 1 : 0;
-    outcome.expected = 1;
-    emit transferFinished(outcome);
-}
-
-void SerialHandle::handleRecordFrame(const QByteArray &data)
-{
-    if (data.at(0) == kRecordMarker && data.size() >= kRecordHeaderSize) {
-        const RecordHeader_T header = parseRecordHeader(data);
-        m_pictureReportDue = false;
-        emit updateStartEndNumber(header.startNumber, header.endNumber);
-        m_recordsWatch->heard();
-        if (!m_records.acceptHeader(header))
-            qDebug() << "record header" << header.recordNumber << "answers no request: ignored";
-    } else if (data.at(0) == kDownloadEnd) {
-        if (takeEndStillDue()) {
-            qDebug() << "end frame of a request answered in full before: ignored";
-            return;
-        }
-        if (m_askedDuringBurst) {
-            qDebug() << "end frame read before the request just sent (a repeat): ignored";
-            return;
-        }
-        if (!m_records.isRunning()) {
-            qDebug() << "end of a download that is not running: ignored";
-            return;
-        }
-        m_recordsWatch->heard();
-        applyRecordStep(m_records.acceptEnd());
-    }
-}
-
-// The end frame of a request whose records all came is still on its way; past the stall
-// time it is taken as lost on the line.
-bool SerialHandle::takeEndStillDue()
-{
-    if (m_recordEndsDue > 0 && m_recordEndsDueSince.elapsed() > m_stallMs)
-        m_recordEndsDue = 0;
-    if (m_recordEndsDue == 0)
-        return false;
-    --m_recordEndsDue;
-    return true;
-}
-
-void SerialHandle::handleValuesFrame(const QByteArray &data)
-{
-    if (data.at(0) != kRecordMarker || data.size() < kRecordValuesSize)
-        return;
-    m_recordsWatch->heard();
-    switch (m_records.acceptValues(data)) {
-    case RecordDownload::Values::NewRecord: {
-        m_recordsWatch->progress();
-        const QString progress = m_records.progressText(m_records.lastNumber());
-        if (!progress.isEmpty())
-            emit printMsg(progress);
-        applyRecordStep(m_records.afterNewRecord());
-        break;
-    }
-    case RecordDownload::Values::Repeated:
-        qDebug() << "record" << m_records.lastNumber() << "sent again: kept once";
-        break;
-    case RecordDownload::Values::Orphan:
-        qDebug() << "values frame without its header: dropped";
-        break;
-    case RecordDownload::Values::Ignored:
-        qDebug() << "values frame answers no request: ignored";
-        break;
-    }
-}
-
-void SerialHandle::applyRecordStep(const RecordDownload::Step &step)
-{
-    if (step.endStillDue) {
-        ++m_recordEndsDue;
-        m_recordEndsDueSince.start();
-    }
-    if (!step.request.isEmpty()) {
-        qDebug() << "asking again:" << step.request.toHex();
-        writeFrame(step.request);
-        m_askedDuringBurst = true;
-        m_recordsWatch->start(m_stallMs);
+    for (const QByteArray &request : step.requests) {
+        qDebug() << "asking:" << request.toHex();
+        writeFrame(request);
     }
     if (step.finished)
-        finishRecords();
+        finished(exchange);
+    if (step.percent >= 0)
+        emit updatePicPercent(step.percent);
+    for (const QString &message : step.messages)
+        emit printMsg(message);
+    if (step.finished)
+        emit transferFinished(exchange.outcome());
 }
 
-void SerialHandle::finishRecords()
+// What goes out before the outcome: the archive, the pictures, the settings check.
+void SerialHandle::finished(Exchange &exchange)
 {
-    m_recordsWatch->stop();
-    emit printMsg(QStringLiteral("     "));
-    const TransferOutcome_T outcome = m_records.outcome();
-    if (outcome.received > 0)
+    const TransferOutcome_T &outcome = exchange.outcome();
+    if (&exchange == &m_records && outcome.received > 0)
         emit readFromDev(encodeArchive(m_records.archive()));
-    emit transferFinished(outcome);
+    else if (&exchange == &m_pictures && outcome.received > 0)
+        emit updatePic(2, m_screenshot.name());
+    else if (&exchange == &m_settings && m_settings.isWrite() && outcome.isComplete())
+        emit settingsWriteChecked(m_settings.notTaken());
 }
 
-void SerialHandle::handlePictureFrame(const QByteArray &slice, const QByteArray &data)
+void SerialHandle::handleScreenshotFrame(const QByteArray &data, qint64 now)
 {
-    const auto subCode = static_cast<quint8>(data.at(0));
-    if (subCode == kPictureHeader && data.size() < kStoredPictureHeaderSize) {
-        FrameCodec::logCheckFailure(FrameCodec::FrameCheck::BadSum, slice);
+    const quint8 subCode = Protocol::byteAt(data, 0);
+    if ((subCode != Protocol::kPictureHeader || data.size() < Protocol::kScreenshotHeaderSize)
+        && subCode != Protocol::kPictureChunk)
         return;
-    }
-    if (subCode != kPictureHeader && subCode != kPictureChunk)
-        return;
-    if (m_pictureReportDue && !m_pictures.isRunning() && subCode == kPictureHeader
-        && static_cast<quint8>(data.at(1)) == kNoPicturesState) {
-        m_pictureReportDue = false;
-        emit noPicturesStored();
-        return;
-    }
-    if (m_askedDuringBurst && subCode == kPictureHeader && endsPictureRequest(data)) {
-        qDebug() << "end of pictures read before the request just sent (a repeat): ignored";
-        return;
-    }
-    m_picturesWatch->heard();
-    const PictureEvents_T events = m_pictures.accept(data);
-    if (events.ignored)
-        qDebug() << "picture frame answers nothing outstanding: ignored";
-    applyPictureEvents(events);
+    applyScreenshot(m_screenshot.accept(data, now));
 }
 
-void SerialHandle::applyPictureEvents(const PictureEvents_T &events)
+void SerialHandle::applyScreenshot(const ScreenshotReceiver::Events &events)
 {
-    if (events.progress)
-        m_picturesWatch->progress();
-    if (!events.request.isEmpty()) {
-        qDebug() << "asking again:" << events.request.toHex();
-        writeFrame(events.request);
-        m_askedDuringBurst = true;
-        m_picturesWatch->start(m_stallMs);
-    }
-    if (events.finished) {
-        m_picturesWatch->stop();
-        if (m_pictures.outcome().received > 0)
-            emit updatePic(2, m_screenshot.name());
-    }
-    if (events.percent >= 0)
-        emit updatePicPercent(events.percent);
-    if (events.hasMessage)
-        emit printMsg(events.message);
-    if (events.finished)
-        emit transferFinished(m_pictures.outcome());
-}
-
-void SerialHandle::handleScreenshotFrame(const QByteArray &data)
-{
-    const auto subCode = static_cast<quint8>(data.at(0));
-    if ((subCode != kPictureHeader || data.size() < kScreenshotHeaderSize) && subCode != kPictureChunk)
-        return;
-    const ScreenshotReceiver::Events events = m_screenshot.accept(data);
     if (events.finished)
         emit updatePic(1, QString());
     if (events.percent >= 0)

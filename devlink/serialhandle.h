@@ -2,13 +2,14 @@
 
 #include "framesplitter.h"
 #include "measuredata.h"
-#include "picturereceiver.h"
+#include "pictureexchange.h"
 #include "portdiscovery.h"
 #include "portpoll.h"
-#include "recorddownload.h"
+#include "protocol.h"
+#include "recordexchange.h"
 #include "settingsmessages.h"
+#include "shortexchanges.h"
 #include "transferoutcome.h"
-#include "transferwatch.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -24,10 +25,12 @@ class SerialThread;
 // link worker, builds and sends request frames, turns every received frame into a
 // typed signal, and reports every 20 ms whether the port is open.
 //
-// A request for records (31 01 01, 31 02), pictures (33 01 01, 33 02) or the settings
-// (30 4E) starts a transfer with a state, a deadline and an outcome: it asks again for
-// what arrived damaged, and ends in transferFinished whatever happens (complete,
-// incomplete with what is missing, interrupted by a closed port or by a stall).
+// Every exchange (records, pictures, the stored numbers, the settings read and write) is an
+// object of its own with its state, deadlines and outcome: this connection only starts it,
+// routes each received frame to the exchange that owns it, passes the clock in, sends what
+// the exchange asks for and emits what it reports. Each ends in transferFinished whatever
+// happens (complete, incomplete with what is missing, damaged, interrupted by a closed port
+// or by a stall).
 class SerialHandle : public QObject
 {
     Q_OBJECT
@@ -61,8 +64,15 @@ public:
     QString lastPortName() const { return m_lastPort; }
     bool isOpen() const;
     // Frames the payload and writes it; false when the port is closed or the write failed.
-    // A request for records, pictures or the settings starts its transfer.
+    // A request for records, pictures, the stored numbers or the settings starts its exchange
+    // (the same as the calls below).
     bool send(const QByteArray &payload);
+
+    // The exchanges; false when the port is closed.
+    bool readRecords(const QByteArray &request); // 31 01 01 or 31 02 first last
+    bool readPictures(const QByteArray &request); // 33 01 01 or 33 02 first last
+    bool askStoredNumbers(TransferKind kind); // RecordNumbers or PictureNumbers
+    bool readSettings();
     // The worker closes the port on its next pass; a transfer running ends as cancelled.
     void disconnectDevice();
 
@@ -81,13 +91,13 @@ public:
     QString portOverride() const { return m_portOverride; }
 
     // The stall time of every transfer (htz-cli's --timeout).
-    void setStallTimeout(int ms) { m_stallMs = ms; }
+    void setStallTimeout(int ms);
     // A download or picture transfer is running.
     bool isTransferRunning() const;
 
     // Sends the panel's settings as single-setting commands, each logged with its label,
     // then reads them back: settingsWriteChecked tells which the instrument did not take.
-    void sendSettings(const SettingsPanel_T &panel);
+    bool sendSettings(const SettingsPanel_T &panel);
 
     // Stops a download and empties what it gathered.
     void clearReaddataList();
@@ -99,6 +109,8 @@ public:
     // The pictures of the last transfer that arrived whole, with their numbers.
     QList<int> pictureNumbers() const { return m_pictures.pictureNumbers(); }
     QList<QByteArray> pictures() const { return m_pictures.pictures(); }
+    // The settings of the last complete settings exchange.
+    std::optional<DeviceSettings_T> lastSettings() const { return m_settings.settings(); }
 
 signals:
     void updateCOMInfo(int arg);
@@ -118,8 +130,6 @@ signals:
     void settingsWriteChecked(QList<SettingField> notTaken);
     // The port closed without being asked to: the instrument went away.
     void connectionLost();
-    // The instrument answered the request for its picture numbers (33 01 02): it holds none.
-    void noPicturesStored();
 
 private slots:
     void handleRead_RX(QByteArray s, QDateTime time_raw);
@@ -129,19 +139,15 @@ private slots:
 
 private:
     bool writeFrame(const QByteArray &payload);
-    void startTransferFor(const QByteArray &payload);
-    void dispatch(const QByteArray &slice, const FrameCodec::Frame &frame);
-    void noteDamage();
-    void handleSettingsBlock(const QByteArray &data);
-    void handleRecordFrame(const QByteArray &data);
-    void handleValuesFrame(const QByteArray &data);
-    void handlePictureFrame(const QByteArray &slice, const QByteArray &data);
-    void handleScreenshotFrame(const QByteArray &data);
-    void applyRecordStep(const RecordDownload::Step &step);
-    bool takeEndStillDue();
-    void finishRecords();
-    void applyPictureEvents(const PictureEvents_T &events);
-    void finishSettingsRead(TransferResult result, InterruptCause cause);
+    bool startExchange(Exchange &exchange);
+    QList<Exchange *> exchanges();
+    void dispatch(const QByteArray &slice, const FrameCodec::Frame &frame, qint64 now);
+    Exchange *ownerOf(const FrameCodec::Frame &frame);
+    void damaged(qint64 now, int bytes);
+    void apply(Exchange &exchange, const ExchangeStep_T &step);
+    void finished(Exchange &exchange);
+    void handleScreenshotFrame(const QByteArray &data, qint64 now);
+    void applyScreenshot(const ScreenshotReceiver::Events &events);
     void portClosed();
 
     SerialThread *m_thread;
@@ -154,20 +160,12 @@ private:
     QString m_lastPort;
     bool m_wasOpen = false;
     bool m_closeRequested = false;
-    int m_stallMs = kStallMs;
+    QElapsedTimer m_clock; // the exchanges' time
 
-    RecordDownload m_records;
-    TransferWatch *m_recordsWatch;
-    int m_recordEndsDue = 0; // end frames of requests already answered in full, still on their way
-    QElapsedTimer m_recordEndsDueSince;
-    PictureDownload m_pictures;
-    TransferWatch *m_picturesWatch;
+    RecordExchange m_records;
+    PictureExchange m_pictures;
+    StoredNumbersExchange m_recordNumbers { TransferKind::RecordNumbers };
+    StoredNumbersExchange m_pictureNumbers { TransferKind::PictureNumbers };
+    SettingsExchange m_settings;
     ScreenshotReceiver m_screenshot;
-    bool m_pictureReportDue = false; // 33 01 02 went out, its answer has not come
-    // A request was written while this burst was handled: the rest of the burst was read
-    // before it and cannot answer it, so an end frame there (a repeat) ends nothing.
-    bool m_askedDuringBurst = false;
-    bool m_readingSettings = false;
-    TransferWatch *m_settingsWatch;
-    std::optional<SettingsPanel_T> m_writtenSettings; // waiting for the read-back
 };

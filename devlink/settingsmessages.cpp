@@ -1,34 +1,16 @@
 #include "settingsmessages.h"
 
 #include "codetables.h"
+#include "protocol.h"
 
 #include <cmath>
 
 namespace {
 
-quint8 byteAt(const QByteArray &data, int i)
-{
-    return static_cast<quint8>(data.at(i));
-}
-
-quint16 wordAt(const QByteArray &data, int i)
-{
-    return static_cast<quint16>(byteAt(data, i) * 256 + byteAt(data, i + 1));
-}
-
-QByteArray payload(const char *hexCode, std::initializer_list<quint8> arguments)
-{
-    QByteArray bytes = QByteArray::fromHex(hexCode);
-    for (quint8 argument : arguments)
-        bytes.append(static_cast<char>(argument));
-    return bytes;
-}
-
-QByteArray limitPayload(const char *hexCode, double value, int scaleKind)
-{
-    const quint16 wire = limitToWire(value, scaleKind);
-    return payload(hexCode, { 0, 0, static_cast<quint8>(wire >> 8), static_cast<quint8>(wire & 0xFF) });
-}
+using Protocol::byteAt;
+using Protocol::limitWrite;
+using Protocol::settingWrite;
+using Protocol::wordAt;
 
 quint8 clampedByte(int value)
 {
@@ -85,22 +67,27 @@ QList<SettingsWrite_T> settingsWritePayloads(const SettingsPanel_T &panel)
     const bool hardness = panel.scaleKind == CodeTables::HardnessScale;
     const bool strength = panel.scaleKind == CodeTables::StrengthScale;
     if (hardness)
-        writes.append({ payload("3006", { 1 }), QStringLiteral("硬度") });
+        writes.append({ settingWrite(Protocol::MeasurementType, 1), QStringLiteral("硬度") });
     if (strength)
-        writes.append({ payload("3006", { 2 }), QStringLiteral("强度") });
+        writes.append({ settingWrite(Protocol::MeasurementType, 2), QStringLiteral("强度") });
     if ((hardness || strength) && panel.materialIndex >= 0)
-        writes.append({ payload(hardness ? "3001" : "3002", { clampedByte(panel.materialIndex + 1) }),
+        writes.append({ settingWrite(hardness ? Protocol::HardnessMaterial : Protocol::StrengthMaterial,
+                            clampedByte(panel.materialIndex + 1)),
             QStringLiteral("材料") });
     if (panel.directionIndex >= 0)
-        writes.append(
-            { payload("3003", { clampedByte(panel.directionIndex + 1) }), QStringLiteral("测试方向") });
+        writes.append({ settingWrite(Protocol::ImpactDirection, clampedByte(panel.directionIndex + 1)),
+            QStringLiteral("测试方向") });
     if (panel.impactCount > 0)
-        writes.append({ payload("3004", { clampedByte(panel.impactCount) }), QStringLiteral("测试次数") });
+        writes.append(
+            { settingWrite(Protocol::ImpactCount, clampedByte(panel.impactCount)), QStringLiteral("测试次数") });
     if (panel.unitIndex >= 0)
-        writes.append({ payload("3005", { clampedByte(panel.unitIndex + 1) }), QStringLiteral("单位") });
+        writes.append(
+            { settingWrite(Protocol::Scale, clampedByte(panel.unitIndex + 1)), QStringLiteral("单位") });
     if (panel.withLimits) {
-        writes.append({ limitPayload("3007", panel.upperLimit, panel.scaleKind), QStringLiteral("上限") });
-        writes.append({ limitPayload("3008", panel.lowerLimit, panel.scaleKind), QStringLiteral("下限") });
+        writes.append({ limitWrite(Protocol::UpperLimit, limitToWire(panel.upperLimit, panel.scaleKind)),
+            QStringLiteral("上限") });
+        writes.append({ limitWrite(Protocol::LowerLimit, limitToWire(panel.lowerLimit, panel.scaleKind)),
+            QStringLiteral("下限") });
     }
     return writes;
 }

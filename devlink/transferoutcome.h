@@ -7,12 +7,19 @@
 #include <QMetaType>
 #include <QString>
 
-enum class TransferKind { Records, Pictures, Settings };
+enum class TransferKind {
+    Records,
+    Pictures,
+    Settings,
+    RecordNumbers, // the stored record numbers (31 01 02)
+    PictureNumbers, // the stored picture numbers (33 01 02)
+};
 
 enum class TransferResult {
     Complete, // everything the instrument announced arrived whole
     Incomplete, // the exchange ended, but some of it is still missing after fetching it again
     Interrupted, // it stopped before its end
+    Damaged, // the answer came damaged each time it was asked for
 };
 
 enum class InterruptCause {
@@ -32,6 +39,15 @@ struct TransferOutcome_T
     QList<int> missing; // record or picture numbers still missing, ascending
     QList<int> repeated; // record numbers sent more than once (each kept once)
     QList<int> refused; // picture numbers that came whole but are no picture the program may decode
+    // Every picture was asked for and the transfer stopped before their end: the instrument may
+    // hold more after the picture numbered stoppedAfter (-1: before the first).
+    bool moreMayFollow = false;
+    int stoppedAfter = -1;
+    // Pictures came whose headers were lost, so their numbers are not known (not complete only).
+    bool unnamedLost = false;
+    // The stored numbers the instrument reported (RecordNumbers, PictureNumbers); -1 for none.
+    int firstStored = -1;
+    int lastStored = -1;
 
     bool isComplete() const { return result == TransferResult::Complete; }
 };

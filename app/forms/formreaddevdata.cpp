@@ -1,6 +1,7 @@
 #include "formreaddevdata.h"
 
 #include "formhost.h"
+#include "protocol.h"
 #include "serialhandle.h"
 #include "ui_formreaddevdata.h"
 
@@ -45,22 +46,19 @@ void FormReadDevData::setSerial(SerialHandle *serial)
 
 QByteArray FormReadDevData::readRequestPayload(char mode, int start, int end)
 {
-    QByteArray payload;
-    payload.append(mode);
-    payload.append(char(0x02));
-    for (const int number : { start, end }) {
-        payload.append(char((number >> 8) & 0xff));
-        payload.append(char(number & 0xff));
-    }
-    return payload;
+    const auto first = static_cast<quint16>(start);
+    const auto last = static_cast<quint16>(end);
+    return mode == PictureMode ? Protocol::pictureRange(first, last) : Protocol::recordRange(first, last);
 }
 
 void FormReadDevData::on_pushButton_clicked()
 {
     const QByteArray payload = readRequestPayload(mode, ui->spinBox_2->value(), ui->spinBox->value());
     qDebug() << payload.toHex();
-    if (serial)
-        serial->send(payload);
+    if (serial && mode == PictureMode)
+        serial->readPictures(payload);
+    else if (serial)
+        serial->readRecords(payload);
     finishHostWindow(this, QDialog::Accepted);
 }
 

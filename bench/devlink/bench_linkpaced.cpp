@@ -11,6 +11,9 @@
 //    outcome, records asked for again included, against the wire time of the clean download
 //    of the same instrument (target at most 1.15 times that), for three instruments (seeds),
 //    each with its own damage; the archive must be the clean one.
+//  - 2,000 records of 30 readings whose end frame comes damaged (it never arrives whole),
+//    request to the outcome, against the same download with its end frame whole (target at
+//    most 1.2 times that).
 #include "programprocess.h"
 #include "recordcodec.h"
 #include "serialhandle.h"
@@ -31,6 +34,7 @@ namespace {
 constexpr double kLinkBytesPerSecond = 25600.0;
 constexpr double kTargetRatio = 1.05;
 constexpr double kCorruptedTargetRatio = 1.15;
+constexpr double kLostEndTargetRatio = 1.2;
 constexpr int kVid = 0x5656;
 constexpr int kPid = 0x1001;
 constexpr int kWaitMs = 120000;
@@ -227,6 +231,46 @@ bool benchPicture()
     return whole;
 }
 
+// Request to outcome of the download of `records`; -1 when it did not end complete.
+double timeDownload(const QStringList &arguments, int records, QByteArray *archive)
+{
+    SimulatorProcess simulator(QStringLiteral(HTZ_SIM_PATH), arguments);
+    SerialHandle handle(QStringLiteral("bench"));
+    if (!connectTo(handle, simulator))
+        return -1;
+    bool done = false;
+    TransferOutcome_T outcome;
+    QObject::connect(&handle, &SerialHandle::readFromDev, [&](QByteArray s) { *archive = s; });
+    QObject::connect(&handle, &SerialHandle::transferFinished, [&](TransferOutcome_T finished) {
+        outcome = finished;
+        done = finished.kind == TransferKind::Records;
+    });
+    handle.clearReaddataList();
+    const double totalMs = timeUntil(done, [&] { return handle.send(QByteArray::fromHex("310101")); });
+    return totalMs >= 0 && outcome.isComplete() && outcome.received == records ? totalMs : -1;
+}
+
+// Frame 1 answers the settings request of the connect; record n is frames 2n and 2n + 1, so
+// the end frame of 2,000 records is frame 4002.
+bool benchLostEndFrame()
+{
+    const QStringList records { "--records", "2000", "--readings", "30", "--pace", "--seed", "7" };
+    QByteArray clean;
+    QByteArray lost;
+    const double cleanMs = timeDownload(records, 2000, &clean);
+    const double lostMs = timeDownload(records + QStringList { "--corrupt-frame", "4002" }, 2000, &lost);
+    if (cleanMs < 0 || lostMs < 0 || clean != lost) {
+        std::printf(
+            "end frame lost: the download did not end complete (%.1f ms, %.1f ms)\n", cleanMs, lostMs);
+        return false;
+    }
+    const double ratio = lostMs / cleanMs;
+    std::printf("end frame lost: 2000 records x 30 readings, clean %.1f ms, end frame damaged %.1f ms, ratio "
+                "%.3fx (target <= %.2fx) %s\n",
+        cleanMs, lostMs, ratio, kLostEndTargetRatio, ratio <= kLostEndTargetRatio ? "OK" : "MISSED");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -238,5 +282,6 @@ int main(int argc, char *argv[])
         CleanDownload clean;
         ok = benchDownload(seed, &clean) && benchCorruptedDownload(clean, seed) && ok;
     }
+    ok = benchLostEndFrame() && ok;
     return ok ? 0 : 1;
 }

@@ -418,6 +418,46 @@
         <source>仪器未连接：串口 %1 不存在。请连接仪器并开机。</source>
         <translation>The instrument is not connected: the port %1 does not exist. Plug the instrument in and switch it on.</translation>
     </message>
+    <message>
+        <source>，在第一张图片之前中断，仪器上可能还有图片</source>
+        <translation>; stopped before the first picture, the instrument may hold pictures</translation>
+    </message>
+    <message>
+        <source>，在编号 %1 的图片之后中断，仪器上可能还有更多图片</source>
+        <translation>; stopped after picture %1, the instrument may hold more</translation>
+    </message>
+    <message>
+        <source>，另有编号没有读到的图片也缺少</source>
+        <translation>; pictures whose numbers did not come through are missing too</translation>
+    </message>
+    <message>
+        <source>设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入</source>
+        <translation>Settings sent, but the settings read back came damaged each time: the write is not confirmed</translation>
+    </message>
+    <message>
+        <source>仪器回应的设置多次损坏，请检查连接线后重新读取</source>
+        <translation>The instrument&apos;s settings came damaged each time; check the cable and read them again</translation>
+    </message>
+    <message>
+        <source>设置已发送，但仪器没有回应，无法确认是否已写入</source>
+        <translation>Settings sent, but the instrument did not answer: the write is not confirmed</translation>
+    </message>
+    <message>
+        <source>仪器没有回应读取设置的请求</source>
+        <translation>The instrument did not answer the request for its settings</translation>
+    </message>
+    <message>
+        <source>仪器报告的编号范围多次损坏，请检查连接线后重试</source>
+        <translation>The stored numbers the instrument reported came damaged each time; check the cable and try again</translation>
+    </message>
+    <message>
+        <source>仪器已断开连接</source>
+        <translation>The instrument was disconnected</translation>
+    </message>
+    <message>
+        <source>仪器没有报告存储的编号范围</source>
+        <translation>The instrument did not report the range of its stored numbers</translation>
+    </message>
 </context>
 <context>
     <name>ExcelExport</name>
@@ -961,18 +1001,6 @@
     <message>
         <source>已读取仪器设置</source>
         <translation>Settings read from the instrument</translation>
-    </message>
-    <message>
-        <source>设置已发送，但仪器没有回应，无法确认是否已写入</source>
-        <translation>Settings sent, but the instrument did not answer: the write is not confirmed</translation>
-    </message>
-    <message>
-        <source>仪器没有回应读取设置的请求</source>
-        <translation>The instrument did not answer the request for its settings</translation>
-    </message>
-    <message>
-        <source>仪器没有报告存储的编号范围</source>
-        <translation>The instrument did not report the range of its stored numbers</translation>
     </message>
     <message>
         <source>请先读取仪器设置或选择硬度/强度，再写入设备。</source>

@@ -414,6 +414,46 @@
         <source>仪器未连接：串口 %1 不存在。请连接仪器并开机。</source>
         <translation>仪器未连接：串口 %1 不存在。请连接仪器并开机。</translation>
     </message>
+    <message>
+        <source>，在第一张图片之前中断，仪器上可能还有图片</source>
+        <translation>，在第一张图片之前中断，仪器上可能还有图片</translation>
+    </message>
+    <message>
+        <source>，在编号 %1 的图片之后中断，仪器上可能还有更多图片</source>
+        <translation>，在编号 %1 的图片之后中断，仪器上可能还有更多图片</translation>
+    </message>
+    <message>
+        <source>，另有编号没有读到的图片也缺少</source>
+        <translation>，另有编号没有读到的图片也缺少</translation>
+    </message>
+    <message>
+        <source>设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入</source>
+        <translation>设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入</translation>
+    </message>
+    <message>
+        <source>仪器回应的设置多次损坏，请检查连接线后重新读取</source>
+        <translation>仪器回应的设置多次损坏，请检查连接线后重新读取</translation>
+    </message>
+    <message>
+        <source>设置已发送，但仪器没有回应，无法确认是否已写入</source>
+        <translation>设置已发送，但仪器没有回应，无法确认是否已写入</translation>
+    </message>
+    <message>
+        <source>仪器没有回应读取设置的请求</source>
+        <translation>仪器没有回应读取设置的请求</translation>
+    </message>
+    <message>
+        <source>仪器报告的编号范围多次损坏，请检查连接线后重试</source>
+        <translation>仪器报告的编号范围多次损坏，请检查连接线后重试</translation>
+    </message>
+    <message>
+        <source>仪器已断开连接</source>
+        <translation>仪器已断开连接</translation>
+    </message>
+    <message>
+        <source>仪器没有报告存储的编号范围</source>
+        <translation>仪器没有报告存储的编号范围</translation>
+    </message>
 </context>
 <context>
     <name>ExcelExport</name>
@@ -961,18 +1001,6 @@
     <message>
         <source>已读取仪器设置</source>
         <translation>已读取仪器设置</translation>
-    </message>
-    <message>
-        <source>设置已发送，但仪器没有回应，无法确认是否已写入</source>
-        <translation>设置已发送，但仪器没有回应，无法确认是否已写入</translation>
-    </message>
-    <message>
-        <source>仪器没有回应读取设置的请求</source>
-        <translation>仪器没有回应读取设置的请求</translation>
-    </message>
-    <message>
-        <source>仪器没有报告存储的编号范围</source>
-        <translation>仪器没有报告存储的编号范围</translation>
     </message>
     <message>
         <source>请先读取仪器设置或选择硬度/强度，再写入设备。</source>

@@ -185,6 +185,8 @@ private slots:
     void settingsAsJsonAndText();
     void settingsNamesFollowTheLanguage_data();
     void settingsNamesFollowTheLanguage();
+    void damagedSettingsAnswerIsAskedAgain_data();
+    void damagedSettingsAnswerIsAskedAgain();
     void picturesAreSavedUnderTheirNumbers_data();
     void picturesAreSavedUnderTheirNumbers();
     void noPicturesFails();
@@ -363,6 +365,36 @@ void TestCliTransfer::settingsNamesFollowTheLanguage()
     QVERIFY2(text.contains(QStringLiteral("Scale kind:        %1 (code 1)\n").arg(kind)), qPrintable(text));
     QVERIFY2(
         text.contains(QStringLiteral("Material:          %1 (code 1)\n").arg(material)), qPrintable(text));
+}
+
+// Frame 1 answers the settings request of the connect; each request asked again is answered
+// by the next frame.
+void TestCliTransfer::damagedSettingsAnswerIsAskedAgain_data()
+{
+    QTest::addColumn<QString>("damaged");
+    QTest::addColumn<QByteArray>("failure"); // empty: the settings are read
+    QTest::newRow("first answer damaged") << "1" << QByteArray();
+    QTest::newRow("three answers damaged") << "1,2,3" << QByteArray();
+    QTest::newRow("every answer damaged")
+        << "1,2,3,4"
+        << QByteArray("htz-cli: the instrument's answer came damaged each of the 4 times it was asked for\n");
+}
+
+void TestCliTransfer::damagedSettingsAnswerIsAskedAgain()
+{
+    QFETCH(QString, damaged);
+    QFETCH(QByteArray, failure);
+    Simulator simulator({ "--corrupt-frame", damaged });
+    const ProgramRun run = htzCli({ "settings", "--port", simulator.port(), "--json", "--timeout", "2" });
+    if (!failure.isEmpty()) {
+        QCOMPARE(run.err, failure);
+        QCOMPARE(run.exitCode, 1);
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(json.value("impactCount").toInt(-1), 5);
+    QCOMPARE(json.value("upperLimit").toDouble(), 960.0);
 }
 
 void TestCliTransfer::picturesAreSavedUnderTheirNumbers_data()

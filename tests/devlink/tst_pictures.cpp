@@ -96,6 +96,9 @@ struct Played
 // many, "P5d2" with its chunk 2 (from 0) damaged on the line, "F5" picture 5 with its picture
 // header lost (searched, then chunks), "U5" with both headers lost, "E" end header, "N" no
 // pictures, "D" a damaged frame, "S"/"s" a stall with and without frames, "X" the port closed.
+// A short frame around response data: header, length, command, data, sum.
+constexpr int kFrameOverhead = 6;
+
 Played play(PictureDownload &download, const QString &script, const QMap<int, QByteArray> &files)
 {
     Played played;
@@ -108,14 +111,18 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
         const int number = token.mid(1).section(QRegularExpression("[-+d]"), 0, 0).toInt();
         QList<QByteArray> data = pictureData(number, files.value(number));
         const QByteArray damaged; // stands for a frame that failed its checks
+        int damagedSize = -1; // the size of that frame
         switch (token.at(0).toLatin1()) {
         case 'P':
             if (token.endsWith('-'))
                 data.removeLast();
             if (token.endsWith('+'))
                 data.append(chunkData("xyz"));
-            if (token.contains('d'))
-                data[2 + token.section('d', 1).toInt()] = damaged;
+            if (token.contains('d')) {
+                QByteArray &chunk = data[2 + token.section('d', 1).toInt()];
+                damagedSize = chunk.size() + kFrameOverhead;
+                chunk = damaged;
+            }
             break;
         case 'F':
             data.removeAt(1);
@@ -130,7 +137,7 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
             data = { headerData(0xFF, 0, 0) };
             break;
         case 'D':
-            download.noteDamage();
+            download.noteDamage(-1);
             continue;
         case 'S':
         case 's':
@@ -142,7 +149,7 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
         }
         for (const QByteArray &frame : data) {
             if (frame.isEmpty())
-                download.noteDamage();
+                download.noteDamage(damagedSize);
             else
                 take(download.accept(frame));
         }
@@ -184,6 +191,9 @@ private slots:
     void endsAsTheFramesSay_data();
     void endsAsTheFramesSay();
     void attemptsThatDisagreeAreNotJoined();
+    void screenshotThatStopsIsGivenUp();
+    void interruptedTransferSaysWhereItStopped_data();
+    void interruptedTransferSaysWhereItStopped();
     void keepsNoMoreThanAnnounced();
     void answersNothingOutstanding();
     void receivesScreenshotBesideStoredPictures();
@@ -257,6 +267,11 @@ void TestPictures::endsAsTheFramesSay_data()
         << all << "P5+ P6 E P5 P6 E" << QStringList { "33 01 01" } << complete << QList<int> { 5, 6 } << none
         << none;
     // Its number comes from the header that said it was searched for.
+    // Damaged in the first round, its picture header lost in the second, whole in the third:
+    // received, and not asked for a fourth time.
+    QTest::newRow("whole in the third round")
+        << all << "P5d2 E F5 E P5 E" << QStringList { "33 02 00 05 00 05", "33 02 00 05 00 05" } << complete
+        << QList<int> { 5 } << none << none;
     QTest::newRow("picture header lost") << all << "P5 F6 P9 E P6 E" << QStringList { "33 02 00 06 00 06" }
                                          << complete << QList<int> { 5, 9, 6 } << none << none;
     QTest::newRow("both headers lost: everything again, kept once")
@@ -284,13 +299,15 @@ void TestPictures::endsAsTheFramesSay_data()
     QTest::newRow("header claims 16000 x 16000 pixels")
         << all << "P5 P7 E" << QStringList() << complete << QList<int> { 5 } << none << QList<int> { 7 };
     QTest::newRow("no pictures") << all << "N" << QStringList() << complete << none << none << none;
+    // Without the end header nobody knows whether more pictures follow: every one is asked for
+    // again, and the one already whole is not taken twice.
     QTest::newRow("end header lost, frames came")
-        << all << "P5 S" << QStringList() << complete << QList<int> { 5 } << none << none;
+        << all << "P5 S P5 E" << QStringList { "33 01 01" } << complete << QList<int> { 5 } << none << none;
     QTest::newRow("instrument falls silent")
         << all << "P5 P6- s" << QStringList() << TransferResult::Interrupted << QList<int> { 5 }
         << QList<int> { 6 } << none;
-    QTest::newRow("port closed") << all << "P5 X" << QStringList() << TransferResult::Interrupted
-                                 << QList<int> { 5 } << none << none;
+    QTest::newRow("port closed") << all << "P5 P6- X" << QStringList() << TransferResult::Interrupted
+                                 << QList<int> { 5 } << QList<int> { 6 } << none;
     QTest::newRow("range request") << "330200050006"
                                    << "P5 P6 E" << QStringList() << complete << QList<int> { 5, 6 } << none
                                    << none;
@@ -328,6 +345,64 @@ void TestPictures::endsAsTheFramesSay()
         QCOMPARE(download.pictures().at(i), files.value(whole.at(i)));
 }
 
+// A screenshot that stops coming is given up once no byte came for the stall time, not before;
+// one that ended whole is not touched.
+void TestPictures::screenshotThatStopsIsGivenUp()
+{
+    const QByteArray screen = bmp(10, 10, 3);
+    const auto data = [](const QByteArray &frame) { return frame.mid(4, frame.size() - 6); };
+    ScreenshotReceiver receiver;
+    receiver.accept(data(screenshotHeader(1, "s.bmp", quint32(screen.size()))), 0);
+    receiver.accept(chunkData(screen.left(100)), 1000);
+    QCOMPARE(receiver.tick(3999, 3000).problem, ScreenshotReceiver::Problem::None);
+    QCOMPARE(receiver.tick(4000, 3000).problem, ScreenshotReceiver::Problem::Short);
+    QVERIFY(receiver.bytes().isEmpty());
+    QCOMPARE(receiver.tick(9000, 3000).problem, ScreenshotReceiver::Problem::None);
+
+    ScreenshotReceiver whole;
+    whole.accept(data(screenshotHeader(1, "s.bmp", quint32(screen.size()))), 0);
+    whole.accept(chunkData(screen), 10);
+    QVERIFY(whole.accept(data(screenshotHeader(2, "s.bmp", quint32(screen.size()))), 20).finished);
+    QCOMPARE(whole.tick(9000, 3000).problem, ScreenshotReceiver::Problem::None);
+    QCOMPARE(whole.bytes(), screen);
+}
+
+// Cut off before the end header, a transfer cannot know whether more pictures follow: it says
+// after which picture it stopped. One that saw its end knows.
+void TestPictures::interruptedTransferSaysWhereItStopped_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("moreMayFollow");
+    QTest::addColumn<int>("stoppedAfter");
+    QTest::addColumn<QList<int>>("missing");
+    const QString all = QStringLiteral("330101");
+    QTest::newRow("all, after two pictures") << all << "P5 P6 P9- X" << true << 9 << QList<int> { 9 };
+    QTest::newRow("all, before the first") << all << "X" << true << -1 << QList<int>();
+    QTest::newRow("range, after the first") << "330200050009"
+                                            << "P5 P6- X" << true << 6 << QList<int> { 6 };
+    QTest::newRow("the end came, a picture was short")
+        << all << "P5 P6- E s" << false << -1 << QList<int> { 6 };
+}
+
+void TestPictures::interruptedTransferSaysWhereItStopped()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, script);
+    QFETCH(bool, moreMayFollow);
+    QFETCH(int, stoppedAfter);
+    QFETCH(QList<int>, missing);
+    const QMap<int, QByteArray> files { { 5, kFive }, { 6, kSix }, { 9, kNine } };
+    PictureDownload download;
+    download.start(QByteArray::fromHex(request.toLatin1()));
+    play(download, script, files);
+    QVERIFY(!download.isRunning());
+    QCOMPARE(download.outcome().result, TransferResult::Interrupted);
+    QCOMPARE(download.outcome().moreMayFollow, moreMayFollow);
+    QCOMPARE(download.outcome().stoppedAfter, stoppedAfter);
+    QCOMPARE(download.outcome().missing, missing);
+}
+
 // Asked again, the instrument sends other bytes under the number (the picture was replaced):
 // the two attempts are not joined, the later one counts.
 void TestPictures::attemptsThatDisagreeAreNotJoined()
@@ -341,7 +416,7 @@ void TestPictures::attemptsThatDisagreeAreNotJoined()
         PictureEvents_T last;
         for (int i = 0; i < data.size(); ++i) {
             if (i == 2 + damagedChunk)
-                download.noteDamage();
+                download.noteDamage(data.at(i).size() + kFrameOverhead);
             else
                 last = download.accept(data.at(i));
         }

@@ -48,17 +48,14 @@ QString hexOf(const QByteArray &bytes)
 
 // Runs a script: "H5" header of record 5, "V5" its values, "E" end frame, "D" a damaged
 // frame, "S" a stall while frames came, "s" a stall in silence, "X" the port closed,
-// "C" the program closed it. As the connection does, an end frame still due for a request
-// answered in full is passed over. Returns the requests sent again, in order.
+// "C" the program closed it. Returns the requests sent again, in order.
 QStringList play(RecordDownload &download, const QString &script, int start, int end, int *finishes)
 {
     QStringList requests;
-    int endsDue = 0;
     const auto take = [&](const RecordDownload::Step &step) {
         if (!step.request.isEmpty())
             requests << hexOf(step.request);
         *finishes += step.finished ? 1 : 0;
-        endsDue += step.endStillDue ? 1 : 0;
     };
     const auto interrupt = [&](InterruptCause cause) {
         const bool running = download.isRunning();
@@ -72,14 +69,10 @@ QStringList play(RecordDownload &download, const QString &script, int start, int
             download.acceptHeader(header(start, end, number));
             break;
         case 'V':
-            if (download.acceptValues(values(number)) == RecordDownload::Values::NewRecord)
-                take(download.afterNewRecord());
+            download.acceptValues(values(number));
             break;
         case 'E':
-            if (endsDue > 0)
-                --endsDue;
-            else
-                take(download.acceptEnd());
+            take(download.acceptEnd());
             break;
         case 'D':
             download.noteDamage();

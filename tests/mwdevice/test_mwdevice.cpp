@@ -555,8 +555,8 @@ void TestMainWindowDevice::rangeDialog_data()
                               << QByteArray::fromHex("aabb0833020002000301a7");
 }
 
-// A number report within 100 ms of the request opens the range window; its
-// OK asks for the chosen range. A report that comes later opens nothing.
+// A number report within the stall time of the request opens the range window;
+// its OK asks for the chosen range. A report that comes later opens nothing.
 void TestMainWindowDevice::rangeDialog()
 {
     QFETCH(QString, command);
@@ -589,9 +589,10 @@ void TestMainWindowDevice::rangeDialog()
     QCOMPARE(pty.read(1, 100), QByteArray());
     QTRY_VERIFY(!rangeWindow());
 
+    window->findChild<SerialHandle *>()->setStallTimeout(200);
     trigger(*window, command);
     QCOMPARE(pty.read(request.size()), request);
-    QTest::qWait(250);
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("仪器没有报告存储的编号范围"));
     pty.write(report);
     QTest::qWait(250);
     QVERIFY(!rangeWindow());

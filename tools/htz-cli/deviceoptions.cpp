@@ -4,6 +4,7 @@
 #include "command.h"
 #include "filelocations.h"
 #include "portdiscovery.h"
+#include "protocol.h"
 #include "serial.h"
 
 #include <QCommandLineParser>
@@ -106,14 +107,8 @@ bool readTransferOptions(const QCommandLineParser &parser, const QString &comman
 
 QByteArray rangeRequest(char command, const NumberRange &range)
 {
-    QByteArray payload;
-    payload.append(command);
-    payload.append('\x02');
-    for (const quint16 number : { range.first, range.last }) {
-        payload.append(char(number >> 8));
-        payload.append(char(number & 0xFF));
-    }
-    return payload;
+    return command == '\x33' ? Protocol::pictureRange(range.first, range.last)
+                             : Protocol::recordRange(range.first, range.last);
 }
 
 DeviceIds_T instrumentIds()

@@ -6,6 +6,7 @@
 #include "datinput.h"
 #include "deviceoptions.h"
 #include "linksession.h"
+#include "protocol.h"
 #include "recordcodec.h"
 #include "recordfetch.h"
 #include "serialhandle.h"
@@ -138,7 +139,8 @@ int runDownload(const QStringList &arguments)
         handle.clearReaddataList();
     }
     const FetchedRecords fetched = fetchRecords(handle, session,
-        request.range ? rangeRequest('\x31', *request.range) : QByteArray::fromHex("310101"));
+        request.range ? Protocol::recordRange(request.range->first, request.range->last)
+                      : Protocol::allRecords());
     const std::optional<TransferOutcome_T> &outcome = fetched.outcome;
     if (!outcome)
         return fail(session.error());

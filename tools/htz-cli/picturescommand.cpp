@@ -4,6 +4,8 @@
 #include "command.h"
 #include "deviceoptions.h"
 #include "linksession.h"
+#include "protocol.h"
+#include "recordfetch.h"
 #include "serialhandle.h"
 
 #include <QCommandLineParser>
@@ -122,7 +124,7 @@ int savePictures(const QString &dirPath, const QList<int> &numbers, const QList<
 }
 
 // What kept pictures from arriving whole, with their numbers.
-QString shortfall(const TransferOutcome_T &outcome, int timeoutMs)
+QString picturesShortfall(const TransferOutcome_T &outcome, int timeoutMs)
 {
     QStringList parts;
     if (outcome.cause == InterruptCause::Disconnected)
@@ -130,8 +132,15 @@ QString shortfall(const TransferOutcome_T &outcome, int timeoutMs)
     else if (outcome.cause == InterruptCause::Stalled)
         parts << QStringLiteral("no progress from the instrument for %1 s").arg(timeoutMs / 1000.0);
     parts << QStringLiteral("%1 picture(s) saved").arg(outcome.received);
+    if (outcome.moreMayFollow)
+        parts << (outcome.stoppedAfter < 0
+                ? QStringLiteral("stopped before the first picture; the instrument may hold more")
+                : QStringLiteral("stopped after picture %1; the instrument may hold more")
+                      .arg(outcome.stoppedAfter));
     if (!outcome.missing.isEmpty())
         parts << QStringLiteral("pictures %1 did not arrive whole").arg(numberRuns(outcome.missing, 1000));
+    if (outcome.unnamedLost)
+        parts << QStringLiteral("pictures whose numbers did not come through are missing too");
     if (!outcome.refused.isEmpty())
         parts << QStringLiteral("pictures %1 are no BMP pictures that can be decoded, or too large")
                      .arg(numberRuns(outcome.refused, 1000));
@@ -151,35 +160,24 @@ int runPictures(const QStringList &arguments)
     SerialHandle handle(QStringLiteral("htz-cli"));
     if (!connectInstrument(handle, session, request.device))
         return ExitFailure;
-    bool reportPending = false;
-    QObject::connect(&handle, &SerialHandle::updateStartEndNumber, &handle, [&] {
-        if (reportPending)
-            session.finish();
-    });
-    QObject::connect(&handle, &SerialHandle::noPicturesStored, &handle,
-        [&] { session.fail(QStringLiteral("the instrument holds no pictures")); });
-    std::optional<TransferOutcome_T> outcome;
-    QObject::connect(
-        &handle, &SerialHandle::transferFinished, &handle, [&](const TransferOutcome_T &finished) {
-            if (finished.kind != TransferKind::Pictures)
-                return;
-            outcome = finished;
-            session.finish();
-        });
-
     handle.clearPictureState();
     if (request.range) {
         // As the main program does: the stored numbers first (33 01 02), then the range.
-        reportPending = true;
-        handle.send(QByteArray::fromHex("330102"));
-        if (!session.run())
+        const std::optional<TransferOutcome_T> numbers
+            = runExchange(handle, session, TransferKind::PictureNumbers,
+                [&] { return handle.askStoredNumbers(TransferKind::PictureNumbers); });
+        if (!numbers)
             return fail(session.error());
-        reportPending = false;
-        handle.clearPictureState();
+        if (!numbers->isComplete())
+            return fail(unanswered(*numbers, request.device.timeoutMs));
+        if (numbers->firstStored < 0)
+            return fail(QStringLiteral("the instrument holds no pictures"));
     }
-    handle.send(request.range ? rangeRequest('\x33', *request.range) : QByteArray::fromHex("330101"));
-    // The transfer keeps its own deadline and ends in its outcome, a closed port included.
-    if (!session.runUntilFinished() && !outcome)
+    const QByteArray ask = request.range ? Protocol::pictureRange(request.range->first, request.range->last)
+                                         : Protocol::allPictures();
+    const std::optional<TransferOutcome_T> outcome
+        = runExchange(handle, session, TransferKind::Pictures, [&] { return handle.readPictures(ask); });
+    if (!outcome)
         return fail(session.error());
     if (outcome->isComplete() && outcome->received == 0 && outcome->refused.isEmpty())
         return fail(request.range
@@ -187,6 +185,6 @@ int runPictures(const QStringList &arguments)
                 : QStringLiteral("the instrument holds no pictures"));
     const int saved = savePictures(request.dir, handle.pictureNumbers(), handle.pictures());
     if (!outcome->isComplete() || !outcome->refused.isEmpty())
-        return fail(shortfall(*outcome, request.device.timeoutMs));
+        return fail(picturesShortfall(*outcome, request.device.timeoutMs));
     return saved;
 }

@@ -4,17 +4,46 @@
 #include "recorddownload.h"
 #include "serialhandle.h"
 
+std::optional<TransferOutcome_T> runExchange(
+    SerialHandle &handle, LinkSession &session, TransferKind kind, const std::function<bool()> &start)
+{
+    std::optional<TransferOutcome_T> outcome;
+    const QMetaObject::Connection finished = QObject::connect(
+        &handle, &SerialHandle::transferFinished, &handle, [&](const TransferOutcome_T &ended) {
+            if (ended.kind != kind)
+                return;
+            outcome = ended;
+            session.finish();
+        });
+    // The exchange keeps its own deadline and ends in its outcome, a closed port included.
+    if (start())
+        session.runUntilFinished();
+    QObject::disconnect(finished);
+    return outcome;
+}
+
+QString unanswered(const TransferOutcome_T &outcome, int timeoutMs)
+{
+    if (outcome.result == TransferResult::Damaged)
+        return QStringLiteral("the instrument's answer came damaged each of the %1 times it was asked for")
+            .arg(kAnswerAttempts);
+    if (outcome.cause == InterruptCause::Disconnected)
+        return QStringLiteral("the port closed: the instrument hung up or was unplugged");
+    return QStringLiteral("no answer from the instrument for %1 s").arg(timeoutMs / 1000.0);
+}
+
 bool askForStoredRange(SerialHandle &handle, LinkSession &session, StoredRange *stored)
 {
-    const QMetaObject::Connection report
-        = QObject::connect(&handle, &SerialHandle::updateStartEndNumber, &handle, [&](int start, int end) {
-              *stored = { true, start, end };
-              session.finish();
-          });
-    handle.send(QByteArray::fromHex("310102"));
-    const bool reported = session.run();
-    QObject::disconnect(report);
-    return reported;
+    const std::optional<TransferOutcome_T> outcome = runExchange(handle, session, TransferKind::RecordNumbers,
+        [&] { return handle.askStoredNumbers(TransferKind::RecordNumbers); });
+    if (!outcome)
+        return false;
+    if (!outcome->isComplete()) {
+        session.fail(unanswered(*outcome, session.silenceMs()));
+        return false;
+    }
+    *stored = { true, outcome->firstStored, outcome->lastStored };
+    return true;
 }
 
 FetchedRecords fetchRecords(SerialHandle &handle, LinkSession &session, const QByteArray &request)
@@ -22,18 +51,9 @@ FetchedRecords fetchRecords(SerialHandle &handle, LinkSession &session, const QB
     FetchedRecords fetched;
     const QMetaObject::Connection records = QObject::connect(&handle, &SerialHandle::readFromDev, &handle,
         [&](const QByteArray &archive) { fetched.archive = archive; });
-    const QMetaObject::Connection finished = QObject::connect(
-        &handle, &SerialHandle::transferFinished, &handle, [&](const TransferOutcome_T &outcome) {
-            if (outcome.kind != TransferKind::Records)
-                return;
-            fetched.outcome = outcome;
-            session.finish();
-        });
-    handle.send(request);
-    // The download keeps its own deadline and ends in its outcome, a closed port included.
-    session.runUntilFinished();
+    fetched.outcome
+        = runExchange(handle, session, TransferKind::Records, [&] { return handle.readRecords(request); });
     QObject::disconnect(records);
-    QObject::disconnect(finished);
     return fetched;
 }
 

@@ -7,6 +7,7 @@
 #include "transferoutcome.h"
 
 #include <QByteArray>
+#include <functional>
 #include <optional>
 
 class LinkSession;
@@ -20,7 +21,16 @@ struct StoredRange
     int end = 0;
 };
 
+// Starts an exchange of the connection and turns the event loop until its outcome (none when
+// it did not start, or the session failed first).
+std::optional<TransferOutcome_T> runExchange(
+    SerialHandle &handle, LinkSession &session, TransferKind kind, const std::function<bool()> &start);
+
+// Why a question answered by one frame (the stored numbers, the settings) got no answer.
+QString unanswered(const TransferOutcome_T &outcome, int timeoutMs);
+
 // The main program asks for the stored numbers (31 01 02) before it asks for a range (31 02).
+// False after the session failed with the reason.
 bool askForStoredRange(SerialHandle &handle, LinkSession &session, StoredRange *stored);
 
 struct FetchedRecords

@@ -7,6 +7,7 @@
 #include "deviceoptions.h"
 #include "exportcommand.h"
 #include "linksession.h"
+#include "recordfetch.h"
 #include "serialhandle.h"
 #include "settingsmessages.h"
 
@@ -133,18 +134,21 @@ int runSettings(const QStringList &arguments)
     // The session outlives the connection whose signals it receives.
     LinkSession session(device.timeoutMs);
     SerialHandle handle(QStringLiteral("htz-cli"));
-    std::optional<DeviceSettings_T> settings;
-    // A block too short to hold the settings is passed over, as the main window does.
-    QObject::connect(&handle, &SerialHandle::updateSetting, &handle, [&](const QByteArray &block) {
-        settings = parseSettingsBlock(block);
-        if (settings)
-            session.finish();
+    std::optional<TransferOutcome_T> outcome;
+    QObject::connect(&handle, &SerialHandle::transferFinished, &handle, [&](const TransferOutcome_T &ended) {
+        if (ended.kind != TransferKind::Settings)
+            return;
+        outcome = ended;
+        session.finish();
     });
-    // The connect itself asks for the settings.
+    // The connect itself asks for the settings; the exchange keeps its own deadline.
     if (!connectInstrument(handle, session, device))
         return ExitFailure;
-    if (!session.run())
+    if (!outcome && !session.runUntilFinished())
         return fail(session.error());
-    printOut(parser.isSet(jsonOption) ? json(*settings) : readable(*settings));
+    if (!outcome->isComplete())
+        return fail(unanswered(*outcome, device.timeoutMs));
+    const DeviceSettings_T settings = *handle.lastSettings();
+    printOut(parser.isSet(jsonOption) ? json(settings) : readable(settings));
     return ExitOk;
 }
