@@ -10,6 +10,7 @@
 #include "fileviewer.h"
 #include "pdfreport.h"
 #include "reportfont.h"
+#include "reportfixture.h"
 #include "traceability.h"
 #include "traceabilityblock.h"
 #include "verificationlog.h"
@@ -36,64 +37,6 @@ constexpr int Rounds = 5;
 constexpr double TargetSeconds = 1.0;
 constexpr int LoggedVerifications = 3 * 365;
 constexpr double TargetBlockShare = 0.05;
-
-Measurement_T buildMeasurement()
-{
-    Measurement_T m;
-    m.name = QStringLiteral("曲轴 #7 轴颈");
-    m.time = QDateTime(QDate(2024, 3, 5), QTime(14, 7));
-    m.material = 1;
-    m.scaleKind = 1;
-    m.impactDevice = 1;
-    m.impactDirection = 1;
-    m.unit = 1;
-    m.upperLimit = 560;
-    m.lowerLimit = 420;
-    for (int i = 0; i < Readings; ++i) {
-        MeasureData_T reading;
-        reading.unit = 1;
-        reading.time = m.time.addSecs(30 * i);
-        reading.value = 380.0f + float((i * 37) % 220);
-        if (i % 100 == 99) {
-            reading.valid = false;
-            reading.text = QStringLiteral("E-1");
-        }
-        m.readings.append(reading);
-    }
-    QImage picture(320, 240, QImage::Format_RGB32);
-    picture.fill(QColor(0x20, 0x30, 0x40));
-    m.picture = QPixmap::fromImage(picture);
-    return m;
-}
-
-AppSettings buildSettings(const QString &dataDir)
-{
-    AppSettings settings;
-    QImage logo(200, 200, QImage::Format_ARGB32);
-    logo.fill(QColor(0x14, 0x73, 0xe6));
-    settings.pdfLogo = QPixmap::fromImage(logo);
-    settings.company = QStringLiteral("上海精测检测有限公司 Precision Testing Ltd.");
-    settings.tester = QStringLiteral("王磊 Wang Lei");
-    settings.dataDir = dataDir;
-    settings.pdfChart = 3;
-    return settings;
-}
-
-// The floor: one A4 page at 300 dpi with a title and a line of Latin and
-// Chinese text in the report's fonts, so both fonts are embedded.
-void writeFloorPage(const QString &fileName)
-{
-    QPdfWriter writer(fileName);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(300);
-    QPainter painter(&writer);
-    QFont title = reportFont(20, QFont::Black);
-    title.setPixelSize(100);
-    painter.setFont(title);
-    painter.drawText(QRect(0, 0, 2000, 100), Qt::AlignHCenter, QStringLiteral("Test Report"));
-    painter.setFont(reportFont(14, QFont::Normal));
-    painter.drawText(QRect(0, 150, 2000, 100), Qt::AlignLeft, QStringLiteral("测量次数 1000 HL"));
-}
 
 // One verification a morning, alternately with devices D and DC, up to the measurement's day.
 bool writeVerificationLog(const QString &dataDir, const QDateTime &last)
@@ -156,7 +99,7 @@ int main(int argc, char **argv)
     QWidget lineChartTab(&window);
     const ChartViews views
         = createChartViews(&window, new QVBoxLayout(&histogramTab), new QVBoxLayout(&lineChartTab));
-    const Measurement_T measurement = buildMeasurement();
+    const Measurement_T measurement = buildMeasurement(Readings);
     const AppSettings settings = buildSettings(dir.filePath(QStringLiteral("data/")));
     const QString notes = QStringLiteral("试样表面经 P240 砂纸打磨，温度 21 °C。\n").repeated(5);
     // The switch lives in the working folder's config.ini, as for a program run from its folder.
