@@ -183,13 +183,9 @@ void DataTable::fillRows(const Measurement_T &measurement, int from, int to)
     table->viewport()->update();
 }
 
-// A number with its unit; an unreadable impact as the instrument wrote it,
-// without its padding and without a unit (" -----HL" said nothing useful).
 QString DataTable::readingText(const MeasureData_T &reading, const CodeTables &codes)
 {
-    if (!reading.hasNumber())
-        return reading.valueText().trimmed();
-    return reading.valueText() + codes.unitName(static_cast<quint8>(reading.unit));
+    return reading.shownText(codes.unitName(static_cast<quint8>(reading.unit)));
 }
 
 void DataTable::showCells(const MeasureData_T &reading, int row, const CodeTables &codes)

@@ -12,3 +12,10 @@ QString MeasureData_T::valueText() const
         return QString::number(value, 'g', 6);
     return text.isEmpty() ? QStringLiteral("---") : text;
 }
+
+QString MeasureData_T::shownText(const QString &unitName) const
+{
+    if (!hasNumber())
+        return valueText().trimmed();
+    return valueText() + unitName;
+}

@@ -21,6 +21,10 @@ struct MeasureData_T
     // The value as the table and the report show it: the number (format 'g',
     // 6 digits), else the raw text, else "---" (nothing readable at all).
     QString valueText() const;
+    // What a person reads: the number followed by its unit's name, or an
+    // impact the instrument could not read as it wrote it, without its padding
+    // and without a unit (" -----HL" said nothing useful).
+    QString shownText(const QString &unitName) const;
 
     // Members are ordered for size (24 bytes), not as they are stored.
     float value = 0.0f; // meaningful only when `valid`

@@ -421,7 +421,7 @@ QString PdfReportPainter::readingCountText() const
 
 QString PdfReportPainter::readingText(const MeasureData_T &reading) const
 {
-    return reading.valueText() + codes.unitName(static_cast<quint8>(reading.unit));
+    return reading.shownText(codes.unitName(static_cast<quint8>(reading.unit)));
 }
 
 // With no reading that has a number there is no maximum, minimum, average

@@ -203,7 +203,7 @@ void TestPdfReport::reportShowsHeaderSettingsNotesPictureAndReadings()
     QVERIFY(matches(text, QStringLiteral("^编号\\s+时间\\s+数据\\s*$")));
     QVERIFY(matches(text, rowPattern(1, "2024-03-05 14:07:01", "512HL")));
     QVERIFY(matches(text, rowPattern(2, "2024-03-05 14:07:02", "487.5HL")));
-    QVERIFY(matches(text, rowPattern(3, "2024-03-05 14:07:03", "E-1HL")));
+    QVERIFY(matches(text, rowPattern(3, "2024-03-05 14:07:03", "E-1")));
     QVERIFY(matches(text, rowPattern(4, "2024-03-05 14:07:04", "530.25HL")));
 
     // Logo as given, both charts at 1024 x 768, the picture fitted into 1000 x 1000.
@@ -217,12 +217,14 @@ void TestPdfReport::reportShowsHeaderSettingsNotesPictureAndReadings()
 
 // No reading with a number: no figure, not a maximum of 0. Infinity and NaN
 // (a .dat file can hold them marked valid) count as unreadable too.
+// Impacts the instrument could not read print as it wrote them, without
+// padding or a unit: " -----HL" said nothing useful.
 void TestPdfReport::readingsWithoutNumbersGiveNoStatistics()
 {
     PdfReportContent content;
     MeasureData_T infinite = reading(qInf(), 4);
     MeasureData_T notANumber = reading(qQNaN(), 5);
-    content.measurement = measurement({ invalidReading("E-1", 1), invalidReading("--", 2),
+    content.measurement = measurement({ invalidReading("E-1", 1), invalidReading(" -----", 2),
         invalidReading("E-3", 3), infinite, notANumber });
     content.measurement.maxValue = 999; // stale figures are recomputed
     content.measurement.avgValue = 999;
@@ -231,11 +233,11 @@ void TestPdfReport::readingsWithoutNumbersGiveNoStatistics()
     QVERIFY(matches(text, QStringLiteral("^测量次数\\s+5（统计 0 个有效值）\\s+")));
     QVERIFY(matches(text, QStringLiteral("^最大值:\\s+--\\s+最小值:\\s+--\\s*$")));
     QVERIFY(matches(text, QStringLiteral("^平均值:\\s+--\\s+S\\.Dev:\\s+--\\s*$")));
-    QVERIFY(matches(text, rowPattern(1, "2024-03-05 14:07:01", "E-1HL")));
-    QVERIFY(matches(text, rowPattern(2, "2024-03-05 14:07:02", "--HL")));
-    QVERIFY(matches(text, rowPattern(3, "2024-03-05 14:07:03", "E-3HL")));
-    QVERIFY(matches(text, rowPattern(4, "2024-03-05 14:07:04", "---HL")));
-    QVERIFY(matches(text, rowPattern(5, "2024-03-05 14:07:05", "---HL")));
+    QVERIFY(matches(text, rowPattern(1, "2024-03-05 14:07:01", "E-1")));
+    QVERIFY(matches(text, rowPattern(2, "2024-03-05 14:07:02", "-----")));
+    QVERIFY(matches(text, rowPattern(3, "2024-03-05 14:07:03", "E-3")));
+    QVERIFY(matches(text, rowPattern(4, "2024-03-05 14:07:04", "---")));
+    QVERIFY(matches(text, rowPattern(5, "2024-03-05 14:07:05", "---")));
     QVERIFY2(
         !text.contains(QStringLiteral("inf")) && !text.contains(QStringLiteral("nan")), qPrintable(text));
 }
@@ -248,7 +250,7 @@ void TestPdfReport::nonFiniteReadingsLeftOutOfStatistics()
     const QString text = pdfreader::text(write(content));
     QVERIFY(matches(text, QStringLiteral("^最大值:\\s+520\\s+最小值:\\s+500\\s*$")));
     QVERIFY(matches(text, QStringLiteral("^平均值:\\s+510\\.0\\s+S\\.Dev:\\s+20\\s*$")));
-    QVERIFY(matches(text, rowPattern(2, "2024-03-05 14:07:02", "---HL")));
+    QVERIFY(matches(text, rowPattern(2, "2024-03-05 14:07:02", "---")));
 }
 
 // Empty or blank notes leave out the "Notes" heading, which would otherwise
