@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -586,6 +587,9 @@ private slots:
         QCOMPARE(button("PB_connect")->text(), QString("Disconnect"));
         QCOMPARE(status(), QString("Upgrading…"));
         play(instrument, "blocks 4-4");
+        // Block replies go out from the worker thread; the window counts them as it hears of
+        // them, and the user disconnects after seeing the bar at half.
+        QTRY_COMPARE(child<QProgressBar>("progressBar")->value(), 50);
 
         prompt->answers << QMessageBox::Yes;
         QTest::mouseClick(button("PB_connect"), Qt::LeftButton);
@@ -698,16 +702,22 @@ private slots:
         loadImage(path);
 
         auto *label = child<QLabel>("label");
-        // The window grows to its contents once its layouts have caught up.
-        QTRY_VERIFY(label->height() >= label->sizeHint().height());
+        // The window grows to its contents once its layouts have caught up; on a busy machine
+        // a resize may still be on its way after the height is right, and each one elides the
+        // path again.
+        const QFontMetrics metrics(label->font());
+        const auto everyLineFits = [&] {
+            const QStringList shown = label->text().split('\n');
+            return std::all_of(shown.begin(), shown.end(), [&](const QString &line) {
+                return metrics.horizontalAdvance(line) <= label->contentsRect().width();
+            });
+        };
+        QTRY_VERIFY(label->height() >= label->sizeHint().height() && everyLineFits());
         const QStringList lines = label->text().split('\n');
         QCOMPARE(lines.size(), 5);
         QVERIFY(namesFile(lines[0], path));
         QCOMPARE(label->toolTip(), path);
         QVERIFY(lines[4].startsWith("CRC 0x"));
-        const QFontMetrics metrics(label->font());
-        for (const QString &line : lines)
-            QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
         const QRect inWindow(label->mapTo(window.get(), QPoint(0, 0)), label->size());
         QVERIFY(window->rect().contains(inWindow));
         // On the screen: five rows of text in the label's picture.
