@@ -138,11 +138,8 @@ PictureEvents_T PictureDownload::header(const QByteArray &data)
     if (state != Searching && state != Follows && state != PicturesEnd && state != NoPictures)
         return ignoredFrame();
     closeCurrent(Closed::ByHeader);
-    // Asked again after a stall, the rest of the earlier answer may still come (the instrument
-    // paused past the stall time): an answer that begins with a picture or with the end, not
-    // with the search for the first one, is taken for that.
-    if (m_askingInitial && m_afterStall && !m_attemptBegun && (state == Follows || state == PicturesEnd))
-        m_unplacedChunks = true;
+    if (m_askingInitial && !m_attemptBegun)
+        answerBegins(state, number);
     m_attemptBegun = true;
     if (m_askingInitial && (state == PicturesEnd || state == NoPictures))
         m_initialEnded = m_attemptEnded = true;
@@ -165,6 +162,27 @@ PictureEvents_T PictureDownload::header(const QByteArray &data)
         if (m_askingInitial && m_slots.isEmpty())
             return finish(TransferResult::Complete);
         return endOfRequest(false);
+    }
+}
+
+// Asked again after a stall, the rest of the earlier answer may still come (the instrument
+// paused past the stall time), and it ends like a whole answer. A whole answer begins with the
+// search for the first picture asked for; the rest of an earlier one with a later search, a
+// picture or the end. The first picture's number is learnt from an answer that began with
+// nothing lost before it and was not asked for after a stall. Until it is known, an answer
+// after a stall may be such a rest, and the pictures are asked for once more.
+void PictureDownload::answerBegins(quint8 state, int number)
+{
+    using namespace Protocol;
+    const bool names
+        = (state == Searching || state == Follows) && number >= m_asked.first && number <= m_asked.second;
+    if (m_afterStall) {
+        const bool whole
+            = state == NoPictures || (state == Searching && m_firstNumber && number <= *m_firstNumber);
+        if (!whole)
+            m_unplacedChunks = true;
+    } else if (names && !m_damaged) {
+        m_firstNumber = number;
     }
 }
 

@@ -83,6 +83,7 @@ private:
     static constexpr int kLargestChunkOverhead = 8; // long header, command, sub-code, sum
 
     PictureEvents_T header(const QByteArray &data);
+    void answerBegins(quint8 state, int number);
     PictureEvents_T follows(int number, qint64 size);
     PictureEvents_T chunk(const QByteArray &data);
     int slotFor(int number);
@@ -115,6 +116,7 @@ private:
     bool m_attemptEnded = false; // ... of the request in flight
     bool m_attemptBegun = false; // a header of the answer to the request in flight came
     bool m_afterStall = false; // the request in flight went out after a stall
+    std::optional<int> m_firstNumber; // the first picture of the first request, once known
     int m_attemptLast = -1; // the last picture announced in answer to the request in flight
     bool m_unplacedSeen = false; // the first request was asked again for chunks nobody could name
     int m_round = 0;

@@ -303,6 +303,17 @@ void TestPictures::endsAsTheFramesSay_data()
     // again, and the one already whole is not taken twice.
     QTest::newRow("end header lost, frames came")
         << all << "P5 S P5 E" << QStringList { "33 01 01" } << complete << QList<int> { 5 } << none << none;
+    // The first answer's opening frames were all damaged, then the instrument paused past the
+    // stall time: the rest of that answer, beginning with the search for picture 6, comes in
+    // answer to the request sent after the stall. It cannot end the transfer, picture 5 is
+    // not in it; the answer after it has every picture.
+    QTest::newRow("rest of the earlier answer after a stall, first picture never seen")
+        << all << "D D S P6 P9 E P5 P6 P9 E" << QStringList { "33 01 01", "33 01 01" } << complete
+        << QList<int> { 6, 9, 5 } << none << none;
+    // The first picture seen once, an answer after a stall beginning with its search is whole.
+    QTest::newRow("whole answer after a stall, first picture known")
+        << all << "P5 P6- S P5 P6 E" << QStringList { "33 01 01" } << complete << QList<int> { 5, 6 } << none
+        << none;
     QTest::newRow("instrument falls silent")
         << all << "P5 P6- s" << QStringList() << TransferResult::Interrupted << QList<int> { 5 }
         << QList<int> { 6 } << none;
