@@ -100,6 +100,7 @@ stop_simulator() {
   fi
   sim_pid=""
   if [ -n "$sim_dir" ]; then rm -rf "$sim_dir"; fi
+  sim_dir=""
 }
 
 # Starts htz-sim in the background with the given extra options and sets

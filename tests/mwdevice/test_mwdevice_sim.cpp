@@ -512,6 +512,8 @@ void TestMainWindowDeviceSim::windowAnswersThroughALiveReadingFlood()
     // Each further reading, its row and its share of the recovery copy: well
     // under 2 KiB.
     QVERIFY(readingsAtThird > 0 && readingsAtThird < kFlood);
+    if (!kResidentMemoryIsTheProgramsOwn)
+        return;
     const qint64 atEnd = residentKilobytes();
     const qint64 perThousand = (atEnd - residentAtThird) * 1000 / (kFlood - readingsAtThird);
     QVERIFY2(perThousand < 2000, qPrintable(QStringLiteral("%1 KiB per 1,000 readings").arg(perThousand)));

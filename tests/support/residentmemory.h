@@ -18,6 +18,20 @@ inline qint64 statusKilobytes(const char *field)
     return -1;
 }
 
+// Under AddressSanitizer freed memory waits in quarantine and every allocation has
+// shadow memory beside it: what the process holds then says little about the program.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryIsTheProgramsOwn = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryIsTheProgramsOwn = false;
+#else
+constexpr bool kResidentMemoryIsTheProgramsOwn = true;
+#endif
+#else
+constexpr bool kResidentMemoryIsTheProgramsOwn = true;
+#endif
+
 // Resident set size in KiB, -1 when /proc does not tell.
 inline qint64 residentKilobytes()
 {

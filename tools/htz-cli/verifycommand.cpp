@@ -246,7 +246,9 @@ int runVerify(const QStringList &arguments)
     say(QStringLiteral("Recorded in %1").arg(files.logFile));
     if (outcome.unitMismatch)
         return ExitUnitMismatch;
-    return outcome.passed() ? ExitOk : ExitVerificationFailed;
+    if (!outcome.passed())
+        return ExitVerificationFailed;
+    return ExitOk;
 }
 
 int runVerifications(const QStringList &arguments)
