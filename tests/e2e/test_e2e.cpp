@@ -73,17 +73,15 @@ QString quoted(const QString &text)
 // Why `shown` (a table cell, a report row: the value, then the unit) is not
 // the instrument's reading; empty when it is. Numbers are compared as the
 // instrument's single-precision values, unreadable impacts by their text.
-// The window's table shows an unreadable impact as the instrument wrote it, without a
-// unit (`unreadableHasUnit` false); the report follows it with the unit.
-QString readingMismatch(
-    const QString &shown, const ReferenceReading &expected, const QString &unit, bool unreadableHasUnit)
+// The table and the report show an unreadable impact as the instrument wrote it, without
+// a unit.
+QString readingMismatch(const QString &shown, const ReferenceReading &expected, const QString &unit)
 {
     const QString sent = expected.text.trimmed();
     bool isNumber = false;
     const double instrument = sent.toDouble(&isNumber);
-    const QString expectedUnreadable = unreadableHasUnit ? sent + unit : sent;
     if (!isNumber)
-        return shown.trimmed() == expectedUnreadable
+        return shown.trimmed() == sent
             ? QString()
             : QStringLiteral("'%1' shown for the unreadable impact '%2'").arg(shown, sent);
     if (!shown.endsWith(unit))
@@ -320,7 +318,7 @@ void TestEndToEnd::checkTableShows(DrivenProgram &htz, const ReferenceMeasuremen
     QCOMPARE(shownTimes.size(), expected.readings.size());
     for (int r = 0; r < expected.readings.size(); ++r) {
         const QString wrong
-            = readingMismatch(shownValues.at(r), expected.readings.at(r), expected.unit, false);
+            = readingMismatch(shownValues.at(r), expected.readings.at(r), expected.unit);
         QVERIFY2(wrong.isEmpty(),
             qPrintable(QStringLiteral("measurement %1 row %2: %3").arg(expected.name).arg(r + 1).arg(wrong)));
         QCOMPARE(shownTimes.at(r), expected.readings.at(r).time);
@@ -399,7 +397,7 @@ void TestEndToEnd::checkReport(const QString &pdf, const ReferenceMeasurement &e
         QCOMPARE(rows.at(r).captured(1).toInt(), r + 1);
         QCOMPARE(rows.at(r).captured(2), expected.readings.at(r).time);
         const QString wrong
-            = readingMismatch(rows.at(r).captured(3), expected.readings.at(r), expected.unit, true);
+            = readingMismatch(rows.at(r).captured(3), expected.readings.at(r), expected.unit);
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("report row %1: %2").arg(r + 1).arg(wrong)));
     }
 }
