@@ -439,8 +439,8 @@ void TestCharts::manyReadingsAreGrouped()
     QList<QPointF> line;
     // The line itself (3 pixels wide), not the thin ones through the groups' extremes.
     for (QAbstractSeries *series : lineChart.chart()->series()) {
-        auto *one = static_cast<QLineSeries *>(series);
-        if (series->type() == QAbstractSeries::SeriesTypeLine && one->pen().width() == 3)
+        auto *one = qobject_cast<QLineSeries *>(series);
+        if (one && series->type() == QAbstractSeries::SeriesTypeLine && one->pen().width() == 3)
             line += one->points();
     }
     const bool pointsGrouped = readings > kMostPoints;
