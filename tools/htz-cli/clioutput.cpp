@@ -73,3 +73,17 @@ bool parseCommandLine(QCommandLineParser &parser, const QString &command, const 
         printOut(helpText);
     return true;
 }
+
+int parseOptionsOnly(
+    QCommandLineParser &parser, const QString &command, const QString &helpText, const QStringList &arguments)
+{
+    bool helped = false;
+    if (!parseCommandLine(parser, command, helpText, arguments, &helped))
+        return ExitUsage;
+    if (helped)
+        return ExitOk;
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    return -1;
+}

@@ -19,3 +19,7 @@ int usageError(const QString &command, const QString &message);
 // prints the command's help text and sets *helped.
 bool parseCommandLine(QCommandLineParser &parser, const QString &command, const QString &helpText,
     const QStringList &arguments, bool *helped);
+// The same for a command that takes options only: -1 to go on; else the exit
+// code, ExitOk after --help, ExitUsage after an error it reported.
+int parseOptionsOnly(QCommandLineParser &parser, const QString &command, const QString &helpText,
+    const QStringList &arguments);

@@ -114,14 +114,8 @@ int runSettings(const QStringList &arguments)
     addDeviceOptions(parser);
     const QCommandLineOption jsonOption(QStringLiteral("json"));
     parser.addOptions({ jsonOption, languageOption() });
-    bool helped = false;
-    if (!parseCommandLine(parser, command, QString::fromUtf8(HelpText), arguments, &helped))
-        return ExitUsage;
-    if (helped)
-        return ExitOk;
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(
-            command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (const int exit = parseOptionsOnly(parser, command, QString::fromUtf8(HelpText), arguments); exit >= 0)
+        return exit;
     DeviceOptions device;
     if (!readDeviceOptions(parser, command, &device))
         return ExitUsage;

@@ -79,14 +79,9 @@ int parseVerify(const QStringList &arguments, VerifyRequest *request)
     const QCommandLineOption impacts(QStringLiteral("impacts"), QString(), QStringLiteral("N"));
     const QCommandLineOption wait(QStringLiteral("wait"), QString(), QStringLiteral("SECONDS"));
     parser.addOptions({ block, impacts, wait });
-    bool helped = false;
-    if (!parseCommandLine(parser, command, QString::fromUtf8(VerifyHelp), arguments, &helped))
-        return ExitUsage;
-    if (helped)
-        return ExitOk;
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(
-            command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (const int exit = parseOptionsOnly(parser, command, QString::fromUtf8(VerifyHelp), arguments);
+        exit >= 0)
+        return exit;
     if (!readDeviceOptions(parser, command, &request->device))
         return ExitUsage;
     if (parser.value(block).isEmpty())
@@ -223,7 +218,8 @@ int runVerify(const QStringList &arguments)
         return ExitUnitMismatch;
     }
     say(QStringLiteral("Block %1: %2 %3 ±%4. Make %5 impacts on the block.")
-            .arg(printable(block->id), blockFigure(block->value), unitName(block->unit), blockFigure(block->tolerance))
+            .arg(printable(block->id), blockFigure(block->value), unitName(block->unit),
+                blockFigure(block->tolerance))
             .arg(request.impacts));
 
     VerificationRun run(*block, request.impacts);
@@ -257,14 +253,9 @@ int runVerifications(const QStringList &arguments)
     QCommandLineParser parser;
     const QCommandLineOption csv(QStringLiteral("csv"));
     parser.addOption(csv);
-    bool helped = false;
-    if (!parseCommandLine(parser, command, QString::fromUtf8(VerificationsHelp), arguments, &helped))
-        return ExitUsage;
-    if (helped)
-        return ExitOk;
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(
-            command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (const int exit = parseOptionsOnly(parser, command, QString::fromUtf8(VerificationsHelp), arguments);
+        exit >= 0)
+        return exit;
     VerificationFiles files;
     if (!verificationFiles(&files))
         return ExitFailure;
