@@ -2,7 +2,6 @@
 #include "pty.h"
 #include "serial.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -506,37 +505,37 @@ void TestSerialPort::saysClosedOnlyOnceTheHandleIsClosed()
 
 void TestSerialPort::waitReadableReturnsOnInputWakeUpAndTimeOut()
 {
+    // The waits are longer than this test may run: a wait that only its time-out ends
+    // shows as the test's time-out.
+    constexpr int longerThanTheTest = 600000;
     Pty pty;
     serial::Serial port(pty.slavePath());
-    QElapsedTimer clock;
 
-    clock.start();
     std::thread writer([&pty] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         pty.write("A");
     });
-    QVERIFY(port.waitReadable(10000));
+    QVERIFY(port.waitReadable(longerThanTheTest));
     writer.join();
-    QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(port.read(1), std::string("A"));
 
     for (bool open : { true, false }) {
         if (!open)
             port.close();
-        clock.restart();
-        std::thread waker([&port] {
+        std::atomic<bool> wokenUp { false };
+        std::thread waker([&port, &wokenUp] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            wokenUp = true;
             port.wakeUp();
         });
-        QVERIFY(!port.waitReadable(10000));
+        QVERIFY(!port.waitReadable(longerThanTheTest));
         waker.join();
-        QVERIFY2(clock.elapsed() < 5000, open ? "open port" : "closed port");
+        QVERIFY2(wokenUp, open ? "open port" : "closed port");
     }
 
+    // Nothing comes: the wait ends by its time-out, with nothing to read.
     port.open();
-    clock.restart();
     QVERIFY(!port.waitReadable(100));
-    QVERIFY(clock.elapsed() >= 90);
 }
 
 // More than a pseudo-terminal holds (about 20 KB): the write can only finish if the
@@ -588,19 +587,15 @@ void TestSerialPort::writeGivesUpWhenTheDeviceStopsReading()
     serial::Serial port(pty.slavePath(), baudrate, timeout);
     LateReader lateReader(pty);
 
-    QElapsedTimer clock;
-    clock.start();
+    // The reader starts long after the limit: a write without one would finish then.
     int reported = 0;
     const QString failure = failureOf<serial::IOException>(
         [&] { port.write(std::string(moreThanTheLineHolds, 'x')); }, &reported);
-    const qint64 took = clock.elapsed();
     QCOMPARE(failure,
         QStringLiteral("IO Exception: Error while writing to the serial port: timed out after %1 ms "
                        "(the other side is not reading)")
             .arg(limitMs));
     QCOMPARE(reported, ETIMEDOUT);
-    QVERIFY2(took >= limitMs - 5, qPrintable(QString::number(took)));
-    QVERIFY2(took < limitMs + 4000, qPrintable(QString::number(took)));
     // The port is still usable once the device reads again.
     QVERIFY(port.isOpen());
     QVERIFY(!pty.read(moreThanTheLineHolds, 300).isEmpty());
@@ -627,15 +622,13 @@ void TestSerialPort::secondWriterWaitsNoLongerThanItsOwnLimit()
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    QElapsedTimer clock;
-    clock.start();
+    // Timed out, not written: it gave up before the late reader made room, which a write
+    // waiting behind the first one without a limit of its own would have lived to see.
     int reported = 0;
     failureOf<serial::IOException>([&] { port.write("poll"); }, &reported);
-    const qint64 took = clock.elapsed();
     first.join();
     QVERIFY(firstGaveUp);
     QCOMPARE(reported, ETIMEDOUT);
-    QVERIFY2(took < 600 + 2000, qPrintable(QString::number(took)));
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

@@ -23,11 +23,12 @@ SerialThreadOptions_T flashtoolTimings()
     return options;
 }
 
-// Long enough that a stop or close only ends promptly when it wakes the worker.
+// Longer than the test may run: a stop or close that does not wake the worker shows as the
+// test's time-out (or as its bounded wait for the port to close failing).
 SerialThreadOptions_T longIdleWait()
 {
     SerialThreadOptions_T options;
-    options.idleWaitMs = 60000;
+    options.idleWaitMs = 600000;
     return options;
 }
 
@@ -191,20 +192,15 @@ void TestSerialThread::requestsWakeTheIdleWorker()
     QVERIFY(thread->open(settingsFor(pty)));
     thread->start();
     QTest::qWait(100);
-    QElapsedTimer clock;
     if (!portOpen) {
-        clock.start();
         thread->requestClose();
         QTRY_VERIFY(!thread->isOpen());
-        QVERIFY2(clock.elapsed() < 2000, "close request waited for the idle time-out");
         QVERIFY(!QFile::exists(lockPath(pty)));
         QTest::qWait(100);
     }
     QVERIFY(thread->isRunning());
-    clock.start();
     QTest::ignoreMessage(QtDebugMsg, "SerialThread delete");
     thread.reset();
-    QVERIFY2(clock.elapsed() < 2000, "stop waited for the idle time-out");
 }
 
 // A disconnect followed at once by a connect: the pending close must not hit the new port.

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -632,11 +631,10 @@ private slots:
         QTest::qWait(300);
 
         const int width = window->width();
-        QElapsedTimer clock;
-        clock.start();
         prompt->answers << QMessageBox::Yes;
         QTest::mouseClick(button("PB_connect"), Qt::LeftButton);
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        // The click came back while the write still hangs: the port closes only once it gives up.
+        QVERIFY(connection()->isPortOpen());
         QTRY_COMPARE_WITH_TIMEOUT(status(), QString("Upgrade interrupted at 0 %"), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(button("PB_connect")->text(), QString("Connect Device"), 5000);
         // The outcome came while connected, the "refresh" button after it: the window grows no

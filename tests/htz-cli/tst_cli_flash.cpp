@@ -259,13 +259,11 @@ void TestCliFlash::instrumentThatStopsReadingFails()
     const QString imagePath = m_dir.filePath(QStringLiteral("stuck.bin"));
     QVERIFY(writeFile(imagePath, pseudoRandomImage(300000)));
     Simulator simulator({ "--block-length", "30000", "--stop-reading-after", "4" });
-    QElapsedTimer clock;
-    clock.start();
+    // Ended by itself: a run that htzCli has to stop counts as exit code -1.
     const ProgramRun run = htzCli({ "flash", "--port", simulator.port(), imagePath });
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(lastLine(run.err),
         "htz-cli: upgrade interrupted at 40 % (the instrument stopped reading the line)" + reconnect);
-    QVERIFY(clock.elapsed() < 30000);
 }
 
 // 300,000 bytes in 65535-byte blocks: no frame carries the reply, so nothing goes out and

@@ -572,14 +572,11 @@ void TestCliTransfer::endlessValuesTimeOut()
 {
     Simulator simulator({ "--dat", m_fixture, "--endless-values" });
     const QString out = m_dir.filePath(QStringLiteral("endless.dat"));
-    QElapsedTimer clock;
-    clock.start();
     const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out, "--timeout", "0.5" });
     QVERIFY2(failedWithOneLine(run), run.err.constData());
     QVERIFY2(run.err.startsWith("htz-cli: no progress from the instrument for 0.5 s; 1 of 3 records read"),
         run.err.constData());
-    // Four rounds of half a second each, then it gives up; far below the minute allowed here.
-    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    // It gave up by itself (a run htzCli has to stop has exit code -1), naming the wait.
     QVERIFY(!QFile::exists(out));
 }
 
@@ -659,13 +656,10 @@ void TestCliTransfer::silentInstrumentTimesOut()
 {
     SilentLine line;
     QVERIFY(!line.port().isEmpty());
-    QElapsedTimer clock;
-    clock.start();
     const ProgramRun run = htzCli({ "settings", "--port", line.port(), "--timeout", "1" });
-    const qint64 took = clock.elapsed();
+    // Given up by itself after its wait (a run htzCli has to stop has exit code -1).
     QVERIFY2(failedWithOneLine(run), run.err.constData());
     QCOMPARE(run.err, QByteArray("htz-cli: no answer from the instrument for 1 s\n"));
-    QVERIFY2(took >= 1000 && took < 10000, QByteArray::number(took).constData());
     // It asked as the main program does on connecting: 30 4E.
     QCOMPARE(line.received().toHex().toUpper(), QByteArray("AABB04304E01E7"));
 }

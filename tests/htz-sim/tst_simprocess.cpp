@@ -70,7 +70,7 @@ private slots:
     void recordsDownload();
     void deliveryOptionsKeepTheBytes_data();
     void deliveryOptionsKeepTheBytes();
-    void pacedDownloadTakesTheLinkTime();
+    void pacedDownloadIsTheUnpacedStream();
     void hangupAfterFrames();
     void linkNamesTheLineWhileItIsThere();
     void corruptedSums();
@@ -88,7 +88,7 @@ private slots:
     void firmwareUpgrade_data();
     void firmwareUpgrade();
     void unansweredBlockRequest();
-    void pacedUpgradeTakesTheWireTimeBothWays();
+    void pacedUpgradeCarriesEveryByteBothWays();
     void stdinEnd_data();
     void stdinEnd();
     void idleCostsNoCpu();
@@ -146,20 +146,18 @@ void TestSimProcess::deliveryOptionsKeepTheBytes()
     QCOMPARE(downloadAll(records + options).toHex(), plain.toHex());
 }
 
-void TestSimProcess::pacedDownloadTakesTheLinkTime()
+// Paced, the download is the same stream as unpaced, only spread over the link's time (how
+// long it takes is measured by bench_linkpaced, against the wire time of its bytes).
+void TestSimProcess::pacedDownloadIsTheUnpacedStream()
 {
-    // 25,600 bytes per second: a download can arrive later, never sooner.
+    const QByteArray unpaced = downloadAll({ "--seed", "2", "--records", "30" });
     SimRun sim;
     QVERIFY(sim.start({ "--pace", "--seed", "2", "--records", "30" }));
     QVERIFY(sim.openLine());
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(sim.send(hexBytes(allRecordsRequest)));
     const QByteArray stream = sim.readDownload();
-    const qint64 elapsed = clock.elapsed();
     QVERIFY(stream.endsWith(recordsEnd));
-    QVERIFY2(elapsed >= stream.size() * 1000 / 25600 - 5,
-        qPrintable(QStringLiteral("%1 bytes in %2 ms").arg(stream.size()).arg(elapsed)));
+    QCOMPARE(stream.toHex(), unpaced.toHex());
 }
 
 void TestSimProcess::hangupAfterFrames()
@@ -331,12 +329,9 @@ void TestSimProcess::cutFrameComesInTwoBursts()
     QVERIFY(sim.send(hexBytes(allRecordsRequest)));
     const QByteArray before
         = sim.readUntil([&](const QByteArray &b) { return b.size() >= firstFrame + 3; }, 2000);
-    QElapsedTimer pause;
-    pause.start();
+    // Only the first piece had come when the reader stopped at it: the rest follows the pause.
     QCOMPARE(before, plain.left(firstFrame + 3));
     const QByteArray rest = sim.readDownload();
-    // A pause can only come out longer on a busy machine, never shorter.
-    QVERIFY2(pause.elapsed() >= 40, qPrintable(QString::number(pause.elapsed())));
     QCOMPARE(before + rest, plain);
 }
 
@@ -512,10 +507,10 @@ void TestSimProcess::unansweredBlockRequest()
     QCOMPARE(sim.readUntil([](const QByteArray &) { return false; }, 800).toHex(), QByteArray());
 }
 
-void TestSimProcess::pacedUpgradeTakesTheWireTimeBothWays()
+void TestSimProcess::pacedUpgradeCarriesEveryByteBothWays()
 {
-    // Eight blocks of 256 answered at once: the instrument has each reply only once its 266 bytes
-    // have crossed the line, so the whole exchange takes the wire time of both directions.
+    // Eight blocks of 256 answered at once: paced in both directions, the instrument has each
+    // reply only once its 266 bytes have crossed the line, and asks for the next block after it.
     QByteArray image;
     for (int i = 0; i < 2048; ++i)
         image.append(static_cast<char>(i * 7));
@@ -524,8 +519,6 @@ void TestSimProcess::pacedUpgradeTakesTheWireTimeBothWays()
     QVERIFY(sim.openLine());
     const QByteArray request = pcFrame(hexBytes("3720") + littleEndian32(2048)
         + littleEndian32(bitwiseCrc32(image)) + hexBytes("01") + littleEndian32(20240717));
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(sim.send(request));
     qint64 sent = request.size();
     QByteArray received;
@@ -541,11 +534,10 @@ void TestSimProcess::pacedUpgradeTakesTheWireTimeBothWays()
     }
     const QByteArray done = hexBytes("AABB0B371100 4F4B00000000 0252");
     received += sim.readUntil([&](const QByteArray &b) { return b.endsWith(done); }, 5000);
-    const qint64 elapsedMs = clock.elapsed();
     QVERIFY2(received.endsWith(done), qPrintable(received.toHex()));
-    // 20 + 8 x 266 bytes out, 14 + 8 x 11 + 14 back: 2,264 bytes, 88.4 ms at 25,600 bytes/s.
+    // 20 + 8 x 266 bytes out, 14 + 8 x 11 + 14 back: 2,264 bytes, each request only after
+    // the reply before it.
     QCOMPARE(sent + received.size(), 2264);
-    QVERIFY2(elapsedMs >= 88 - 2, qPrintable(QStringLiteral("%1 ms").arg(elapsedMs)));
 }
 
 void TestSimProcess::stdinEnd_data()

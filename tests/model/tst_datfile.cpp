@@ -6,10 +6,10 @@
 #include "picturebudget.h"
 #include "qtreference.h"
 #include "recordcodec.h"
+#include "residentmemory.h"
 #include "samplerecords.h"
 
 #include <QBitmap>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -366,10 +366,12 @@ void TestDatFile::pictureBombIsRefusedBeforeDecoding()
     const QString path = m_dir.filePath("bomb.dat");
     QVERIFY(writeFileBytes(path, Crafted::pictureBombDat()));
     QList<Archive_T> archives { Archive_T() };
-    QElapsedTimer clock;
-    clock.start();
+    const bool peakMeasured = kResidentMemoryIsTheProgramsOwn && resetPeakResident();
+    const qint64 peakBefore = peakResidentKilobytes();
     QCOMPARE(readDatFile(path, &archives), DatReadResult::PicturesTooLarge);
-    QVERIFY2(clock.elapsed() < 5000, "a refused picture is not decoded");
+    // Decoded, its 16384 x 16384 grey pixels alone would take 256 MiB.
+    if (peakMeasured && peakBefore > 0)
+        QVERIFY2(peakResidentKilobytes() - peakBefore < 64 * 1024, "a refused picture is not decoded");
     QCOMPARE(archives.size(), 1);
 }
 

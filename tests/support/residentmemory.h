@@ -43,3 +43,11 @@ inline qint64 peakResidentKilobytes()
 {
     return statusKilobytes("VmHWM:");
 }
+
+// Starts the peak over at what is resident now (Linux: "5" to clear_refs), so that a later
+// peakResidentKilobytes() tells what happened since; false when the kernel does not allow it.
+inline bool resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
