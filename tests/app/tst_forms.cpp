@@ -4,7 +4,7 @@
 #include "formnewtable.h"
 #include "formreaddevdata.h"
 #include "formrename.h"
-#include "pty.h"
+#include "testpty.h"
 #include "serialhandle.h"
 
 #include <QComboBox>

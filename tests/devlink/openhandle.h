@@ -5,7 +5,7 @@
 // would, or reads what it sent from the other end.
 
 #include "feed.h"
-#include "pty.h"
+#include "testpty.h"
 #include "serialhandle.h"
 
 #include <QString>

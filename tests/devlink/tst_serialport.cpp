@@ -1,5 +1,5 @@
 #include "linespeed.h"
-#include "pty.h"
+#include "testpty.h"
 #include "serial.h"
 
 #include <QFile>
