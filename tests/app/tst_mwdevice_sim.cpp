@@ -6,6 +6,7 @@
 #include "devicefixture.h"
 #include "mainwindowdriver.h"
 #include "picturepanel.h"
+#include "programprocess.h"
 #include "residentmemory.h"
 #include "scriptedprompt.h"
 #include "serialhandle.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -109,38 +109,6 @@ double spin(const QWidget &window, const char *name)
     return driver::widget<QDoubleSpinBox>(window, name)->value();
 }
 
-class Simulator
-{
-public:
-    ~Simulator()
-    {
-        process.terminate();
-        if (!process.waitForFinished(3000))
-            process.kill();
-        process.waitForFinished(1000);
-    }
-
-    // The first line the simulator prints is its port.
-    QString start(const QString &datFile, const QStringList &faults = {})
-    {
-        process.start(QStringLiteral(HTZ_BIN_DIR "/htz-sim"),
-            QStringList { QStringLiteral("--dat"), datFile } + faults);
-        if (!process.waitForStarted(5000))
-            return QString();
-        while (!process.canReadLine() && process.waitForReadyRead(5000)) { }
-        return QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-
-    // Unplugged: the simulator's line (and its --link) go away.
-    void stop()
-    {
-        process.terminate();
-        QVERIFY(process.waitForFinished(3000));
-    }
-
-    QProcess process;
-};
-
 // A prompt whose boxes are modal as the real ones are: the event loop runs while one is open,
 // so frames keep arriving. It counts how many are open at once.
 class ModalPrompt : public ScriptedPrompt
@@ -226,8 +194,8 @@ void TestMainWindowDeviceSim::connectSettingsRecordsPictures()
     QVERIFY(instrument.writeMemory());
     const QString &datFile = instrument.datFile;
     ScriptedPrompt prompt;
-    Simulator simulator;
-    const QString port = simulator.start(datFile);
+    SimulatorProcess simulator(QStringList { "--dat", datFile });
+    const QString port = simulator.port();
     QVERIFY2(port.startsWith(QStringLiteral("/dev/")), qPrintable(port));
 
     MainWindow window;
@@ -355,8 +323,8 @@ void TestMainWindowDeviceSim::downloadOverAFaultyLine()
     QVERIFY(instrument.writeMemory());
     const QString &datFile = instrument.datFile;
     ModalPrompt prompt;
-    Simulator simulator;
-    const QString port = simulator.start(datFile, fault);
+    SimulatorProcess simulator(QStringList { "--dat", datFile } + fault);
+    const QString port = simulator.port();
     QVERIFY2(port.startsWith(QStringLiteral("/dev/")), qPrintable(port));
     MainWindow window;
     connectWindow(window, port);
@@ -389,8 +357,8 @@ void TestMainWindowDeviceSim::floodOfUnaskedFramesOpensOneBox()
     QVERIFY(instrument.writeMemory(empty));
     const QString &datFile = instrument.datFile;
     ModalPrompt prompt;
-    Simulator simulator;
-    const QString port = simulator.start(datFile, { "--pace", "--flood-unasked", "3000" });
+    SimulatorProcess simulator({ "--dat", datFile, "--pace", "--flood-unasked", "3000" });
+    const QString port = simulator.port();
     QVERIFY(port.startsWith(QStringLiteral("/dev/")));
     MainWindow window;
     const qint64 before = residentKilobytes();
@@ -417,8 +385,8 @@ void TestMainWindowDeviceSim::endlessValuesEndTheDownload()
     QVERIFY(instrument.writeMemory());
     const QString &datFile = instrument.datFile;
     ModalPrompt prompt;
-    Simulator simulator;
-    const QString port = simulator.start(datFile, { "--endless-values" });
+    SimulatorProcess simulator({ "--dat", datFile, "--endless-values" });
+    const QString port = simulator.port();
     MainWindow window;
     connectWindow(window, port);
     const qint64 before = residentKilobytes();
@@ -445,8 +413,8 @@ void TestMainWindowDeviceSim::liveReadingFloodRedrawsOnce()
     QVERIFY(instrument.writeMemory());
     const QString &datFile = instrument.datFile;
     ScriptedPrompt prompt;
-    Simulator simulator;
-    const QString port = simulator.start(datFile, { "--flood-live", "2000" });
+    SimulatorProcess simulator({ "--dat", datFile, "--flood-live", "2000" });
+    const QString port = simulator.port();
     MainWindow window;
     auto *panel = window.findChild<PicturePanel *>();
     QVERIFY(panel);
@@ -471,9 +439,9 @@ void TestMainWindowDeviceSim::windowAnswersThroughALiveReadingFlood()
     InstrumentFiles instrument;
     QVERIFY(instrument.writeMemory());
     ScriptedPrompt prompt;
-    Simulator simulator;
-    const QString port
-        = simulator.start(instrument.datFile, { "--pace", "--flood-live", QString::number(kFlood) });
+    SimulatorProcess simulator(
+        { "--dat", instrument.datFile, "--pace", "--flood-live", QString::number(kFlood) });
+    const QString port = simulator.port();
     MainWindow window;
     window.show();
     auto liveReadings = [&window] {
@@ -519,7 +487,8 @@ void TestMainWindowDeviceSim::windowAnswersThroughALiveReadingFlood()
     QVERIFY2(perThousand < 2000, qPrintable(QStringLiteral("%1 KiB per 1,000 readings").arg(perThousand)));
     QTest::qWait(1000);
     const qint64 settled = residentKilobytes();
-    QVERIFY2(settled < atEnd + 1024, qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(atEnd).arg(settled)));
+    QVERIFY2(
+        settled < atEnd + 1024, qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(atEnd).arg(settled)));
 }
 
 // Pictures whose BMP headers claim 16000 x 16000 pixels are refused before anything decodes
@@ -530,8 +499,8 @@ void TestMainWindowDeviceSim::hugePicturesAreRefused()
     QVERIFY(instrument.writeMemory());
     const QString &datFile = instrument.datFile;
     ModalPrompt prompt;
-    Simulator simulator;
-    const QString port = simulator.start(datFile, { "--huge-bmp" });
+    SimulatorProcess simulator({ "--dat", datFile, "--huge-bmp" });
+    const QString port = simulator.port();
     MainWindow window;
     connectWindow(window, port);
     const qint64 before = residentKilobytes();
@@ -546,7 +515,7 @@ void TestMainWindowDeviceSim::hugePicturesAreRefused()
     auto *progress = driver::widget<QProgressBar>(window, "progressBar");
     QCOMPARE(progress->value(), 0);
 
-    simulator.process.write("screenshot\n");
+    simulator.command("screenshot");
     QTRY_COMPARE_WITH_TIMEOUT(
         text(window, "label"), QStringLiteral("仪器发送的屏幕图片尺寸过大，已拒绝"), kSlowStepMs);
     QCOMPARE(progress->value(), 0);
@@ -579,13 +548,13 @@ void TestMainWindowDeviceSim::connectsByItselfWhenPluggedIn()
 
     const QString connectedText = QStringLiteral("已自动连接仪器（%1），已读取仪器设置").arg(link);
     for (int plugIn = 1; plugIn <= 2; ++plugIn) {
-        Simulator simulator;
-        QVERIFY(simulator.start(datFile, { "--link", link }).startsWith(QStringLiteral("/dev/")));
+        SimulatorProcess simulator({ "--dat", datFile, "--link", link });
+        QVERIFY(simulator.port().startsWith(QStringLiteral("/dev/")));
         QTRY_COMPARE_WITH_TIMEOUT(text(window, "label_COMinfo"), QStringLiteral("已连接设备"), 5000);
         QTRY_COMPARE(text(window, "label"), connectedText);
         QCOMPARE(driver::widget<QSpinBox>(window, "spinBox_times")->value(), 5);
         driver::widget<QSpinBox>(window, "spinBox_times")->setValue(9);
-        simulator.stop();
+        QVERIFY(simulator.stop());
         QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
     }
     // A box would have been news nobody asked for.
@@ -603,26 +572,26 @@ void TestMainWindowDeviceSim::disconnectHoldsOffUntilConnect()
     ScriptedPrompt prompt;
     MainWindow window;
     window.setPortOverride(link);
-    auto simulator = std::make_unique<Simulator>();
-    QVERIFY(!simulator->start(datFile, { "--link", link }).isEmpty());
+    auto simulator = std::make_unique<SimulatorProcess>(QStringList { "--dat", datFile, "--link", link });
+    QVERIFY(!simulator->port().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(text(window, "label_COMinfo"), QStringLiteral("已连接设备"), 5000);
 
     driver::click(window, "pushButton_connect");
     QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
     QTest::qWait(2500);
     QCOMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
-    simulator = std::make_unique<Simulator>();
-    QVERIFY(!simulator->start(datFile, { "--link", link }).isEmpty());
+    simulator = std::make_unique<SimulatorProcess>(QStringList { "--dat", datFile, "--link", link });
+    QVERIFY(!simulator->port().isEmpty());
     QTest::qWait(2500);
     QCOMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
 
     driver::click(window, "pushButton_connect");
     QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("已连接设备"));
     QTRY_COMPARE(text(window, "label"), QStringLiteral("已读取仪器设置"));
-    simulator->stop();
+    QVERIFY(simulator->stop());
     QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
-    simulator = std::make_unique<Simulator>();
-    QVERIFY(!simulator->start(datFile, { "--link", link }).isEmpty());
+    simulator = std::make_unique<SimulatorProcess>(QStringList { "--dat", datFile, "--link", link });
+    QVERIFY(!simulator->port().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(
         text(window, "label"), QStringLiteral("已自动连接仪器（%1），已读取仪器设置").arg(link), 5000);
     QVERIFY(prompt.shown.isEmpty());
@@ -645,8 +614,8 @@ void TestMainWindowDeviceSim::portHandedToTheUpgradeStaysFree()
     const QString &datFile = instrument.datFile;
     const QString &link = instrument.link;
     ScriptedPrompt prompt;
-    Simulator simulator;
-    QVERIFY(!simulator.start(datFile, { "--link", link }).isEmpty());
+    SimulatorProcess simulator({ "--dat", datFile, "--link", link });
+    QVERIFY(!simulator.port().isEmpty());
     MainWindow window;
     connectWindow(window, link);
     window.setDetachedLauncher([starts](const QString &, const QStringList &) { return starts; });

@@ -3,6 +3,8 @@
 // The programs of an end-to-end run: a GUI program with the driver plugin
 // loaded, answering commands one line each, and htz-sim beside it.
 
+#include "programprocess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,25 +171,10 @@ class Simulator
 {
 public:
     explicit Simulator(const QStringList &arguments)
-    {
-        m_process.start(QStringLiteral(HTZ_BIN_DIR "/htz-sim"), arguments);
-        QElapsedTimer clock;
-        clock.start();
-        while (
-            !m_process.canReadLine() && m_process.state() != QProcess::NotRunning && clock.elapsed() < 10000)
-            m_process.waitForReadyRead(50);
-        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
+        : m_port(startSimulator(m_process, QStringLiteral(HTZ_BIN_DIR "/htz-sim"), arguments))
+    { }
 
-    ~Simulator()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
+    ~Simulator() { endSimulator(m_process); }
 
     QString port() const { return m_port; }
 

@@ -75,6 +75,32 @@ inline ProgramRun htzCli(
 }
 #endif
 
+// Starts htz-sim (or program) in process and returns the port it names on its
+// first output line; empty when it named none. The wait is a guard against a
+// simulator that never starts, generous for a loaded machine.
+inline QString startSimulator(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000))
+        return QString();
+    QElapsedTimer waited;
+    waited.start();
+    while (!process.canReadLine() && process.state() != QProcess::NotRunning && waited.elapsed() < 30000)
+        process.waitForReadyRead(100);
+    return QString::fromLocal8Bit(process.readLine()).trimmed();
+}
+
+// Tells a running simulator to quit, and kills it if it does not.
+inline void endSimulator(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.write("quit\n");
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(1000);
+}
+
 // One htz-sim process; its first output line is the port to open. It is told
 // to quit (and killed if it does not) when the object goes.
 class SimulatorProcess
@@ -82,17 +108,8 @@ class SimulatorProcess
 public:
     SimulatorProcess(const QString &program, const QStringList &arguments)
     {
-        m_process.setProgram(program);
-        m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(5000))
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        while (!m_process.canReadLine() && waited.elapsed() < 5000)
-            m_process.waitForReadyRead(100);
-        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        m_port = startSimulator(m_process, program, arguments);
     }
 #ifdef HTZ_BIN_DIR
     explicit SimulatorProcess(const QStringList &arguments)
@@ -101,12 +118,7 @@ public:
 #endif
     ~SimulatorProcess()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        command("quit");
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
+        endSimulator(m_process);
     }
     SimulatorProcess(const SimulatorProcess &) = delete;
     SimulatorProcess &operator=(const SimulatorProcess &) = delete;
@@ -123,6 +135,13 @@ public:
         m_process.write(line);
         m_process.write("\n");
         m_process.waitForBytesWritten(1000);
+    }
+
+    // Unplugged: the simulator's line (and its --link) go away.
+    bool stop()
+    {
+        m_process.terminate();
+        return m_process.waitForFinished(5000);
     }
 
     bool waitForExit(int ms)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framescan.h"
+#include "programprocess.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -24,21 +25,12 @@ public:
     ~SimRun()
     {
         closeLine();
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000))
-                process.kill();
-            process.waitForFinished(1000);
-        }
+        endSimulator(process);
     }
 
     bool start(const QStringList &arguments)
     {
-        process.start(simulatorPath, arguments);
-        if (!process.waitForStarted(5000))
-            return false;
-        while (!process.canReadLine() && process.waitForReadyRead(5000)) { }
-        path = QString::fromLocal8Bit(process.readLine()).trimmed();
+        path = startSimulator(process, simulatorPath, arguments);
         return !path.isEmpty();
     }
 
