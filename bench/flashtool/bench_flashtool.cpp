@@ -9,6 +9,7 @@
 // A whole upgrade at the link's rate is bench_flashupgrade.
 #include "ptyinstrument.h"
 #include "serialhandle.h"
+#include "testframes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ constexpr double latencyTargetRatio = 3.0;
 
 QByteArray blockRequest(quint16 number)
 {
-    return instrumentFrame(QByteArray::fromHex("3731") + char(number & 0xFF) + char(number >> 8)
+    return TestFrames::frame(QByteArray::fromHex("3731") + char(number & 0xFF) + char(number >> 8)
         + char(blockLength & 0xFF) + char(blockLength >> 8));
 }
 

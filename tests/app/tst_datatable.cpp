@@ -1,9 +1,9 @@
 // The readings table: rows and cells, the clicked-reading labels, the
 // statistics buttons and the table menu's copy, delete and mark actions.
-#include "scriptedprompt.h"
 #include "datatable.h"
 #include "measurement.h"
 #include "navbutton.h"
+#include "scriptedprompt.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "formnewtable.h"
 #include "formreaddevdata.h"
 #include "formrename.h"
-#include "testpty.h"
 #include "serialhandle.h"
+#include "testpty.h"
 
 #include <QComboBox>
 #include <QDialog>

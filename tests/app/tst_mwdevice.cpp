@@ -6,11 +6,12 @@
 #include "datfile.h"
 #include "devicefixture.h"
 #include "mainwindowdriver.h"
-#include "pty.h"
 #include "realdialogprompt.h"
 #include "recordcodec.h"
 #include "scriptedprompt.h"
 #include "serialhandle.h"
+#include "testframes.h"
+#include "testpty.h"
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -36,7 +37,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-using device::frame;
+using TestFrames::shortFrame;
 
 namespace {
 
@@ -132,7 +133,7 @@ QByteArray liveFrame(const char *sixCharacters, char unitLetter)
     data.append(sixCharacters, 6);
     data.append(QByteArray(3, '\0'));
     data.append(unitLetter);
-    return frame(0x01, data);
+    return shortFrame(0x01, data);
 }
 
 QByteArray number16(int number)
@@ -155,7 +156,7 @@ QByteArray recordFrames(int start, int end, int number, const QList<QByteArray> 
     for (const QByteArray &reading : readings)
         values += reading;
     values += " 960.0 170.0 451.0";
-    return frame(0x03, header) + frame(0x04, values);
+    return shortFrame(0x03, header) + shortFrame(0x04, values);
 }
 
 const QByteArray kRecordsEnd = QByteArray::fromHex("aabb040300016c");
@@ -168,7 +169,7 @@ QByteArray pictureHeader(quint8 state, int number, quint32 size)
     data += number16(number);
     for (int shift : { 24, 16, 8, 0 })
         data.append(char((size >> shift) & 0xff));
-    return frame(0x33, data);
+    return shortFrame(0x33, data);
 }
 
 // Searching, found, then the BMP bytes in chunks of at most 200.
@@ -176,7 +177,7 @@ QByteArray pictureFrames(int number, const QByteArray &bmp)
 {
     QByteArray frames = pictureHeader(1, number, 0) + pictureHeader(2, number, quint32(bmp.size()));
     for (int at = 0; at < bmp.size(); at += 200)
-        frames += frame(0x33, QByteArray(1, char(0x20)) + bmp.mid(at, 200));
+        frames += shortFrame(0x33, QByteArray(1, char(0x20)) + bmp.mid(at, 200));
     return frames;
 }
 
@@ -795,7 +796,7 @@ void TestMainWindowDevice::writeSettings()
     Pty pty;
     window = std::make_unique<MainWindow>();
     connectTo(*window, pty);
-    pty.write(frame(0x02, block));
+    pty.write(shortFrame(0x02, block));
     QTRY_COMPARE(driver::widget<QSpinBox>(*window, "spinBox_times")->value(), int(quint8(block.at(4))));
     if (clearDirection)
         driver::widget<QAbstractButton>(*window, "pushButton_impact_direction")
@@ -804,12 +805,12 @@ void TestMainWindowDevice::writeSettings()
     driver::click(*window, "pushButton_write_setting");
     QByteArray expected;
     for (QString payload : payloads)
-        expected += frame(0x30, QByteArray::fromHex(payload.remove(' ').mid(2).toLatin1()));
+        expected += shortFrame(0x30, QByteArray::fromHex(payload.remove(' ').mid(2).toLatin1()));
     // Then the settings are read back, to see whether the instrument took them.
     expected += kReadSettings;
     QCOMPARE(pty.read(expected.size()).toHex(), expected.toHex());
     QCOMPARE(pty.read(1, 100), QByteArray());
-    pty.write(frame(0x02, block));
+    pty.write(shortFrame(0x02, block));
     QTRY_COMPARE(text(*window, "label"),
         clearDirection ? QStringLiteral("这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）：冲击方向")
                        : QStringLiteral("设置已写入仪器"));
@@ -824,7 +825,7 @@ void TestMainWindowDevice::writeSendsOnlyAConsistentSet()
     Pty pty;
     window = std::make_unique<MainWindow>();
     connectTo(*window, pty);
-    pty.write(frame(0x02, block));
+    pty.write(shortFrame(0x02, block));
     QTRY_COMPARE(driver::widget<QSpinBox>(*window, "spinBox_times")->value(), 7);
     window->handleSettingsMenu(2, 1); // 铬钢 of the strength materials, σb with it
     QCOMPARE(text(*window, "pushButton_hardrank_type").trimmed(), QStringLiteral("硬度制"));
@@ -833,11 +834,11 @@ void TestMainWindowDevice::writeSendsOnlyAConsistentSet()
     driver::click(*window, "pushButton_write_setting");
     QByteArray expected;
     for (const char *payload : { "0601", "0303", "0407" })
-        expected += frame(0x30, QByteArray::fromHex(payload));
+        expected += shortFrame(0x30, QByteArray::fromHex(payload));
     expected += kReadSettings;
     QCOMPARE(pty.read(expected.size()).toHex(), expected.toHex());
     QCOMPARE(pty.read(1, 100), QByteArray());
-    pty.write(frame(0x02, QByteArray::fromHex("000201030701020000196400000bb8"))); // kind 2 came back
+    pty.write(shortFrame(0x02, QByteArray::fromHex("000201030701020000196400000bb8"))); // kind 2 came back
     const QString box = QStringLiteral("这些设置没有写入（没有值，或与硬度/强度、材料、单位不符）："
                                        "测量材料、单位、阈值上限、阈值下限\n仪器没有接受这些设置：硬度/强度");
     QTRY_COMPARE(prompt->shown.size(), 1);
@@ -880,13 +881,13 @@ void TestMainWindowDevice::writeSettingsNotTaken()
     Pty pty;
     window = std::make_unique<MainWindow>();
     connectTo(*window, pty);
-    pty.write(frame(0x02, block));
+    pty.write(shortFrame(0x02, block));
     QTRY_COMPARE(driver::widget<QSpinBox>(*window, "spinBox_times")->value(), 7);
     driver::widget<QSpinBox>(*window, "spinBox_times")->setValue(9);
     driver::click(*window, "pushButton_write_setting");
     // Seven writes, then the read-back request.
     QVERIFY(pty.read(5 * 8 + 2 * 11 + 7).endsWith(kReadSettings));
-    pty.write(frame(0x02, block));
+    pty.write(shortFrame(0x02, block));
     const QString notTaken = QStringLiteral("仪器没有接受这些设置：冲击次数");
     QTRY_COMPARE(prompt->shown.size(), 1);
     QCOMPARE(prompt->shown.at(0).text, notTaken);
@@ -913,12 +914,12 @@ void TestMainWindowDevice::writeSettingsTakesTheMaterialOfTheKind()
     Pty pty;
     window = std::make_unique<MainWindow>();
     connectTo(*window, pty);
-    pty.write(frame(0x02, QByteArray::fromHex("000301030501010000196400000bb8")));
+    pty.write(shortFrame(0x02, QByteArray::fromHex("000301030501010000196400000bb8")));
     QTRY_COMPARE(text(*window, "pushButton_material_type"), QStringLiteral("不锈钢"));
     driver::widget<QAbstractButton>(*window, "pushButton_hardrank_unit")->setText(QStringLiteral("σb"));
     driver::click(*window, "pushButton_write_setting");
     const QByteArray kindAndMaterial
-        = frame(0x30, QByteArray::fromHex("0601")) + frame(0x30, QByteArray::fromHex("0103"));
+        = shortFrame(0x30, QByteArray::fromHex("0601")) + shortFrame(0x30, QByteArray::fromHex("0103"));
     QCOMPARE(pty.read(kindAndMaterial.size()).left(kindAndMaterial.size()).toHex(), kindAndMaterial.toHex());
 }
 
@@ -1039,7 +1040,7 @@ void TestMainWindowDevice::pictureFilesCannotBeCreated()
 // The answer to a request says so once; the same frame unasked, or again, says nothing.
 void TestMainWindowDevice::noPicturesOnDevice()
 {
-    const QByteArray noPictures = frame(0x33, QByteArray::fromHex("10ff000000000000"));
+    const QByteArray noPictures = shortFrame(0x33, QByteArray::fromHex("10ff000000000000"));
     Pty pty;
     window = std::make_unique<MainWindow>();
     connectTo(*window, pty);

@@ -5,8 +5,8 @@
 // would, or reads what it sent from the other end.
 
 #include "feed.h"
-#include "testpty.h"
 #include "serialhandle.h"
+#include "testpty.h"
 
 #include <QString>
 

@@ -22,6 +22,7 @@
 #include "protocol.h"
 #include "recordexchange.h"
 #include "shortexchanges.h"
+#include "testframes.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -61,23 +62,6 @@ bool chance(Rng &rng, double p)
 QByteArray word(int value)
 {
     return QByteArray(1, char(value >> 8)) + char(value & 0xFF);
-}
-
-// Frames as the instrument writes them, built here with a sum of their own.
-QByteArray frameOf(quint8 command, const QByteArray &data, bool longFrame)
-{
-    QByteArray frame;
-    const int length = data.size() + 3;
-    if (longFrame)
-        frame = QByteArray::fromHex("aa55") + word(length + 0);
-    else
-        frame = QByteArray::fromHex("aabb") + char(length);
-    frame += char(command);
-    frame += data;
-    quint16 sum = 0;
-    for (const char byte : frame)
-        sum = quint16(sum + quint8(byte));
-    return frame + word(sum);
 }
 
 QByteArray valueText(double value)
@@ -165,7 +149,7 @@ struct Instrument
         QByteArray data("=");
         data += word(0) + word(start) + word(end) + word(number);
         data += QByteArray::fromHex("1805010a1e") + QByteArray::fromHex("0102030001");
-        return frameOf(Protocol::RecordHeader, data, false);
+        return TestFrames::shortFrame(Protocol::RecordHeader, data);
     }
 
     QByteArray values(const Record &record) const
@@ -174,7 +158,7 @@ struct Instrument
         for (const double reading : record.readings)
             data += valueText(reading);
         data += valueText(record.upper) + valueText(record.lower) + valueText(0);
-        return frameOf(Protocol::RecordValues, data, false);
+        return TestFrames::shortFrame(Protocol::RecordValues, data);
     }
 
     QByteArray pictureHeader(quint8 state, int number, int size) const
@@ -182,7 +166,7 @@ struct Instrument
         QByteArray data(1, char(Protocol::kPictureHeader));
         data += char(state);
         data += word(number) + word(size >> 16) + word(size & 0xFFFF);
-        return frameOf(Protocol::StoredPicture, data, false);
+        return TestFrames::shortFrame(Protocol::StoredPicture, data);
     }
 
     QList<QByteArray> recordsBetween(int first, int last) const
@@ -197,7 +181,7 @@ struct Instrument
             out << header(chosen.first()->number, chosen.last()->number, record->number);
             out << values(*record);
         }
-        out << frameOf(Protocol::RecordHeader, QByteArray(1, '\0'), false);
+        out << TestFrames::shortFrame(Protocol::RecordHeader, QByteArray(1, '\0'));
         return out;
     }
 
@@ -211,8 +195,8 @@ struct Instrument
             out << pictureHeader(Protocol::Searching, picture.number, 0);
             out << pictureHeader(Protocol::Follows, picture.number, picture.bmp.size());
             for (int at = 0; at < picture.bmp.size(); at += chunk)
-                out << frameOf(Protocol::StoredPicture,
-                    QByteArray(1, char(Protocol::kPictureChunk)) + picture.bmp.mid(at, chunk), longChunks);
+                out << (longChunks ? TestFrames::longFrame : TestFrames::shortFrame)(Protocol::StoredPicture,
+                    QByteArray(1, char(Protocol::kPictureChunk)) + picture.bmp.mid(at, chunk));
             lastSent = picture.number;
         }
         if (lastSent < 0)
@@ -256,7 +240,7 @@ struct Instrument
     {
         const QByteArray hex = payload.toHex();
         if (hex == "304e")
-            return { frameOf(Protocol::SettingsBlock, settings.block(), false) };
+            return { TestFrames::shortFrame(Protocol::SettingsBlock, settings.block()) };
         if (hex.startsWith("30") && payload.size() >= 3) {
             write(payload);
             return {};
@@ -358,7 +342,7 @@ public:
         for (int i = draw(m_rng, 0, 8); i > 0; --i)
             stale += char(draw(m_rng, 0, 255));
         const QByteArray old = chance(m_rng, 0.5)
-            ? frameOf(Protocol::RecordHeader, QByteArray(1, '\0'), false)
+            ? TestFrames::shortFrame(Protocol::RecordHeader, QByteArray(1, '\0'))
             : m_instrument.pictureHeader(Protocol::PicturesEnd, 3, 0);
         stale += chance(m_rng, 0.5) ? old : old.mid(draw(m_rng, 0, old.size() - 1));
         if (chance(m_rng, 0.3)) // a header begun and never finished

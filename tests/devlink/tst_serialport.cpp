@@ -1,6 +1,6 @@
 #include "linespeed.h"
-#include "testpty.h"
 #include "serial.h"
+#include "testpty.h"
 
 #include <QFile>
 #include <QFileInfo>

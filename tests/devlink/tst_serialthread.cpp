@@ -1,6 +1,6 @@
-#include "testpty.h"
 #include "serial.h"
 #include "serialthread.h"
+#include "testpty.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "ptyinstrument.h"
 
+#include "testframes.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cerrno>
@@ -103,7 +105,7 @@ std::optional<QByteArray> PtyInstrument::takeFrame()
             return std::nullopt;
         const QByteArray frame = buffer.left(size);
         const quint16 stored = quint16(quint8(frame[size - 2]) << 8 | quint8(frame[size - 1]));
-        if (plainByteSum(frame.left(size - 2)) != stored) {
+        if (TestFrames::byteSum(frame.left(size - 2)) != stored) {
             skippedBytes += buffer.left(1);
             buffer.remove(0, 1);
             continue;
@@ -144,25 +146,6 @@ QByteArray PtyInstrument::drain(int quietMs, bool pumpEvents)
     QByteArray rest = buffer;
     buffer.clear();
     return rest;
-}
-
-QByteArray instrumentFrame(const QByteArray &payload)
-{
-    QByteArray frame = QByteArray::fromHex("AABB");
-    frame.append(char(payload.size() + 2));
-    frame.append(payload);
-    const quint16 sum = plainByteSum(frame);
-    frame.append(char(sum >> 8));
-    frame.append(char(sum & 0xFF));
-    return frame;
-}
-
-quint16 plainByteSum(const QByteArray &bytes)
-{
-    unsigned sum = 0;
-    for (const char byte : bytes)
-        sum += quint8(byte);
-    return quint16(sum);
 }
 
 quint32 referenceCrc32(const QByteArray &bytes)

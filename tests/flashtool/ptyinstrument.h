@@ -39,9 +39,5 @@ private:
     QByteArray skippedBytes;
 };
 
-// A frame as the instrument sends it: AA BB, length, payload, byte sum high byte first.
-QByteArray instrumentFrame(const QByteArray &payload);
-// The byte sum of a frame's head, computed here independently of flashtool.
-quint16 plainByteSum(const QByteArray &bytes);
 // Bitwise CRC-32/ISO-HDLC, independent of flashtool's table-driven one.
 quint32 referenceCrc32(const QByteArray &bytes);

@@ -4,6 +4,7 @@
 #include "instrumentport.h"
 #include "ptyinstrument.h"
 #include "serialhandle.h"
+#include "testframes.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -40,7 +41,7 @@ QByteArray le16(quint16 value)
 
 QByteArray blockRequest(quint16 number, quint16 length)
 {
-    return instrumentFrame(hex("3731") + le16(number) + le16(length));
+    return TestFrames::frame(hex("3731") + le16(number) + le16(length));
 }
 
 QByteArray image256k()
@@ -178,7 +179,7 @@ private slots:
         handle.handleRead_RX(requestAABB.left(5), {});
         handle.handleRead_RX(requestAABB.mid(5), {});
         const int offset = 0xBBAA * 4;
-        QCOMPARE(nextReply(instrument), instrumentFrame(hex("3730 AABB") + image.mid(offset, 4)));
+        QCOMPARE(nextReply(instrument), TestFrames::frame(hex("3730 AABB") + image.mid(offset, 4)));
         QCOMPARE(progress.size(), 1);
         QCOMPARE(progress.first(), (QList<QVariant> { qint64(4), qint64(image.size()) }));
     }
@@ -202,10 +203,10 @@ private slots:
     {
         SerialHandle handle("port_name_1");
         QSignalSpy notices(&handle, &SerialHandle::deviceInfo);
-        handle.handleRead_RX(instrumentFrame(hex("37 11 01 435243455252")), {});
-        handle.handleRead_RX(instrumentFrame(hex("37 13 56322E3100 585859")), {});
-        handle.handleRead_RX(instrumentFrame(hex("37 11 03 435243455252")), {});
-        handle.handleRead_RX(instrumentFrame(hex("37 15 0123456789ABCDEFFEDCBA98")), {});
+        handle.handleRead_RX(TestFrames::frame(hex("37 11 01 435243455252")), {});
+        handle.handleRead_RX(TestFrames::frame(hex("37 13 56322E3100 585859")), {});
+        handle.handleRead_RX(TestFrames::frame(hex("37 11 03 435243455252")), {});
+        handle.handleRead_RX(TestFrames::frame(hex("37 15 0123456789ABCDEFFEDCBA98")), {});
         QCOMPARE(notices.size(), 3);
         QCOMPARE(notices[0],
             (QList<QVariant> {
@@ -272,7 +273,7 @@ private slots:
         QSignalSpy notices(&handle, &SerialHandle::deviceInfo);
         instrument.write(request2);
         QCOMPARE(instrument.nextFrame(2000, false).value_or(QByteArray()), reply2);
-        instrument.write(instrumentFrame(hex("37 13 56322E3100 585859")));
+        instrument.write(TestFrames::frame(hex("37 13 56322E3100 585859")));
         instrument.write(request0);
         QCOMPARE(instrument.nextFrame(2000, false).value_or(QByteArray()), reply0);
         QVERIFY(percent.isEmpty() && notices.isEmpty());
@@ -359,7 +360,7 @@ private slots:
                 }
                 break;
             case Step::StatusThree:
-                instrument->write(instrumentFrame(hex("3711 03 435243455252")));
+                instrument->write(TestFrames::frame(hex("3711 03 435243455252")));
                 break;
             case Step::HangUp:
                 instrument.reset();
@@ -391,7 +392,7 @@ private slots:
         handle.setUpgradeTimings(timings);
         handle.setFirmwareData(nineBytes);
         QVERIFY(handle.openPort(before->portPath(), 256000));
-        before->write(instrumentFrame(hex("3713") + "20240301"));
+        before->write(TestFrames::frame(hex("3713") + "20240301"));
         QTRY_COMPARE(handle.firmwareVersionTold(), QString("20240301"));
         QVERIFY(handle.startUpgrade(nineByteCrc, version));
         QCOMPARE(nextReply(*before), nineByteUpgrade);
@@ -407,7 +408,7 @@ private slots:
         handle.setReturnSearch(0x5656, 0x1001, [entry] { return QList<PortEntry> { entry }; });
         QCOMPARE(nextReply(after, 3000), hex("AABB05 371201 01B4"));
         QVERIFY(ended.isEmpty());
-        after.write(instrumentFrame(hex("3713") + "20240717"));
+        after.write(TestFrames::frame(hex("3713") + "20240717"));
         QVERIFY(ended.wait(2000));
         const UpgradeOutcome outcome = outcomeOf(ended);
         QCOMPARE(outcome.kind, UpgradeOutcome::Kind::Finished);

@@ -2,6 +2,7 @@
 // does: which requests count as progress, when it waits for the restarted instrument, that it is
 // finished only once the instrument came back and told its version, one outcome only, and the
 // sentence both programs print for each outcome.
+#include "testframes.h"
 #include "upgradeexchange.h"
 
 #include <QtTest>
@@ -18,25 +19,15 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-// The instrument's frame around a payload: AA BB, length, payload, byte sum high byte first.
-QByteArray instrumentFrame(const QByteArray &payload)
-{
-    QByteArray frame = hex("AABB") + char(payload.size() + 2) + payload;
-    quint16 sum = 0;
-    for (const char byte : frame)
-        sum = quint16(sum + quint8(byte));
-    return frame + char(sum >> 8) + char(sum & 0xFF);
-}
-
 QByteArray blockRequest(quint16 number, quint16 length)
 {
-    return instrumentFrame(
+    return TestFrames::frame(
         hex("3731") + char(number & 0xFF) + char(number >> 8) + char(length & 0xFF) + char(length >> 8));
 }
 
 QByteArray versionMessage(const QByteArray &version)
 {
-    return instrumentFrame(hex("3713") + version.leftJustified(8, '\0', true));
+    return TestFrames::frame(hex("3713") + version.leftJustified(8, '\0', true));
 }
 
 const QByteArray nineBytes = "123456789";
@@ -74,7 +65,7 @@ public:
         } else if (verb == QLatin1String("version")) {
             exchange.receive(versionMessage(words.at(1).toLatin1()), now);
         } else if (verb == QLatin1String("status")) {
-            exchange.receive(instrumentFrame(hex("3711 03 435243455252")), now);
+            exchange.receive(TestFrames::frame(hex("3711 03 435243455252")), now);
         } else if (verb == QLatin1String("stop")) {
             exchange.stoppedByUser();
         }

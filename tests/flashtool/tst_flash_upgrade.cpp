@@ -6,6 +6,7 @@
 #include "navbutton.h"
 #include "ptyinstrument.h"
 #include "scriptedprompt.h"
+#include "testframes.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,7 +33,7 @@ QByteArray le16(quint16 value)
 
 QByteArray blockRequest(quint16 number, quint16 length)
 {
-    return instrumentFrame(QByteArray::fromHex("3731") + le16(number) + le16(length));
+    return TestFrames::frame(QByteArray::fromHex("3731") + le16(number) + le16(length));
 }
 
 bool isPoll(const QByteArray &frame)
@@ -114,6 +115,7 @@ private slots:
     {
         QTemporaryDir dir;
         ScriptedPrompt prompt;
+        prompt.unansweredTakesDefault = true;
         QByteArray image(imageSize, '\0');
         QRandomGenerator random(256);
         for (char &byte : image)
@@ -139,7 +141,7 @@ private slots:
         QTRY_COMPARE(connectButton->text(), QString("Disconnect"));
         pty.drain(700);
 
-        prompt.openFileAnswers << path;
+        prompt.paths << path;
         QTest::mouseClick(window.findChild<NavButton *>("PB_openfile"), Qt::LeftButton);
 
         InstrumentRun run;

@@ -7,6 +7,7 @@
 #include "ptyinstrument.h"
 #include "scriptedprompt.h"
 #include "serialhandle.h"
+#include "testframes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -175,7 +176,7 @@ private:
 
     void loadImage(const QString &path)
     {
-        prompt->openFileAnswers << path;
+        prompt->paths << path;
         QTest::mouseClick(button("PB_openfile"), Qt::LeftButton);
     }
 
@@ -207,11 +208,11 @@ private:
         QCOMPARE(nextAnswer(instrument), hex("AABB05371201 01B4"));
     }
 
-    QList<ScriptedPrompt::Call> warnings() const
+    QList<ScriptedPrompt::Shown> warnings() const
     {
-        QList<ScriptedPrompt::Call> found;
-        for (const ScriptedPrompt::Call &call : prompt->calls) {
-            if (call.kind == "warning")
+        QList<ScriptedPrompt::Shown> found;
+        for (const ScriptedPrompt::Shown &call : prompt->shown) {
+            if (call.kind == ScriptedPrompt::Warning)
                 found << call;
         }
         return found;
@@ -245,13 +246,13 @@ private:
         } else if (verb == "wait") {
             QTest::qWait(words[1].toInt());
         } else if (verb == "status3") {
-            instrument.write(instrumentFrame(hex("3711 03") + words[1].toLatin1().leftJustified(6, '\0')));
+            instrument.write(TestFrames::frame(hex("3711 03") + words[1].toLatin1().leftJustified(6, '\0')));
         }
     }
 
     static void askFor(PtyInstrument &instrument, quint16 number, quint16 length, bool answered)
     {
-        instrument.write(instrumentFrame(hex("3731") + le16(number) + le16(length)));
+        instrument.write(TestFrames::frame(hex("3731") + le16(number) + le16(length)));
         const QByteArray reply = answered ? nextAnswer(instrument) : instrument.drain(200);
         const QByteArray data = outcomeImage().mid(qMin(int(number) * length, 100000), length);
         if (answered)
@@ -266,6 +267,8 @@ private slots:
         QFile::remove(configPath());
         listedPorts.clear();
         prompt = std::make_unique<ScriptedPrompt>();
+        // A box nobody answers takes its default button, as pressing Enter does.
+        prompt->unansweredTakesDefault = true;
     }
 
     void cleanup()
@@ -324,10 +327,10 @@ private slots:
         createWindow();
         const QString first = writeFile("fw.bin", "123456789");
         loadImage(first);
-        QCOMPARE(prompt->calls.size(), 1);
-        QCOMPARE(prompt->calls[0].title, QString("open hex File"));
-        QCOMPARE(prompt->calls[0].dir, QCoreApplication::applicationDirPath());
-        QCOMPARE(prompt->calls[0].filter, QString("bin File(*.bin);;hex File(*.hex);;all file(*.*)"));
+        QCOMPARE(prompt->shown.size(), 1);
+        QCOMPARE(prompt->shown[0].title, QString("open hex File"));
+        QCOMPARE(prompt->shown[0].dir, QCoreApplication::applicationDirPath());
+        QCOMPARE(prompt->shown[0].text, QString("bin File(*.bin);;hex File(*.hex);;all file(*.*)"));
         const QStringList lines = child<QLabel>("label")->text().split('\n');
         QCOMPARE(lines.size(), 5);
         QVERIFY(namesFile(lines[0], first));
@@ -340,7 +343,7 @@ private slots:
         // The next dialog starts at the last file; a second file replaces the first.
         const QString second = writeFile("abc.hex", "abc");
         loadImage(second);
-        QCOMPARE(prompt->calls[1].dir, first);
+        QCOMPARE(prompt->shown[1].dir, first);
         QVERIFY(child<QLabel>("label")->text().endsWith("len 3 Bytes\nCRC 0x352441C2"));
         QVERIFY(!child<QLabel>("label")->text().contains("fw.bin"));
         QCOMPARE(child<QLabel>("label")->toolTip(), second);
@@ -365,13 +368,13 @@ private slots:
     {
         createWindow();
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
-        QCOMPARE(prompt->calls.size(), 1);
-        const ScriptedPrompt::Call note = prompt->calls[0];
-        QCOMPARE(note.kind, QString("information"));
+        QCOMPARE(prompt->shown.size(), 1);
+        const ScriptedPrompt::Shown note = prompt->shown[0];
+        QCOMPARE(note.kind, ScriptedPrompt::Information);
         QVERIFY(note.parent == nullptr);
         QCOMPARE(note.title, QString("Note"));
         QCOMPARE(note.text, QString("Please open upgrade Firmware file before upgrade"));
-        QCOMPARE(note.buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+        QCOMPARE(note.offered, QMessageBox::StandardButtons(QMessageBox::Yes));
         QCOMPARE(note.defaultButton, QMessageBox::Yes);
         QVERIFY(upgradeButtonsEnabled());
     }
@@ -412,18 +415,16 @@ private slots:
         QCOMPARE(status(), QString("Ready"));
 
         // Nine ASCII digits are text: asked first, and sent unchanged once the user goes on.
-        prompt->answers << QMessageBox::Yes;
+        prompt->buttons << QMessageBox::Yes;
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
-        QCOMPARE(prompt->calls.last().kind, QString("question"));
+        QCOMPARE(prompt->shown.last().kind, ScriptedPrompt::Question);
         QVERIFY(upgradeButtonsDisabled());
         QCOMPARE(status(), QString("Upgrading…"));
         // Disabled buttons are drawn grey; Connect stays usable and black.
         QCOMPARE(button("PB_downlaod")->getNormalTextColor(), QColor(160, 160, 160));
         QCOMPARE(button("PB_connect")->getNormalTextColor(), QColor(0, 0, 0));
         QByteArray request = hex("AABB11 3720 09000000 2639F4CB 01") + le32(ctimeVersion(path));
-        const quint16 sum = plainByteSum(request);
-        request += char(sum >> 8);
-        request += char(sum & 0xFF);
+        request = TestFrames::withSum(request);
         QCOMPARE(nextAnswer(instrument).toHex(' '), request.toHex(' '));
 
         // A block request: answered, progress shown as the share of the image sent (1 of 9 bytes).
@@ -437,27 +438,27 @@ private slots:
 
         // Statuses other than 3 change nothing.
         for (const char *status : { "00", "01", "02", "04" })
-            instrument.write(instrumentFrame(hex("3711") + hex(status) + "ABCDEF"));
+            instrument.write(TestFrames::frame(hex("3711") + hex(status) + "ABCDEF"));
         instrument.drain(50);
         waitTicks(2);
         QVERIFY(upgradeButtonsDisabled());
-        QCOMPARE(prompt->calls.size(), 2);
+        QCOMPARE(prompt->shown.size(), 2);
 
-        instrument.write(instrumentFrame(hex("3713 56322E3100 585859")));
+        instrument.write(TestFrames::frame(hex("3713 56322E3100 585859")));
         QTRY_COMPARE(window->windowTitle(), titleBase + " FW Version V2.1");
-        instrument.write(instrumentFrame(hex("3715 0123456789ABCDEFFEDCBA98")));
+        instrument.write(TestFrames::frame(hex("3715 0123456789ABCDEFFEDCBA98")));
         QTRY_VERIFY(child<QLabel>("label_2")->isVisible());
         QCOMPARE(child<QLabel>("label_2")->text(), QString("Device UUID 0123456789ABCDEFFEDCBA98"));
 
-        instrument.write(instrumentFrame(hex("3711 03 435243455252")));
-        QTRY_COMPARE(prompt->calls.size(), 3);
-        const ScriptedPrompt::Call warning = prompt->calls[2];
-        QCOMPARE(warning.kind, QString("warning"));
+        instrument.write(TestFrames::frame(hex("3711 03 435243455252")));
+        QTRY_COMPARE(prompt->shown.size(), 3);
+        const ScriptedPrompt::Shown warning = prompt->shown[2];
+        QCOMPARE(warning.kind, ScriptedPrompt::Warning);
         QVERIFY(warning.parent == nullptr);
         QCOMPARE(warning.title, QString("Error"));
         QCOMPARE(
             warning.text, QString("The instrument rejected the image: CRCERR (firmware verification error)"));
-        QCOMPARE(warning.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(warning.offered, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(upgradeButtonsEnabled());
         QCOMPARE(status(), QString("Upgrade rejected: CRCERR"));
         QCOMPARE(button("PB_downlaod")->getNormalTextColor(), QColor(0, 0, 0));
@@ -472,8 +473,8 @@ private slots:
     {
         PtyInstrument instrument;
         connectToInstrument(instrument);
-        instrument.write(instrumentFrame(hex("3713 56322E31 00000000")));
-        instrument.write(instrumentFrame(hex("3715 0123456789ABCDEFFEDCBA98")));
+        instrument.write(TestFrames::frame(hex("3713 56322E31 00000000")));
+        instrument.write(TestFrames::frame(hex("3715 0123456789ABCDEFFEDCBA98")));
         QTRY_VERIFY(child<QLabel>("label_2")->isVisible());
         QCOMPARE(window->windowTitle(), titleBase + " FW Version V2.1");
 
@@ -574,10 +575,10 @@ private slots:
         PtyInstrument instrument;
         startUpgrade(instrument);
         play(instrument, "blocks 0-3");
-        prompt->answers << QMessageBox::No;
+        prompt->buttons << QMessageBox::No;
         QTest::mouseClick(button("PB_connect"), Qt::LeftButton);
-        const ScriptedPrompt::Call question = prompt->calls.last();
-        QCOMPARE(question.kind, QString("question"));
+        const ScriptedPrompt::Shown question = prompt->shown.last();
+        QCOMPARE(question.kind, ScriptedPrompt::Question);
         QCOMPARE(question.text,
             QString("Disconnect and stop the upgrade?\nThe instrument stays in its boot loader until it "
                     "is upgraded again."));
@@ -590,7 +591,7 @@ private slots:
         // them, and the user disconnects after seeing the bar at half.
         QTRY_COMPARE(child<QProgressBar>("progressBar")->value(), 50);
 
-        prompt->answers << QMessageBox::Yes;
+        prompt->buttons << QMessageBox::Yes;
         QTest::mouseClick(button("PB_connect"), Qt::LeftButton);
         QTRY_COMPARE(button("PB_connect")->text(), QString("Connect Device"));
         QTRY_COMPARE(status(), QString("Upgrade interrupted at 50 %"));
@@ -605,13 +606,13 @@ private slots:
         PtyInstrument instrument;
         startUpgrade(instrument);
         play(instrument, "blocks 0-1");
-        prompt->answers << QMessageBox::No;
+        prompt->buttons << QMessageBox::No;
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
-        QCOMPARE(prompt->calls.last().text,
+        QCOMPARE(prompt->shown.last().text,
             QString("Close flashtool and stop the upgrade?\nThe instrument stays in its boot loader "
                     "until it is upgraded again."));
-        prompt->answers << QMessageBox::Yes;
+        prompt->buttons << QMessageBox::Yes;
         QVERIFY(window->close());
         QVERIFY(!window->isVisible());
     }
@@ -627,11 +628,11 @@ private slots:
         loadImage(writeFile("big.bin", outcomeImage() + outcomeImage()));
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
         nextAnswer(instrument);
-        instrument.write(instrumentFrame(hex("3731 0000") + le16(65000)));
+        instrument.write(TestFrames::frame(hex("3731 0000") + le16(65000)));
         QTest::qWait(300);
 
         const int width = window->width();
-        prompt->answers << QMessageBox::Yes;
+        prompt->buttons << QMessageBox::Yes;
         QTest::mouseClick(button("PB_connect"), Qt::LeftButton);
         // The click came back while the write still hangs: the port closes only once it gives up.
         QVERIFY(connection()->isPortOpen());
@@ -661,10 +662,10 @@ private slots:
         PtyInstrument instrument;
         connectToInstrument(instrument);
         loadImage(writeFile("fw.hex", content));
-        prompt->answers << QMessageBox::No;
+        prompt->buttons << QMessageBox::No;
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
-        const ScriptedPrompt::Call question = prompt->calls.last();
-        QCOMPARE(question.kind, QString("question"));
+        const ScriptedPrompt::Shown question = prompt->shown.last();
+        QCOMPARE(question.kind, ScriptedPrompt::Question);
         QCOMPARE(question.text,
             what
                 + "\nThe instrument stores the bytes it is sent as they are. Upgrade with this file anyway?");
@@ -674,7 +675,7 @@ private slots:
         QVERIFY(!instrument.drain(200).contains(hex("3720")));
 
         // Going on sends the text's bytes as they are.
-        prompt->answers << QMessageBox::Yes;
+        prompt->buttons << QMessageBox::Yes;
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
         const QByteArray request = nextAnswer(instrument);
         QCOMPARE(request.left(5), hex("AABB113720"));
@@ -769,7 +770,7 @@ private slots:
         UpgradeTimings timings;
         timings.returnMs = 20000;
         connectToInstrument(*instrument, timings);
-        instrument->write(instrumentFrame(hex("3713") + "20240301"));
+        instrument->write(TestFrames::frame(hex("3713") + "20240301"));
         QTRY_COMPARE(window->windowTitle(), QString("Device Firmware Upgrade tool FW Version 20240301"));
         loadImage(writeFile("fw.bin", outcomeImage()));
         QTest::mouseClick(button("PB_downlaod"), Qt::LeftButton);
@@ -783,11 +784,11 @@ private slots:
         listedPorts = { instrumentPort(after.portPath()) };
         QCOMPARE(nextAnswer(after), hex("AABB05 371201 01B4"));
         QVERIFY(upgradeButtonsDisabled());
-        after.write(instrumentFrame(hex("3713") + "20240717"));
+        after.write(TestFrames::frame(hex("3713") + "20240717"));
         QTRY_COMPARE(status(), QString("Upgrade finished: firmware 20240717"));
         QVERIFY(upgradeButtonsEnabled());
-        QTRY_COMPARE(prompt->calls.last().kind, QString("information"));
-        QCOMPARE(prompt->calls.last().text,
+        QTRY_COMPARE(prompt->shown.last().kind, ScriptedPrompt::Information);
+        QCOMPARE(prompt->shown.last().text,
             QString("Upgrade finished: the instrument restarted with firmware version 20240717.\n"
                     "Before the upgrade: 20240301"));
         QTRY_COMPARE(window->windowTitle(), QString("Device Firmware Upgrade tool FW Version 20240717"));
@@ -816,8 +817,8 @@ private slots:
     {
         createWindow();
         QTest::mouseClick(button("PB_backgrade"), Qt::LeftButton);
-        QCOMPARE(prompt->calls.size(), 1);
-        QCOMPARE(prompt->calls.first().text, QString("Connect the instrument first."));
+        QCOMPARE(prompt->shown.size(), 1);
+        QCOMPARE(prompt->shown.first().text, QString("Connect the instrument first."));
         window.reset();
 
         PtyInstrument instrument;

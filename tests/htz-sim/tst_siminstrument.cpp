@@ -79,19 +79,6 @@ const char *const recordsEnd = "AA BB 04 03 00 01 6C";
 const char *const noPictures = "AA BB 0B 33 10 FF 00 00 00 00 00 00 02 B2";
 const char *const defaultSettingsData = "00 01 01 01 05 01 01 00 00 25 80 00 00 06 A4";
 
-QByteArray requestFrame(const QByteArray &payload)
-{
-    QByteArray frame = hexBytes("AABB");
-    frame.append(static_cast<char>(payload.size() + 2));
-    frame.append(payload);
-    unsigned sum = 0;
-    for (char c : frame)
-        sum += static_cast<quint8>(c);
-    frame.append(static_cast<char>(sum >> 8 & 0xFF));
-    frame.append(static_cast<char>(sum & 0xFF));
-    return frame;
-}
-
 QList<int> headerNumbers(const ScannedFrame &frame)
 {
     auto at16 = [&frame](int i) {
@@ -258,7 +245,7 @@ void TestSimInstrument::settingsWrites()
 
     Instrument instrument({});
     for (const QString &payload : payloads)
-        QVERIFY2(instrument.receive(requestFrame(QByteArray::fromHex(payload.toLatin1())), 0).isEmpty(),
+        QVERIFY2(instrument.receive(TestFrames::frame(QByteArray::fromHex(payload.toLatin1())), 0).isEmpty(),
             "a settings write is not answered");
     const QList<ScannedFrame> frames = scanFrames(ask(instrument, readSettingsRequest).value(0));
     QCOMPARE(frames.size(), 1);
@@ -313,7 +300,7 @@ void TestSimInstrument::recordRanges()
 
     Instrument instrument(threeRecords());
     QByteArray stream;
-    for (const QByteArray &f : instrument.receive(requestFrame(payload), 0))
+    for (const QByteArray &f : instrument.receive(TestFrames::frame(payload), 0))
         stream += f;
     const QList<ScannedFrame> frames = scanFrames(stream);
     QCOMPARE(frames.size(), 2 * numbers.size() + 1);
@@ -396,7 +383,7 @@ void TestSimInstrument::pictureRanges()
     QList<int> announced;
     QList<int> states;
     QByteArray stream;
-    for (const QByteArray &f : instrument.receive(requestFrame(payload), 0))
+    for (const QByteArray &f : instrument.receive(TestFrames::frame(payload), 0))
         stream += f;
     for (const ScannedFrame &f : scanFrames(stream)) {
         QCOMPARE(f.command, quint8(0x33));
@@ -481,7 +468,7 @@ void TestSimInstrument::ignoredRequests()
     Instrument instrument(threeRecords());
     QStringList log;
     instrument.setLogSink([&log](const QString &line) { log << line; });
-    QVERIFY(instrument.receive(requestFrame(payload), 0).isEmpty());
+    QVERIFY(instrument.receive(TestFrames::frame(payload), 0).isEmpty());
     QVERIFY2(!log.filter("ignored").isEmpty(), qPrintable(log.join('\n')));
     QCOMPARE(hexFrames(ask(instrument, recordNumbersRequest)), QStringList { exampleHeader });
 }

@@ -45,20 +45,6 @@ QByteArray littleEndian32(quint32 value)
     return bytes;
 }
 
-// AA BB L or, above 255, AA 55 with L low byte first (as flashtool sends), payload, sum high byte first.
-QByteArray pcFrame(const QByteArray &payload)
-{
-    const int length = payload.size() + 2;
-    QByteArray frame = length <= 255
-        ? hexBytes("AABB") + static_cast<char>(length)
-        : hexBytes("AA55") + static_cast<char>(length & 0xFF) + static_cast<char>(length >> 8);
-    frame += payload;
-    unsigned sum = 0;
-    for (char byte : frame)
-        sum += static_cast<quint8>(byte);
-    return frame + static_cast<char>((sum >> 8) & 0xFF) + static_cast<char>(sum & 0xFF);
-}
-
 } // namespace
 
 class TestSimProcess : public QObject
@@ -517,17 +503,18 @@ void TestSimProcess::pacedUpgradeCarriesEveryByteBothWays()
     SimRun sim;
     QVERIFY(sim.start({ "--pace", "--block-length", "256" }));
     QVERIFY(sim.openLine());
-    const QByteArray request = pcFrame(hexBytes("3720") + littleEndian32(2048)
+    const QByteArray request = TestFrames::upgradeFrame(hexBytes("3720") + littleEndian32(2048)
         + littleEndian32(bitwiseCrc32(image)) + hexBytes("01") + littleEndian32(20240717));
     QVERIFY(sim.send(request));
     qint64 sent = request.size();
     QByteArray received;
     for (int block = 0; block < 8; ++block) {
-        const QByteArray ask = pcFrame(hexBytes("3731") + static_cast<char>(block) + hexBytes("00 0001"));
+        const QByteArray ask
+            = TestFrames::upgradeFrame(hexBytes("3731") + static_cast<char>(block) + hexBytes("00 0001"));
         received += sim.readUntil([&](const QByteArray &b) { return (received + b).endsWith(ask); }, 5000);
         QVERIFY2(received.endsWith(ask), qPrintable(received.toHex()));
-        const QByteArray reply
-            = pcFrame(hexBytes("3730") + static_cast<char>(block) + '\0' + image.mid(block * 256, 256));
+        const QByteArray reply = TestFrames::upgradeFrame(
+            hexBytes("3730") + static_cast<char>(block) + '\0' + image.mid(block * 256, 256));
         QCOMPARE(reply.size(), 266);
         QVERIFY(sim.send(reply));
         sent += reply.size();

@@ -9,28 +9,6 @@ using sim::Instrument;
 
 namespace {
 
-// flashtool's frame: AA BB and one length byte, or AA 55 and two length bytes low byte first.
-QByteArray flashFrame(const QByteArray &payload)
-{
-    const int length = payload.size() + 2;
-    QByteArray frame = hexBytes("AA");
-    if (length <= 0xFF) {
-        frame.append('\xBB');
-        frame.append(static_cast<char>(length));
-    } else {
-        frame.append('\x55');
-        frame.append(static_cast<char>(length & 0xFF));
-        frame.append(static_cast<char>(length >> 8));
-    }
-    frame.append(payload);
-    unsigned sum = 0;
-    for (char c : frame)
-        sum += static_cast<quint8>(c);
-    frame.append(static_cast<char>(sum >> 8 & 0xFF));
-    frame.append(static_cast<char>(sum & 0xFF));
-    return frame;
-}
-
 QByteArray littleEndian32(quint32 value)
 {
     QByteArray bytes;
@@ -52,8 +30,8 @@ quint32 bitwiseCrc32(const QByteArray &bytes)
 
 QByteArray upgradeRequest(quint32 length, quint32 crc, quint32 version)
 {
-    return flashFrame(hexBytes("3720") + littleEndian32(length) + littleEndian32(crc) + hexBytes("01")
-        + littleEndian32(version));
+    return TestFrames::upgradeFrame(hexBytes("3720") + littleEndian32(length) + littleEndian32(crc)
+        + hexBytes("01") + littleEndian32(version));
 }
 
 QString hexFrames(const QList<QByteArray> &frames)
@@ -266,7 +244,8 @@ void TestSimUpgrade::wholeImage()
         const int number = static_cast<quint8>(data.at(1)) | static_cast<quint8>(data.at(2)) << 8;
         QCOMPARE(data.mid(3).toHex(), QByteArray("0001")); // block length 256, low byte first
         requested.append(number);
-        const QByteArray reply = flashFrame(hexBytes("3730") + data.mid(1, 2) + image.mid(number * 256, 256));
+        const QByteArray reply
+            = TestFrames::upgradeFrame(hexBytes("3730") + data.mid(1, 2) + image.mid(number * 256, 256));
         QCOMPARE(reply.left(4).toHex(), QByteArray("aa550601"));
         QVERIFY(instrument.receive(reply.left(200), now).isEmpty());
         pending += instrument.receive(reply.mid(200), now);
@@ -303,7 +282,7 @@ void TestSimUpgrade::refusedUpgradeRequests_data()
         << 256 << upgradeRequest(0x1000000, 0, 20240717)
         << QStringLiteral("%1 | AABB08 3731 0000 0001 01D6").arg(statusReceiving) << true;
     QTest::newRow("version a byte short: ignored")
-        << 256 << flashFrame(hexBytes("3720 09000000 2639F4CB 01 4DD934")) << "" << false;
+        << 256 << TestFrames::upgradeFrame(hexBytes("3720 09000000 2639F4CB 01 4DD934")) << "" << false;
 }
 
 void TestSimUpgrade::refusedUpgradeRequests()

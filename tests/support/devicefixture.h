@@ -1,8 +1,8 @@
 #pragma once
 
 // What the device tests of the main window share: a working directory of
-// their own (config.ini and config.cfg are read from it), the instrument's
-// frames, and the window's data directory.
+// their own (config.ini and config.cfg are read from it) and the window's data
+// directory.
 
 #include "appsettings.h"
 #include "mainwindow.h"
@@ -13,21 +13,6 @@
 #include <memory>
 
 namespace device {
-
-// AA BB, length (command, data and sum), command, data, 16-bit byte sum high first.
-inline QByteArray frame(quint8 command, const QByteArray &data)
-{
-    QByteArray bytes = QByteArray::fromHex("aabb");
-    bytes.append(char(data.size() + 3));
-    bytes.append(char(command));
-    bytes.append(data);
-    quint16 sum = 0;
-    for (char byte : bytes)
-        sum = quint16(sum + quint8(byte));
-    bytes.append(char(sum >> 8));
-    bytes.append(char(sum & 0xff));
-    return bytes;
-}
 
 // The test runs in a fresh directory, so no config.ini or config.cfg of
 // another run is read and the window writes its config.ini there.

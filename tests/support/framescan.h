@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testframes.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -31,12 +33,7 @@ inline QList<ScannedFrame> scanFrames(const QByteArray &bytes, int *complete = n
         frame.raw = bytes.mid(at, total);
         frame.command = static_cast<quint8>(frame.raw.at(headerSize));
         frame.data = frame.raw.mid(headerSize + 1, total - headerSize - 3);
-        unsigned sum = 0;
-        for (int i = 0; i < total - 2; ++i)
-            sum += static_cast<quint8>(frame.raw.at(i));
-        const unsigned stated = static_cast<quint8>(frame.raw.at(total - 2)) * 256u
-            + static_cast<quint8>(frame.raw.at(total - 1));
-        frame.sumOk = (sum & 0xFFFF) == stated;
+        frame.sumOk = TestFrames::withSum(frame.raw.left(total - 2)) == frame.raw;
         frames.append(frame);
         at += total;
     }

@@ -7,8 +7,10 @@
 #include <QString>
 
 // A Prompt for tests: records every box and dialog the code opens and answers
-// from queues filled by the test (no answer queued: NoButton / empty path,
-// i.e. the user cancelled). Installed for its lifetime.
+// from queues filled by the test. With no button queued a box returns NoButton
+// (the user closed it), or its default button (Ok if none) when
+// unansweredTakesDefault is set, as pressing Enter does; with no path queued a
+// file dialog returns an empty path (cancelled). Installed for its lifetime.
 class ScriptedPrompt : public Prompt
 {
 public:
@@ -18,6 +20,10 @@ public:
         Kind kind;
         QString title; // caption for file dialogs
         QString text; // filter for file dialogs, empty for a directory
+        QWidget *parent = nullptr;
+        QMessageBox::StandardButtons offered; // boxes
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // boxes
+        QString dir; // file dialogs
     };
 
     ScriptedPrompt() { setPrompt(this); }
@@ -26,47 +32,52 @@ public:
     QList<Shown> shown;
     QQueue<QMessageBox::StandardButton> buttons;
     QQueue<QString> paths;
+    bool unansweredTakesDefault = false;
 
-    QMessageBox::StandardButton information(QWidget *, const QString &title, const QString &text,
-        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
+        QMessageBox::StandardButtons offered, QMessageBox::StandardButton defaultButton) override
     {
-        return box(Information, title, text);
+        return box({ Information, title, text, parent, offered, defaultButton, QString() });
     }
-    QMessageBox::StandardButton question(QWidget *, const QString &title, const QString &text,
-        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+        QMessageBox::StandardButtons offered, QMessageBox::StandardButton defaultButton) override
     {
-        return box(Question, title, text);
+        return box({ Question, title, text, parent, offered, defaultButton, QString() });
     }
-    QMessageBox::StandardButton warning(QWidget *, const QString &title, const QString &text,
-        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+        QMessageBox::StandardButtons offered, QMessageBox::StandardButton defaultButton) override
     {
-        return box(Warning, title, text);
+        return box({ Warning, title, text, parent, offered, defaultButton, QString() });
     }
-    QString getSaveFileName(QWidget *, const QString &caption, const QString &, const QString &filter,
-        QString *, QFileDialog::Options) override
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+        const QString &filter, QString *, QFileDialog::Options) override
     {
-        return dialog(SaveFile, caption, filter);
+        return dialog({ SaveFile, caption, filter, parent, {}, QMessageBox::NoButton, dir });
     }
-    QString getOpenFileName(QWidget *, const QString &caption, const QString &, const QString &filter,
-        QString *, QFileDialog::Options) override
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+        const QString &filter, QString *, QFileDialog::Options) override
     {
-        return dialog(OpenFile, caption, filter);
+        return dialog({ OpenFile, caption, filter, parent, {}, QMessageBox::NoButton, dir });
     }
     QString getExistingDirectory(
-        QWidget *, const QString &caption, const QString &, QFileDialog::Options) override
+        QWidget *parent, const QString &caption, const QString &dir, QFileDialog::Options) override
     {
-        return dialog(Directory, caption, QString());
+        return dialog({ Directory, caption, QString(), parent, {}, QMessageBox::NoButton, dir });
     }
 
 private:
-    QMessageBox::StandardButton box(Kind kind, const QString &title, const QString &text)
+    QMessageBox::StandardButton box(const Shown &asked)
     {
-        shown.append({ kind, title, text });
-        return buttons.isEmpty() ? QMessageBox::NoButton : buttons.dequeue();
+        shown.append(asked);
+        if (!buttons.isEmpty())
+            return buttons.dequeue();
+        if (!unansweredTakesDefault)
+            return QMessageBox::NoButton;
+        return asked.defaultButton != QMessageBox::NoButton ? asked.defaultButton : QMessageBox::Ok;
     }
-    QString dialog(Kind kind, const QString &caption, const QString &filter)
+    QString dialog(const Shown &asked)
     {
-        shown.append({ kind, caption, filter });
+        shown.append(asked);
         return paths.isEmpty() ? QString() : paths.dequeue();
     }
 };
