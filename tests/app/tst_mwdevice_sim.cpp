@@ -580,6 +580,7 @@ void TestMainWindowDeviceSim::disconnectHoldsOffUntilConnect()
     QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
     QTest::qWait(2500);
     QCOMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
+    simulator.reset(); // gone before the next one takes its link
     simulator = std::make_unique<SimulatorProcess>(QStringList { "--dat", datFile, "--link", link });
     QVERIFY(!simulator->port().isEmpty());
     QTest::qWait(2500);
@@ -590,6 +591,7 @@ void TestMainWindowDeviceSim::disconnectHoldsOffUntilConnect()
     QTRY_COMPARE(text(window, "label"), QStringLiteral("已读取仪器设置"));
     QVERIFY(simulator->stop());
     QTRY_COMPARE(text(window, "label_COMinfo"), QStringLiteral("未连接设备"));
+    simulator.reset(); // gone before the next one takes its link
     simulator = std::make_unique<SimulatorProcess>(QStringList { "--dat", datFile, "--link", link });
     QVERIFY(!simulator->port().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(

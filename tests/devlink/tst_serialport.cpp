@@ -106,7 +106,7 @@ int exclusiveFlagSeenByNewOpen(const std::string &path)
 // The PID ten characters wide, then the program (this test) for QSerialPort's check.
 QByteArray ownLockContent()
 {
-    return QStringLiteral("%1\ntest_serialport\n").arg(::getpid(), 10).toLatin1();
+    return QStringLiteral("%1\ntst_serialport\n").arg(::getpid(), 10).toLatin1();
 }
 
 pid_t deadPid()
