@@ -71,8 +71,8 @@ void TestCliPictureEnds::interruptedTransferSaysWhereItStopped()
         = htzCli({ "pictures", "--port", simulator.port(), "--dir", dir.path(), "--timeout", "3" }, 120000);
     QVERIFY2(failedWithOneLine(run), run.err.constData());
     QCOMPARE(run.err.trimmed(),
-        QByteArray("htz-cli: the port closed: the instrument hung up or was unplugged; 2 picture(s) saved; "
-                   "stopped after picture 2; the instrument may hold more"));
+        QByteArray("htz-cli: 2 pictures read; the instrument was disconnected; stopped after picture 2, the "
+                   "instrument may hold more"));
     QCOMPARE(savedNumbers(dir.path()), (QList<int> { 1, 2 }));
 }
 
