@@ -41,6 +41,7 @@ class TestCliPictureEnds : public QObject
 
 private slots:
     void pictureWholeInALaterRoundIsReceived();
+    void interruptedTransferSaysWhereItStopped_data();
     void interruptedTransferSaysWhereItStopped();
 };
 
@@ -60,19 +61,38 @@ void TestCliPictureEnds::pictureWholeInALaterRoundIsReceived()
     QCOMPARE(run.out.count('\n'), 3);
 }
 
+// The words are the window's, in the language HTZ-710 would show: the system's.
+void TestCliPictureEnds::interruptedTransferSaysWhereItStopped_data()
+{
+    QTest::addColumn<QByteArray>("locale"); // LC_ALL
+    QTest::addColumn<QString>("told");
+    QTest::newRow("English")
+        << QByteArray("C.UTF-8")
+        << "2 pictures read; the instrument was disconnected; stopped after picture 2, the "
+           "instrument may hold more";
+    QTest::newRow("Chinese") << QByteArray(
+        "zh_CN.UTF-8") << "已读取 2 张图片，仪器已断开连接，在编号 2 的图片之后中断，仪器上可能还有更多图片";
+}
+
 // The line hangs up after frame 7, picture 2's data: pictures 1 and 2 are saved, and the user
 // is told where the transfer stopped and that the instrument may hold more than that.
 void TestCliPictureEnds::interruptedTransferSaysWhereItStopped()
 {
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, told);
     Simulator simulator(kPictures + QStringList { "--hangup-after", "7" });
     QVERIFY(!simulator.port().isEmpty());
     QTemporaryDir dir;
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
     const ProgramRun run
         = htzCli({ "pictures", "--port", simulator.port(), "--dir", dir.path(), "--timeout", "3" }, 120000);
+    if (saved.isEmpty())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", saved);
     QVERIFY2(failedWithOneLine(run), run.err.constData());
-    QCOMPARE(run.err.trimmed(),
-        QByteArray("htz-cli: 2 pictures read; the instrument was disconnected; stopped after picture 2, the "
-                   "instrument may hold more"));
+    QCOMPARE(QString::fromUtf8(run.err.trimmed()), QStringLiteral("htz-cli: ") + told);
     QCOMPARE(savedNumbers(dir.path()), (QList<int> { 1, 2 }));
 }
 
