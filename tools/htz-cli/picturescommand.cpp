@@ -13,8 +13,8 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
-#include <QLocale>
 #include <QFile>
+#include <QLocale>
 #include <QThread>
 #include <optional>
 
