@@ -8,6 +8,7 @@
 
 #include <QtTest>
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -143,12 +144,12 @@ void TestLinkOldBytes::secondDownloadIsNotAnsweredByTheFirstsLateEnd()
     }
 }
 
-// An end frame 2 s late: the download ends once its wait for it is over, before the frame comes
+// An end frame 3 s late: the download ends once its wait for it is over, before the frame comes
 // (the stall time is far longer), and the settings read that follows meets the late frame on
 // the line and still gets the instrument's settings.
 void TestLinkOldBytes::endFrameLaterThanItsWaitEndsTheDownloadAndSpoilsNothing()
 {
-    SimLink link({ "--records", "5", "--late-end", "2000", "--unit", "2" });
+    SimLink link({ "--records", "5", "--late-end", "3000", "--unit", "2" });
     link.handle.setStallTimeout(20000);
     std::atomic<bool> endFrameRead { false };
     SerialThread *worker = link.handle.findChild<SerialThread *>();
@@ -161,13 +162,20 @@ void TestLinkOldBytes::endFrameLaterThanItsWaitEndsTheDownloadAndSpoilsNothing()
                 endFrameRead = true;
         },
         Qt::DirectConnection);
+    // Whether the end frame had been read when the download ended.
+    std::optional<bool> endFrameBeforeOutcome;
+    QObject::connect(
+        &link.handle, &SerialHandle::transferFinished, &link.handle, [&](const TransferOutcome_T &ended) {
+            if (ended.kind == TransferKind::Records)
+                endFrameBeforeOutcome = endFrameRead.load();
+        });
     QVERIFY(link.connect());
     TransferOutcome_T settingsAtConnect;
     QVERIFY(link.waitForOutcome(TransferKind::Settings, 0, &settingsAtConnect));
 
     TransferOutcome_T outcome;
     QVERIFY(link.download(&outcome));
-    QVERIFY(!endFrameRead);
+    QCOMPARE(endFrameBeforeOutcome, std::optional<bool>(false));
     QCOMPARE(outcome.result, TransferResult::Complete);
     QCOMPARE(outcome.received, 5);
     QCOMPARE(link.lastArchiveNames(), numberNames(1, 5));
