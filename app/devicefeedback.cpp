@@ -14,97 +14,23 @@ QString usbIdentifiers(int vendorId, int productId)
 
 } // namespace
 
-QString DeviceFeedback::recordsStatus(const TransferOutcome_T &outcome)
-{
-    const int read = outcome.received;
-    const int expected = outcome.expected;
-    if (outcome.result == TransferResult::Complete) {
-        if (read == 0)
-            return tr("仪器上没有记录");
-        QString text = tr("已读取 %1 条记录").arg(read);
-        if (!outcome.repeated.isEmpty())
-            text += tr("（编号 %1 重复发送，只保留一次）").arg(numberRuns(outcome.repeated));
-        return text;
-    }
-    if (outcome.result == TransferResult::Incomplete) {
-        if (expected == 0)
-            return tr("仪器的回应无法读取，没有读取到记录");
-        return tr("已读取 %1/%2 条记录，缺少编号 %3")
-            .arg(read)
-            .arg(expected)
-            .arg(numberRuns(outcome.missing));
-    }
-    return interruption(
-        outcome, expected == 0 ? tr("没有读取到记录") : tr("已读取 %1/%2 条记录").arg(read).arg(expected));
-}
-
-QString DeviceFeedback::recordsProblem(const TransferOutcome_T &outcome, const QString &archiveName)
+QString DeviceFeedback::recordsProblem(
+    const TransferWording &words, const TransferOutcome_T &outcome, const QString &archiveName)
 {
     if (outcome.result == TransferResult::Complete || outcome.cause == InterruptCause::Cancelled)
         return QString();
-    QString text = recordsStatus(outcome);
-    if (outcome.result == TransferResult::Interrupted && !outcome.missing.isEmpty())
-        text += QLatin1Char('\n') + tr("缺少编号 %1").arg(numberRuns(outcome.missing));
+    QString text = words.records(outcome);
     if (outcome.received > 0)
         text += QLatin1Char('\n') + tr("读取到的记录保存在档案“%1”中。").arg(archiveName);
     return text;
 }
 
-QString DeviceFeedback::picturesStatus(const TransferOutcome_T &outcome)
-{
-    const int read = outcome.received;
-    QString text;
-    if (outcome.result == TransferResult::Complete)
-        text = read == 0 ? tr("没有读取到图片") : tr("已读取 %1 张图片").arg(read);
-    else if (outcome.result == TransferResult::Incomplete)
-        text = tr("已读取 %1/%2 张图片，编号 %3 的图片没有完整读取", nullptr, outcome.missing.size())
-                   .arg(read)
-                   .arg(outcome.expected)
-                   .arg(numberRuns(outcome.missing));
-    else
-        text = interruption(outcome, tr("已读取 %1 张图片").arg(read));
-    if (outcome.moreMayFollow)
-        text += outcome.stoppedAfter < 0
-            ? tr("，在第一张图片之前中断，仪器上可能还有图片")
-            : tr("，在编号 %1 的图片之后中断，仪器上可能还有更多图片").arg(outcome.stoppedAfter);
-    if (outcome.unnamedLost)
-        text += tr("，另有编号没有读到的图片也缺少");
-    if (!outcome.refused.isEmpty())
-        text += tr("，%1 张被拒绝").arg(outcome.refused.size());
-    return text;
-}
-
-QString DeviceFeedback::picturesProblem(const TransferOutcome_T &outcome)
+QString DeviceFeedback::picturesProblem(const TransferWording &words, const TransferOutcome_T &outcome)
 {
     if (outcome.cause == InterruptCause::Cancelled
         || (outcome.result == TransferResult::Complete && outcome.refused.isEmpty()))
         return QString();
-    QString text = picturesStatus(outcome);
-    if (outcome.result == TransferResult::Interrupted && !outcome.missing.isEmpty())
-        text += QLatin1Char('\n')
-            + tr("编号 %1 的图片没有完整读取", nullptr, outcome.missing.size())
-                  .arg(numberRuns(outcome.missing));
-    if (!outcome.refused.isEmpty())
-        text += QLatin1Char('\n')
-            + tr("编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。", nullptr, outcome.refused.size())
-                  .arg(numberRuns(outcome.refused));
-    return text;
-}
-
-// "N of M read" followed by why the transfer stopped.
-QString DeviceFeedback::interruption(const TransferOutcome_T &outcome, const QString &read)
-{
-    switch (outcome.cause) {
-    case InterruptCause::Disconnected:
-        return tr("%1，仪器已断开连接").arg(read);
-    case InterruptCause::Stalled:
-        return tr("%1，仪器停止了回应").arg(read);
-    case InterruptCause::Cancelled:
-        return tr("读取已取消，%1").arg(read);
-    case InterruptCause::None:
-        break;
-    }
-    return read;
+    return words.pictures(outcome);
 }
 
 QString DeviceFeedback::screenshotProblem(ScreenshotReceiver::Problem problem)
@@ -121,24 +47,6 @@ QString DeviceFeedback::screenshotProblem(ScreenshotReceiver::Problem problem)
         break;
     }
     return QString();
-}
-
-QString DeviceFeedback::settingsProblem(const TransferOutcome_T &outcome, bool afterWrite)
-{
-    if (outcome.result == TransferResult::Damaged)
-        return afterWrite ? tr("设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入")
-                          : tr("仪器回应的设置多次损坏，请检查连接线后重新读取");
-    return afterWrite ? tr("设置已发送，但仪器没有回应，无法确认是否已写入")
-                      : tr("仪器没有回应读取设置的请求");
-}
-
-QString DeviceFeedback::storedNumbersProblem(const TransferOutcome_T &outcome)
-{
-    if (outcome.result == TransferResult::Damaged)
-        return tr("仪器报告的编号范围多次损坏，请检查连接线后重试");
-    if (outcome.cause == InterruptCause::Disconnected)
-        return tr("仪器已断开连接");
-    return tr("仪器没有报告存储的编号范围");
 }
 
 QString DeviceFeedback::connectFailure(SerialHandle::ConnectResult result, const QString &port, int openError,

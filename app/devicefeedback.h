@@ -7,6 +7,7 @@
 #include "serialhandle.h"
 #include "settingsmessages.h"
 #include "transferoutcome.h"
+#include "transferwording.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -16,23 +17,15 @@ class DeviceFeedback
     Q_DECLARE_TR_FUNCTIONS(DeviceFeedback)
 
 public:
-    // One line for the status line: "已读取 36 条记录", or what is missing and why.
-    static QString recordsStatus(const TransferOutcome_T &outcome);
     // The box for a download that did not end whole (empty when none is due); `archiveName`
     // holds what did arrive.
-    static QString recordsProblem(const TransferOutcome_T &outcome, const QString &archiveName);
-
-    static QString picturesStatus(const TransferOutcome_T &outcome);
+    static QString recordsProblem(
+        const TransferWording &words, const TransferOutcome_T &outcome, const QString &archiveName);
     // What went wrong with the pictures, for the box that follows the transfer (empty when
     // nothing did).
-    static QString picturesProblem(const TransferOutcome_T &outcome);
+    static QString picturesProblem(const TransferWording &words, const TransferOutcome_T &outcome);
 
     static QString screenshotProblem(ScreenshotReceiver::Problem problem);
-
-    // A settings read (or the read-back after a write) that did not end whole.
-    static QString settingsProblem(const TransferOutcome_T &outcome, bool afterWrite);
-    // The question for the stored numbers that got no usable answer.
-    static QString storedNumbersProblem(const TransferOutcome_T &outcome);
 
     // Why "连接" did not connect; empty for Connected. A port that does not exist is
     // "gone" only once the instrument was connected in this run.
@@ -45,5 +38,4 @@ public:
 
 private:
     static QString fieldNames(const QList<SettingField> &fields);
-    static QString interruption(const TransferOutcome_T &outcome, const QString &read);
 };

@@ -7,6 +7,7 @@
 #include "measuredata.h"
 #include "measurement.h"
 #include "settingsmessages.h"
+#include "transferwording.h"
 
 #include <QByteArray>
 #include <QList>
@@ -220,6 +221,7 @@ private:
     void showPicturesOutcome(const TransferOutcome_T &outcome);
     void showSettingsOutcome(const TransferOutcome_T &outcome);
     void showStoredNumbersOutcome(const TransferOutcome_T &outcome);
+    TransferWording transferWording() const;
     void setDeviceCommandsEnabled(bool enabled);
     void showDeviceStatus(const QString &text);
     // Live readings redraw the views at most once per screen frame.

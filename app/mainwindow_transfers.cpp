@@ -129,6 +129,12 @@ void MainWindow::closeTransferQuestion()
     }
 }
 
+// The outcomes name the stall time the connection runs with.
+TransferWording MainWindow::transferWording() const
+{
+    return TransferWording(serial->stallTimeout());
+}
+
 void MainWindow::handleTransferFinished(const TransferOutcome_T &outcome)
 {
     closeTransferQuestion();
@@ -165,7 +171,7 @@ void MainWindow::showStoredNumbersOutcome(const TransferOutcome_T &outcome)
         return;
     }
     if (outcome.cause != InterruptCause::Cancelled)
-        showDeviceStatus(DeviceFeedback::storedNumbersProblem(outcome));
+        showDeviceStatus(transferWording().storedNumbersProblem(outcome));
 }
 
 // The archive of a download was added (and selected) before its outcome comes.
@@ -173,9 +179,9 @@ void MainWindow::showRecordsOutcome(const TransferOutcome_T &outcome)
 {
     if (outcome.received > 0)
         selectDownloadedArchive();
-    showDeviceStatus(DeviceFeedback::recordsStatus(outcome));
+    showDeviceStatus(transferWording().records(outcome));
     const QString archiveName = outcome.received > 0 ? archives.constLast().name : QString();
-    const QString problem = DeviceFeedback::recordsProblem(outcome, archiveName);
+    const QString problem = DeviceFeedback::recordsProblem(transferWording(), outcome, archiveName);
     if (!problem.isEmpty())
         deviceNotices->warn(problem);
 }
@@ -194,7 +200,7 @@ void MainWindow::showSettingsOutcome(const TransferOutcome_T &outcome)
     }
     if (outcome.cause == InterruptCause::Cancelled)
         return;
-    const QString text = DeviceFeedback::settingsProblem(outcome, afterWrite);
+    const QString text = transferWording().settingsProblem(outcome, afterWrite);
     showDeviceStatus(text);
     if (outcome.result == TransferResult::Damaged)
         deviceNotices->warn(text);
@@ -204,11 +210,11 @@ void MainWindow::showSettingsOutcome(const TransferOutcome_T &outcome)
 // that arrived whole; then they are saved.
 void MainWindow::showPicturesOutcome(const TransferOutcome_T &outcome)
 {
-    showDeviceStatus(DeviceFeedback::picturesStatus(outcome));
+    showDeviceStatus(transferWording().pictures(outcome));
     // The bar counts bytes: a picture refused or cut short may have filled it.
     if (outcome.result != TransferResult::Complete || outcome.received == 0)
         ui->progressBar->setValue(0);
-    const QString problem = DeviceFeedback::picturesProblem(outcome);
+    const QString problem = DeviceFeedback::picturesProblem(transferWording(), outcome);
     if (outcome.isComplete() && outcome.received == 0 && outcome.refused.isEmpty()) {
         deviceNotices->inform(tr("设备上没有图片！"));
         return;

@@ -92,6 +92,7 @@ public:
 
     // The stall time of every transfer (htz-cli's --timeout).
     void setStallTimeout(int ms);
+    int stallTimeout() const { return m_records.stallMs(); }
     // A download or picture transfer is running.
     bool isTransferRunning() const;
 

@@ -258,83 +258,6 @@
 <context>
     <name>DeviceFeedback</name>
     <message>
-        <source>仪器上没有记录</source>
-        <translation>The instrument holds no records</translation>
-    </message>
-    <message>
-        <source>已读取 %1 条记录</source>
-        <translation>%1 records read</translation>
-    </message>
-    <message>
-        <source>（编号 %1 重复发送，只保留一次）</source>
-        <translation> (numbers %1 were sent more than once; each is kept once)</translation>
-    </message>
-    <message>
-        <source>仪器的回应无法读取，没有读取到记录</source>
-        <translation>The instrument&apos;s answer could not be read; no records were read</translation>
-    </message>
-    <message>
-        <source>已读取 %1/%2 条记录，缺少编号 %3</source>
-        <translation>%1 of %2 records read; numbers %3 are missing</translation>
-    </message>
-    <message>
-        <source>没有读取到记录</source>
-        <translation>No records read</translation>
-    </message>
-    <message>
-        <source>已读取 %1/%2 条记录</source>
-        <translation>%1 of %2 records read</translation>
-    </message>
-    <message>
-        <source>缺少编号 %1</source>
-        <translation>Missing numbers: %1</translation>
-    </message>
-    <message>
-        <source>没有读取到图片</source>
-        <translation>No pictures read</translation>
-    </message>
-    <message>
-        <source>已读取 %1 张图片</source>
-        <translation>%1 pictures read</translation>
-    </message>
-    <message numerus="yes">
-        <source>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</source>
-        <translation>
-            <numerusform>%1 of %2 pictures read; the picture numbered %3 did not arrive whole</numerusform>
-            <numerusform>%1 of %2 pictures read; the pictures numbered %3 did not arrive whole</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>，%1 张被拒绝</source>
-        <translation>, %1 refused</translation>
-    </message>
-    <message numerus="yes">
-        <source>编号 %1 的图片没有完整读取</source>
-        <translation>
-            <numerusform>The picture numbered %1 did not arrive whole.</numerusform>
-            <numerusform>The pictures numbered %1 did not arrive whole.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</source>
-        <translation>
-            <numerusform>The picture numbered %1 cannot be shown or is too large; it was refused.</numerusform>
-            <numerusform>The pictures numbered %1 cannot be shown or are too large; they were refused.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>%1，仪器已断开连接</source>
-        <translation>%1; the instrument was disconnected</translation>
-    </message>
-    <message>
-        <source>%1，仪器停止了回应</source>
-        <translation>%1; the instrument stopped answering</translation>
-    </message>
-    <message>
-        <source>读取已取消，%1</source>
-        <translation>Reading cancelled; %1</translation>
-    </message>
-    <message>
         <source>仪器发送的屏幕图片尺寸过大，已拒绝</source>
         <translation>The screen picture the instrument sent is too large; refused</translation>
     </message>
@@ -417,46 +340,6 @@
     <message>
         <source>仪器未连接：串口 %1 不存在。请连接仪器并开机。</source>
         <translation>The instrument is not connected: the port %1 does not exist. Plug the instrument in and switch it on.</translation>
-    </message>
-    <message>
-        <source>，在第一张图片之前中断，仪器上可能还有图片</source>
-        <translation>; stopped before the first picture, the instrument may hold pictures</translation>
-    </message>
-    <message>
-        <source>，在编号 %1 的图片之后中断，仪器上可能还有更多图片</source>
-        <translation>; stopped after picture %1, the instrument may hold more</translation>
-    </message>
-    <message>
-        <source>，另有编号没有读到的图片也缺少</source>
-        <translation>; pictures whose numbers did not come through are missing too</translation>
-    </message>
-    <message>
-        <source>设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入</source>
-        <translation>Settings sent, but the settings read back came damaged each time: the write is not confirmed</translation>
-    </message>
-    <message>
-        <source>仪器回应的设置多次损坏，请检查连接线后重新读取</source>
-        <translation>The instrument&apos;s settings came damaged each time; check the cable and read them again</translation>
-    </message>
-    <message>
-        <source>设置已发送，但仪器没有回应，无法确认是否已写入</source>
-        <translation>Settings sent, but the instrument did not answer: the write is not confirmed</translation>
-    </message>
-    <message>
-        <source>仪器没有回应读取设置的请求</source>
-        <translation>The instrument did not answer the request for its settings</translation>
-    </message>
-    <message>
-        <source>仪器报告的编号范围多次损坏，请检查连接线后重试</source>
-        <translation>The stored numbers the instrument reported came damaged each time; check the cable and try again</translation>
-    </message>
-    <message>
-        <source>仪器已断开连接</source>
-        <translation>The instrument was disconnected</translation>
-    </message>
-    <message>
-        <source>仪器没有报告存储的编号范围</source>
-        <translation>The instrument did not report the range of its stored numbers</translation>
     </message>
 </context>
 <context>
@@ -1465,6 +1348,135 @@ Do you want to replace it?</translation>
     <message>
         <source>溯源信息</source>
         <translation>Traceability</translation>
+    </message>
+</context>
+<context>
+    <name>TransferWording</name>
+    <message>
+        <source>仪器上没有记录</source>
+        <translation>The instrument holds no records</translation>
+    </message>
+    <message numerus="yes">
+        <source>已读取 %1 条记录</source>
+        <translation>
+            <numerusform>%1 record read</numerusform>
+            <numerusform>%1 records read</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>（编号 %1 重复发送，只保留一次）</source>
+        <translation> (numbers %1 were sent more than once; each is kept once)</translation>
+    </message>
+    <message>
+        <source>仪器的回应无法读取，没有读取到记录</source>
+        <translation>The instrument&apos;s answer could not be read; no records were read</translation>
+    </message>
+    <message numerus="yes">
+        <source>已读取 %1/%2 条记录，缺少编号 %3</source>
+        <translation>
+            <numerusform>%1 of %2 records read; number %3 is missing</numerusform>
+            <numerusform>%1 of %2 records read; numbers %3 are missing</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>没有读取到记录</source>
+        <translation>No records read</translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 条记录</source>
+        <translation>%1 of %2 records read</translation>
+    </message>
+    <message numerus="yes">
+        <source>，缺少编号 %1</source>
+        <translation>
+            <numerusform>; number %1 is missing</numerusform>
+            <numerusform>; numbers %1 are missing</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>仪器上没有图片</source>
+        <translation>The instrument holds no pictures</translation>
+    </message>
+    <message>
+        <source>没有读取到图片</source>
+        <translation>No pictures read</translation>
+    </message>
+    <message numerus="yes">
+        <source>已读取 %1 张图片</source>
+        <translation>
+            <numerusform>%1 picture read</numerusform>
+            <numerusform>%1 pictures read</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 张图片</source>
+        <translation>%1 of %2 pictures read</translation>
+    </message>
+    <message>
+        <source>，在第一张图片之前中断，仪器上可能还有图片</source>
+        <translation>; stopped before the first picture, the instrument may hold pictures</translation>
+    </message>
+    <message>
+        <source>，在编号 %1 的图片之后中断，仪器上可能还有更多图片</source>
+        <translation>; stopped after picture %1, the instrument may hold more</translation>
+    </message>
+    <message numerus="yes">
+        <source>，编号 %1 的图片没有完整读取</source>
+        <translation>
+            <numerusform>; the picture numbered %1 did not arrive whole</numerusform>
+            <numerusform>; the pictures numbered %1 did not arrive whole</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>，另有编号没有读到的图片也缺少</source>
+        <translation>; pictures whose numbers did not come through are missing too</translation>
+    </message>
+    <message numerus="yes">
+        <source>，编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝</source>
+        <translation>
+            <numerusform>; the picture numbered %1 cannot be shown or is too large and was refused</numerusform>
+            <numerusform>; the pictures numbered %1 cannot be shown or are too large and were refused</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1，仪器已断开连接</source>
+        <translation>%1; the instrument was disconnected</translation>
+    </message>
+    <message>
+        <source>%1，仪器停止了回应</source>
+        <translation>%1; the instrument stopped answering</translation>
+    </message>
+    <message>
+        <source>读取已取消，%1</source>
+        <translation>Reading cancelled; %1</translation>
+    </message>
+    <message>
+        <source>设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入</source>
+        <translation>Settings sent, but the settings read back came damaged each time: the write is not confirmed</translation>
+    </message>
+    <message>
+        <source>仪器回应的设置 %1 次都已损坏，请检查连接线后重新读取</source>
+        <translation>The instrument&apos;s settings came damaged each of the %1 times they were asked for; check the cable and read them again</translation>
+    </message>
+    <message>
+        <source>仪器已断开连接</source>
+        <translation>The instrument was disconnected</translation>
+    </message>
+    <message>
+        <source>设置已发送，但仪器没有回应，无法确认是否已写入</source>
+        <translation>Settings sent, but the instrument did not answer: the write is not confirmed</translation>
+    </message>
+    <message>
+        <source>仪器 %1 秒内没有回应读取设置的请求</source>
+        <translation>The instrument did not answer the request for its settings within %1 s</translation>
+    </message>
+    <message>
+        <source>仪器报告的编号范围 %1 次都已损坏，请检查连接线后重试</source>
+        <translation>The stored numbers the instrument reported came damaged each of the %1 times they were asked for; check the cable and try again</translation>
+    </message>
+    <message>
+        <source>仪器 %1 秒内没有报告存储的编号范围</source>
+        <translation>The instrument did not report the range of its stored numbers within %1 s</translation>
     </message>
 </context>
 <context>

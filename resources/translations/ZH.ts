@@ -257,82 +257,8 @@
 <context>
     <name>DeviceFeedback</name>
     <message>
-        <source>仪器上没有记录</source>
-        <translation>仪器上没有记录</translation>
-    </message>
-    <message>
-        <source>已读取 %1 条记录</source>
-        <translation>已读取 %1 条记录</translation>
-    </message>
-    <message>
-        <source>（编号 %1 重复发送，只保留一次）</source>
-        <translation>（编号 %1 重复发送，只保留一次）</translation>
-    </message>
-    <message>
-        <source>仪器的回应无法读取，没有读取到记录</source>
-        <translation>仪器的回应无法读取，没有读取到记录</translation>
-    </message>
-    <message>
-        <source>已读取 %1/%2 条记录，缺少编号 %3</source>
-        <translation>已读取 %1/%2 条记录，缺少编号 %3</translation>
-    </message>
-    <message>
-        <source>没有读取到记录</source>
-        <translation>没有读取到记录</translation>
-    </message>
-    <message>
-        <source>已读取 %1/%2 条记录</source>
-        <translation>已读取 %1/%2 条记录</translation>
-    </message>
-    <message>
-        <source>缺少编号 %1</source>
-        <translation>缺少编号 %1</translation>
-    </message>
-    <message>
         <source>读取到的记录保存在档案“%1”中。</source>
         <translation>读取到的记录保存在档案“%1”中。</translation>
-    </message>
-    <message>
-        <source>没有读取到图片</source>
-        <translation>没有读取到图片</translation>
-    </message>
-    <message>
-        <source>已读取 %1 张图片</source>
-        <translation>已读取 %1 张图片</translation>
-    </message>
-    <message numerus="yes">
-        <source>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</source>
-        <translation>
-            <numerusform>已读取 %1/%2 张图片，编号 %3 的图片没有完整读取</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>，%1 张被拒绝</source>
-        <translation>，%1 张被拒绝</translation>
-    </message>
-    <message numerus="yes">
-        <source>编号 %1 的图片没有完整读取</source>
-        <translation>
-            <numerusform>编号 %1 的图片没有完整读取</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</source>
-        <translation>
-            <numerusform>编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝。</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>%1，仪器已断开连接</source>
-        <translation>%1，仪器已断开连接</translation>
-    </message>
-    <message>
-        <source>%1，仪器停止了回应</source>
-        <translation>%1，仪器停止了回应</translation>
-    </message>
-    <message>
-        <source>读取已取消，%1</source>
-        <translation>读取已取消，%1</translation>
     </message>
     <message>
         <source>仪器发送的屏幕图片尺寸过大，已拒绝</source>
@@ -413,46 +339,6 @@
     <message>
         <source>仪器未连接：串口 %1 不存在。请连接仪器并开机。</source>
         <translation>仪器未连接：串口 %1 不存在。请连接仪器并开机。</translation>
-    </message>
-    <message>
-        <source>，在第一张图片之前中断，仪器上可能还有图片</source>
-        <translation>，在第一张图片之前中断，仪器上可能还有图片</translation>
-    </message>
-    <message>
-        <source>，在编号 %1 的图片之后中断，仪器上可能还有更多图片</source>
-        <translation>，在编号 %1 的图片之后中断，仪器上可能还有更多图片</translation>
-    </message>
-    <message>
-        <source>，另有编号没有读到的图片也缺少</source>
-        <translation>，另有编号没有读到的图片也缺少</translation>
-    </message>
-    <message>
-        <source>设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入</source>
-        <translation>设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入</translation>
-    </message>
-    <message>
-        <source>仪器回应的设置多次损坏，请检查连接线后重新读取</source>
-        <translation>仪器回应的设置多次损坏，请检查连接线后重新读取</translation>
-    </message>
-    <message>
-        <source>设置已发送，但仪器没有回应，无法确认是否已写入</source>
-        <translation>设置已发送，但仪器没有回应，无法确认是否已写入</translation>
-    </message>
-    <message>
-        <source>仪器没有回应读取设置的请求</source>
-        <translation>仪器没有回应读取设置的请求</translation>
-    </message>
-    <message>
-        <source>仪器报告的编号范围多次损坏，请检查连接线后重试</source>
-        <translation>仪器报告的编号范围多次损坏，请检查连接线后重试</translation>
-    </message>
-    <message>
-        <source>仪器已断开连接</source>
-        <translation>仪器已断开连接</translation>
-    </message>
-    <message>
-        <source>仪器没有报告存储的编号范围</source>
-        <translation>仪器没有报告存储的编号范围</translation>
     </message>
 </context>
 <context>
@@ -1457,6 +1343,129 @@
     <message>
         <source>溯源信息</source>
         <translation>溯源信息</translation>
+    </message>
+</context>
+<context>
+    <name>TransferWording</name>
+    <message>
+        <source>仪器上没有记录</source>
+        <translation>仪器上没有记录</translation>
+    </message>
+    <message numerus="yes">
+        <source>已读取 %1 条记录</source>
+        <translation>
+            <numerusform>已读取 %1 条记录</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>（编号 %1 重复发送，只保留一次）</source>
+        <translation>（编号 %1 重复发送，只保留一次）</translation>
+    </message>
+    <message>
+        <source>仪器的回应无法读取，没有读取到记录</source>
+        <translation>仪器的回应无法读取，没有读取到记录</translation>
+    </message>
+    <message numerus="yes">
+        <source>已读取 %1/%2 条记录，缺少编号 %3</source>
+        <translation>
+            <numerusform>已读取 %1/%2 条记录，缺少编号 %3</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>没有读取到记录</source>
+        <translation>没有读取到记录</translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 条记录</source>
+        <translation>已读取 %1/%2 条记录</translation>
+    </message>
+    <message numerus="yes">
+        <source>，缺少编号 %1</source>
+        <translation>
+            <numerusform>，缺少编号 %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>仪器上没有图片</source>
+        <translation>仪器上没有图片</translation>
+    </message>
+    <message>
+        <source>没有读取到图片</source>
+        <translation>没有读取到图片</translation>
+    </message>
+    <message numerus="yes">
+        <source>已读取 %1 张图片</source>
+        <translation>
+            <numerusform>已读取 %1 张图片</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 张图片</source>
+        <translation>已读取 %1/%2 张图片</translation>
+    </message>
+    <message>
+        <source>，在第一张图片之前中断，仪器上可能还有图片</source>
+        <translation>，在第一张图片之前中断，仪器上可能还有图片</translation>
+    </message>
+    <message>
+        <source>，在编号 %1 的图片之后中断，仪器上可能还有更多图片</source>
+        <translation>，在编号 %1 的图片之后中断，仪器上可能还有更多图片</translation>
+    </message>
+    <message numerus="yes">
+        <source>，编号 %1 的图片没有完整读取</source>
+        <translation>
+            <numerusform>，编号 %1 的图片没有完整读取</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>，另有编号没有读到的图片也缺少</source>
+        <translation>，另有编号没有读到的图片也缺少</translation>
+    </message>
+    <message numerus="yes">
+        <source>，编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝</source>
+        <translation>
+            <numerusform>，编号 %1 的图片不是可以显示的图片，或尺寸过大，已拒绝</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1，仪器已断开连接</source>
+        <translation>%1，仪器已断开连接</translation>
+    </message>
+    <message>
+        <source>%1，仪器停止了回应</source>
+        <translation>%1，仪器停止了回应</translation>
+    </message>
+    <message>
+        <source>读取已取消，%1</source>
+        <translation>读取已取消，%1</translation>
+    </message>
+    <message>
+        <source>设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入</source>
+        <translation>设置已发送，但仪器回应的设置多次损坏，无法确认是否已写入</translation>
+    </message>
+    <message>
+        <source>仪器回应的设置 %1 次都已损坏，请检查连接线后重新读取</source>
+        <translation>仪器回应的设置 %1 次都已损坏，请检查连接线后重新读取</translation>
+    </message>
+    <message>
+        <source>仪器已断开连接</source>
+        <translation>仪器已断开连接</translation>
+    </message>
+    <message>
+        <source>设置已发送，但仪器没有回应，无法确认是否已写入</source>
+        <translation>设置已发送，但仪器没有回应，无法确认是否已写入</translation>
+    </message>
+    <message>
+        <source>仪器 %1 秒内没有回应读取设置的请求</source>
+        <translation>仪器 %1 秒内没有回应读取设置的请求</translation>
+    </message>
+    <message>
+        <source>仪器报告的编号范围 %1 次都已损坏，请检查连接线后重试</source>
+        <translation>仪器报告的编号范围 %1 次都已损坏，请检查连接线后重试</translation>
+    </message>
+    <message>
+        <source>仪器 %1 秒内没有报告存储的编号范围</source>
+        <translation>仪器 %1 秒内没有报告存储的编号范围</translation>
     </message>
 </context>
 <context>

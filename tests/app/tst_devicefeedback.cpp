@@ -44,11 +44,10 @@ void TestDeviceFeedback::picturesAreCountedInEnglish_data()
                                  << "2 of 3 pictures read; the pictures numbered 13-14 did not arrive whole";
     QTest::newRow("one missing, cut off")
         << interrupted << QList<int> { 13 } << QList<int>()
-        << "2 pictures read; the instrument stopped answering\nThe picture numbered 13 did not arrive whole.";
+        << "2 pictures read; the instrument stopped answering; the picture numbered 13 did not arrive whole";
     QTest::newRow("one refused")
         << int(TransferResult::Complete) << QList<int>() << QList<int> { 13 }
-        << "2 pictures read, 1 refused\nThe picture numbered 13 cannot be shown or is "
-           "too large; it was refused.";
+        << "2 pictures read; the picture numbered 13 cannot be shown or is too large and was refused";
 }
 
 void TestDeviceFeedback::picturesAreCountedInEnglish()
@@ -66,7 +65,7 @@ void TestDeviceFeedback::picturesAreCountedInEnglish()
     outcome.expected = 3;
     outcome.missing = missing;
     outcome.refused = refused;
-    QCOMPARE(DeviceFeedback::picturesProblem(outcome), problem);
+    QCOMPARE(DeviceFeedback::picturesProblem(TransferWording(3000), outcome), problem);
 }
 
 QTEST_MAIN(TestDeviceFeedback)

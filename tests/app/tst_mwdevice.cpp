@@ -593,7 +593,7 @@ void TestMainWindowDevice::rangeDialog()
     window->findChild<SerialHandle *>()->setStallTimeout(200);
     trigger(*window, command);
     QCOMPARE(pty.read(request.size()), request);
-    QTRY_COMPARE(text(*window, "label"), QStringLiteral("仪器没有报告存储的编号范围"));
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("仪器 0.2 秒内没有报告存储的编号范围"));
     pty.write(report);
     QTest::qWait(250);
     QVERIFY(!rangeWindow());
@@ -661,13 +661,13 @@ void TestMainWindowDevice::downloadThatEndsShort_data()
         << "missing" << QStringLiteral("已读取 2/3 条记录，缺少编号 2")
         << QStringLiteral("已读取 2/3 条记录，缺少编号 2") + kept;
     QTest::newRow("instrument unplugged")
-        << "unplugged" << QStringLiteral("已读取 1/3 条记录，仪器已断开连接")
-        << QStringLiteral("已读取 1/3 条记录，仪器已断开连接\n缺少编号 2-3") + kept;
+        << "unplugged" << QStringLiteral("已读取 1/3 条记录，仪器已断开连接，缺少编号 2-3")
+        << QStringLiteral("已读取 1/3 条记录，仪器已断开连接，缺少编号 2-3") + kept;
     QTest::newRow("instrument stops answering")
-        << "silent" << QStringLiteral("已读取 1/3 条记录，仪器停止了回应")
-        << QStringLiteral("已读取 1/3 条记录，仪器停止了回应\n缺少编号 2-3") + kept;
+        << "silent" << QStringLiteral("已读取 1/3 条记录，仪器停止了回应，缺少编号 2-3")
+        << QStringLiteral("已读取 1/3 条记录，仪器停止了回应，缺少编号 2-3") + kept;
     QTest::newRow("user disconnects")
-        << "disconnect" << QStringLiteral("读取已取消，已读取 1/3 条记录") << QString();
+        << "disconnect" << QStringLiteral("读取已取消，已读取 1/3 条记录，缺少编号 2-3") << QString();
 }
 
 // What did arrive is kept, marked, and the user is told once what is missing and why.
@@ -1159,7 +1159,7 @@ void TestMainWindowDevice::firmwareUpgradeDuringADownload()
         return;
     }
     QCOMPARE(launches, 1);
-    QTRY_COMPARE(text(*window, "label"), QStringLiteral("读取已取消，已读取 1/3 条记录"));
+    QTRY_COMPARE(text(*window, "label"), QStringLiteral("读取已取消，已读取 1/3 条记录，缺少编号 2-3"));
     QCOMPARE(window->archiveList().size(), 2);
     QTRY_COMPARE(text(*window, "label_COMinfo"), QStringLiteral("未连接设备"));
 }

@@ -304,11 +304,11 @@ void TestMainWindowDeviceSim::downloadOverAFaultyLine_data()
                                          << "已读取 3/4 条记录，缺少编号 3"
                                          << "已读取 3/4 条记录，缺少编号 3";
     QTest::newRow("instrument stops answering") << QStringList { "--stall-after", "6" } << "1,2"
-                                                << "已读取 2/4 条记录，仪器停止了回应"
-                                                << "已读取 2/4 条记录，仪器停止了回应";
+                                                << "已读取 2/4 条记录，仪器停止了回应，缺少编号 3-4"
+                                                << "已读取 2/4 条记录，仪器停止了回应，缺少编号 3-4";
     QTest::newRow("instrument unplugged") << QStringList { "--hangup-after", "6" } << "1,2"
-                                          << "已读取 2/4 条记录，仪器已断开连接"
-                                          << "已读取 2/4 条记录，仪器已断开连接";
+                                          << "已读取 2/4 条记录，仪器已断开连接，缺少编号 3-4"
+                                          << "已读取 2/4 条记录，仪器已断开连接，缺少编号 3-4";
 }
 
 // The archive is the instrument's records, or what arrived, marked, with the missing numbers
@@ -394,8 +394,8 @@ void TestMainWindowDeviceSim::endlessValuesEndTheDownload()
     QTest::qWait(300);
     driver::click(window, "pushButton_histogram");
     QCOMPARE(driver::widget<QTabWidget>(window, "tabWidget_data")->currentIndex(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        text(window, "label"), QStringLiteral("已读取 1/4 条记录，仪器停止了回应"), kSlowStepMs);
+    QTRY_COMPARE_WITH_TIMEOUT(text(window, "label"),
+        QStringLiteral("已读取 1/4 条记录，仪器停止了回应，缺少编号 2-4"), kSlowStepMs);
     QCOMPARE(
         driver::treeText(window), QStringLiteral("新建档案[新建测量]|从设备上传2024-05-01（不完整）[1]"));
     QCOMPARE(window.archiveList().at(1).measurements.at(0).readings.size(), 4);
@@ -508,8 +508,7 @@ void TestMainWindowDeviceSim::hugePicturesAreRefused()
     driver::click(window, "pushButton_read_pic");
     QTRY_COMPARE_WITH_TIMEOUT(prompt.shown.size(), 2, kSlowStepMs);
     QCOMPARE(prompt.shown.at(1).text,
-        QStringLiteral(
-            "没有读取到图片，3 张被拒绝\n编号 1-2, 4 的图片不是可以显示的图片，或尺寸过大，已拒绝。"));
+        QStringLiteral("没有读取到图片，编号 1-2, 4 的图片不是可以显示的图片，或尺寸过大，已拒绝"));
     QCOMPARE(driver::widget<QListWidget>(window, "listWidget")->count(), 0);
     // Every byte came, but nothing was taken: a full bar would say otherwise.
     auto *progress = driver::widget<QProgressBar>(window, "progressBar");

@@ -377,7 +377,9 @@ void TestCliTransfer::damagedSettingsAnswerIsAskedAgain_data()
     QTest::newRow("three answers damaged") << "1,2,3" << QByteArray();
     QTest::newRow("every answer damaged")
         << "1,2,3,4"
-        << QByteArray("htz-cli: the instrument's answer came damaged each of the 4 times it was asked for\n");
+        << QByteArray(
+               "htz-cli: The instrument's settings came damaged each of the 4 times they were asked for; "
+               "check the cable and read them again\n");
 }
 
 void TestCliTransfer::damagedSettingsAnswerIsAskedAgain()
@@ -500,8 +502,10 @@ void TestCliTransfer::hangUpMidDownloadWritesNothing()
     Simulator simulator({ "--records", "200", "--hangup-after", "60" });
     const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out });
     QVERIFY2(failedWithOneLine(run), run.err.constData());
-    QVERIFY2(run.err.contains("the port closed"), run.err.constData());
-    QVERIFY2(run.err.contains("29 of 200 records read; missing numbers 30-200"), run.err.constData());
+    QVERIFY2(
+        run.err.startsWith(
+            "htz-cli: 29 of 200 records read; the instrument was disconnected; numbers 30-200 are missing ("),
+        run.err.constData());
     QCOMPARE(fileBytes(out), QByteArray("earlier contents"));
     QCOMPARE(QDir(m_dir.path()).entryList({ "kept.dat*" }, QDir::Files), QStringList { "kept.dat" });
 }
@@ -519,12 +523,12 @@ void TestCliTransfer::downloadOverAFaultyLine_data()
     QTest::newRow("end frame repeated") << QStringList { "--repeat-end" } << QByteArray();
     QTest::newRow("values damaged, end frame repeated")
         << QStringList { "--corrupt-frame", "5", "--repeat-end" } << QByteArray();
-    QTest::newRow("a header never sent") << QStringList { "--drop-header",
-        "2" } << QByteArray("htz-cli: 2 of 3 records read after asking 3 more times; missing numbers 2 (");
+    QTest::newRow("a header never sent") << QStringList { "--drop-header", "2" }
+                                         << QByteArray("htz-cli: 2 of 3 records read; number 2 is missing (");
     QTest::newRow("instrument stalls")
         << QStringList { "--stall-after", "4" }
-        << QByteArray("htz-cli: no progress from the instrument for 2 s; 1 of 3 "
-                      "records read; missing numbers 2-3 (");
+        << QByteArray(
+               "htz-cli: 1 of 3 records read; the instrument stopped answering; numbers 2-3 are missing (");
 }
 
 // The file holds exactly the instrument's records, or stays as it was and the one line on
@@ -558,7 +562,7 @@ void TestCliTransfer::keepPartialWritesWhatArrived()
     const QString out = m_dir.filePath(QStringLiteral("partial.dat"));
     const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out, "--keep-partial" });
     QVERIFY2(failedWithOneLine(run), run.err.constData());
-    QVERIFY2(run.err.contains("missing numbers 2 (the records read are in " + out.toUtf8() + ")"),
+    QVERIFY2(run.err.contains("number 2 is missing (the records read are in " + out.toUtf8() + ")"),
         run.err.constData());
     QList<Archive_T> archives;
     QCOMPARE(readDatFile(out, &archives), DatReadResult::Ok);
@@ -574,9 +578,9 @@ void TestCliTransfer::endlessValuesTimeOut()
     const QString out = m_dir.filePath(QStringLiteral("endless.dat"));
     const ProgramRun run = htzCli({ "download", "--port", simulator.port(), "-o", out, "--timeout", "0.5" });
     QVERIFY2(failedWithOneLine(run), run.err.constData());
-    QVERIFY2(run.err.startsWith("htz-cli: no progress from the instrument for 0.5 s; 1 of 3 records read"),
+    QVERIFY2(run.err.startsWith("htz-cli: 1 of 3 records read; the instrument stopped answering"),
         run.err.constData());
-    // It gave up by itself (a run htzCli has to stop has exit code -1), naming the wait.
+    // It gave up by itself (a run htzCli has to stop has exit code -1).
     QVERIFY(!QFile::exists(out));
 }
 
@@ -593,8 +597,8 @@ void TestCliTransfer::picturesOverAFaultyLine_data()
     QTest::newRow("16000 x 16000 pixels claimed")
         << QStringList { "--huge-bmp" } << QStringList()
         << QByteArray(
-               "htz-cli: 0 picture(s) saved; pictures 1, 3 are no BMP pictures that can be decoded, or too "
-               "large\n");
+               "htz-cli: No pictures read; the pictures numbered 1, 3 cannot be shown or are too large "
+               "and were refused\n");
 }
 
 void TestCliTransfer::picturesOverAFaultyLine()
@@ -659,7 +663,8 @@ void TestCliTransfer::silentInstrumentTimesOut()
     const ProgramRun run = htzCli({ "settings", "--port", line.port(), "--timeout", "1" });
     // Given up by itself after its wait (a run htzCli has to stop has exit code -1).
     QVERIFY2(failedWithOneLine(run), run.err.constData());
-    QCOMPARE(run.err, QByteArray("htz-cli: no answer from the instrument for 1 s\n"));
+    QCOMPARE(run.err,
+        QByteArray("htz-cli: The instrument did not answer the request for its settings within 1 s\n"));
     // It asked as the main program does on connecting: 30 4E.
     QCOMPARE(line.received().toHex().toUpper(), QByteArray("AABB04304E01E7"));
 }

@@ -261,14 +261,15 @@ void TestCliWatch::failedDownloadIsTriedAgain_data()
     // each record is a header and a values frame.
     QTest::newRow("unplugged during the download")
         << 0 << QStringList { "--records", "6", "--hangup-after", "6" }
-        << "interrupted: the port closed: the instrument hung up or was unplugged"
+        << "interrupted: 2 of 6 records read; the instrument was disconnected; numbers 3-6 are missing"
         << "downloaded 6 records 1-6";
-    QTest::newRow("instrument stops answering") << 0 << QStringList { "--records", "6", "--stall-after", "6" }
-                                                << "interrupted: no progress from the instrument for 1 s"
-                                                << "downloaded 6 records 1-6";
+    QTest::newRow("instrument stops answering")
+        << 0 << QStringList { "--records", "6", "--stall-after", "6" }
+        << "interrupted: 2 of 6 records read; the instrument stopped answering"
+        << "downloaded 6 records 1-6";
     QTest::newRow("a record that never comes whole")
         << 0 << QStringList { "--records", "6", "--drop-header", "3" }
-        << "incomplete: 5 of 6 records read after asking 3 more times; missing numbers 3"
+        << "incomplete: 5 of 6 records read; number 3 is missing"
         << "downloaded 6 records 1-6";
     QTest::newRow("new records, one never whole")
         << 3 << QStringList { "--records", "6", "--drop-values", "5" } << "incomplete:"

@@ -17,7 +17,6 @@ namespace {
 
 const QString PortOption = QStringLiteral("port");
 const QString TimeoutOption = QStringLiteral("timeout");
-const QString RangeOption = QStringLiteral("range");
 constexpr double LongestTimeoutSeconds = 3600;
 
 // The worker's text ends with the system's reason in brackets: "...: 16 (Device or resource busy)".
@@ -78,33 +77,6 @@ QString rangeText(const NumberRange &range)
                                      : QStringLiteral("%1-%2").arg(range.first).arg(range.last);
 }
 
-void addTransferOptions(QCommandLineParser &parser)
-{
-    addDeviceOptions(parser);
-    parser.addOption(QCommandLineOption(
-        RangeOption, QStringLiteral("Only the stored numbers A to B."), QStringLiteral("A-B")));
-}
-
-bool readTransferOptions(const QCommandLineParser &parser, const QString &command, TransferOptions *options)
-{
-    if (!parser.positionalArguments().isEmpty()) {
-        usageError(
-            command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-        return false;
-    }
-    if (!readDeviceOptions(parser, command, &options->device))
-        return false;
-    if (!parser.isSet(RangeOption))
-        return true;
-    NumberRange range;
-    if (!parseNumberRange(parser.value(RangeOption), &range)) {
-        usageError(command, QStringLiteral("--range takes A-B with 0 <= A <= B <= 65535"));
-        return false;
-    }
-    options->range = range;
-    return true;
-}
-
 QByteArray rangeRequest(char command, const NumberRange &range)
 {
     return command == '\x33' ? Protocol::pictureRange(range.first, range.last)
@@ -117,11 +89,6 @@ DeviceIds_T instrumentIds()
     if (!QFileInfo::exists(ini))
         ini = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("config.ini"));
     return readDeviceIds(ini, false);
-}
-
-QString choosePort(const DeviceOptions &options)
-{
-    return choosePort(options, instrumentIds());
 }
 
 QString choosePort(const DeviceOptions &options, const DeviceIds_T &ids)

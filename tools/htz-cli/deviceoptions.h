@@ -36,18 +36,12 @@ struct TransferOptions
     std::optional<NumberRange> range; // none: everything stored
 };
 
-void addTransferOptions(QCommandLineParser &parser);
-// Fills the options, refusing positional arguments; false after reporting a usage error.
-bool readTransferOptions(const QCommandLineParser &parser, const QString &command, TransferOptions *options);
 // The request for the records (0x31) or pictures (0x33) numbered A to B:
 // the command, 02, then A and B high byte first.
 QByteArray rangeRequest(char command, const NumberRange &range);
 
-// The port to open: the one given, or the instrument's own when none was given (found by
-// the USB identifiers in config.ini, as HTZ-710 finds it). Empty after reporting that no
-// instrument was found.
-QString choosePort(const DeviceOptions &options);
-// The same, looking for these USB identifiers.
+// The port to open: the one given, or the first free one with these USB identifiers when none
+// was given. Empty after reporting that no instrument was found.
 QString choosePort(const DeviceOptions &options, const DeviceIds_T &ids);
 
 // The device a port name opens, as the port layer resolves it ("pts/1" is /dev/pts/1).

@@ -1,11 +1,13 @@
 #include "downloadcommand.h"
 
+#include "appsettings.h"
 #include "clioutput.h"
 #include "command.h"
 #include "datfile.h"
 #include "datinput.h"
-#include "deviceoptions.h"
+#include "devicecommand.h"
 #include "linksession.h"
+#include "outcomelanguage.h"
 #include "protocol.h"
 #include "recordcodec.h"
 #include "recordfetch.h"
@@ -13,6 +15,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLocale>
 #include <optional>
 
 namespace {
@@ -53,19 +56,15 @@ int parse(const QStringList &arguments, DownloadRequest *request)
 {
     const QString command = QStringLiteral("download");
     QCommandLineParser parser;
-    addTransferOptions(parser);
     const QCommandLineOption outputOption(
         { QStringLiteral("o"), QStringLiteral("output") }, QString(), QStringLiteral("OUT.dat"));
     const QCommandLineOption appendOption(QStringLiteral("append"));
     const QCommandLineOption keepPartialOption(QStringLiteral("keep-partial"));
     parser.addOptions({ outputOption, appendOption, keepPartialOption });
-    bool helped = false;
-    if (!parseCommandLine(parser, command, QString::fromUtf8(HelpText), arguments, &helped))
-        return ExitUsage;
-    if (helped)
-        return ExitOk;
-    if (!readTransferOptions(parser, command, request))
-        return ExitUsage;
+    if (const int exit
+        = parseTransferCommand(parser, command, QString::fromUtf8(HelpText), arguments, request);
+        exit >= 0)
+        return exit;
     if (parser.value(outputOption).isEmpty())
         return usageError(command, QStringLiteral("needs an output file: -o OUT.dat"));
     request->output = parser.value(outputOption);
@@ -74,12 +73,9 @@ int parse(const QStringList &arguments, DownloadRequest *request)
     return -1;
 }
 
-QString noRecordsMessage(const DownloadRequest &request, const StoredRange &stored)
+QString noRecordsInRange(const NumberRange &range, const StoredRange &stored)
 {
-    if (!request.range)
-        return QStringLiteral("the instrument holds no records");
-    QString message
-        = QStringLiteral("the instrument holds no records numbered %1").arg(rangeText(*request.range));
+    QString message = QStringLiteral("the instrument holds no records numbered %1").arg(rangeText(range));
     if (stored.known && stored.end > 0)
         message += QStringLiteral(" (it holds %1 to %2)").arg(stored.start).arg(stored.end);
     return message;
@@ -106,14 +102,15 @@ bool save(const DownloadRequest &request, const Archive_T &archive)
 int report(const DownloadRequest &request, const TransferOutcome_T &outcome, const Archive_T &archive)
 {
     const bool written = (outcome.isComplete() || request.keepPartial) && save(request, archive);
-    if (!outcome.repeated.isEmpty())
-        printOut(QStringLiteral("records %1 were sent more than once; each is kept once\n")
-                     .arg(numberRuns(outcome.repeated, 1000)));
-    if (outcome.isComplete())
+    const QString told = cliWording(request.device.timeoutMs).records(outcome);
+    if (outcome.isComplete()) {
+        if (!outcome.repeated.isEmpty())
+            printOut(told + QLatin1Char('\n'));
         return written ? ExitOk : ExitFailure;
+    }
     const QString kept = written ? QStringLiteral("the records read are in %1").arg(request.output)
                                  : QStringLiteral("%1 left as it was").arg(request.output);
-    return fail(QStringLiteral("%1 (%2)").arg(shortfall(outcome, request.device.timeoutMs), kept));
+    return fail(QStringLiteral("%1 (%2)").arg(told, kept));
 }
 
 } // namespace
@@ -127,6 +124,7 @@ int runDownload(const QStringList &arguments)
     // The session outlives the connection whose signals it receives.
     LinkSession session(request.device.timeoutMs);
     SerialHandle handle(QStringLiteral("htz-cli"));
+    const OutcomeLanguage language(defaultLanguage(QLocale::system()));
     if (!connectInstrument(handle, session, request.device))
         return ExitFailure;
 
@@ -145,12 +143,12 @@ int runDownload(const QStringList &arguments)
     if (!outcome)
         return fail(session.error());
 
-    if (outcome->received == 0 && outcome->isComplete())
-        return fail(noRecordsMessage(request, stored));
+    if (outcome->received == 0 && outcome->isComplete() && request.range)
+        return fail(noRecordsInRange(*request.range, stored));
     Archive_T archive(Qt::Uninitialized);
     if (outcome->received > 0 && !decodeArchive(fetched.archive, &archive))
         return fail(QStringLiteral("the downloaded records could not be read back"));
     if (outcome->received == 0)
-        return fail(shortfall(*outcome, request.device.timeoutMs));
+        return fail(cliWording(request.device.timeoutMs).records(*outcome));
     return report(request, *outcome, archive);
 }

@@ -2,7 +2,7 @@
 
 #include "clioutput.h"
 #include "command.h"
-#include "deviceoptions.h"
+#include "devicecommand.h"
 #include "firmwareimage.h"
 #include "flashconfig.h"
 #include "linksession.h"
@@ -74,20 +74,16 @@ int parse(const QStringList &arguments, FlashRequest *request)
 {
     const QString command = QStringLiteral("flash");
     QCommandLineParser parser;
-    addDeviceOptions(parser);
     const QCommandLineOption bootLoaderOption(QStringLiteral("bootloader"));
     const QCommandLineOption textImageOption(QStringLiteral("text-image"));
     parser.addOption(bootLoaderOption);
     parser.addOption(textImageOption);
-    bool helped = false;
-    if (!parseCommandLine(parser, command, QString::fromUtf8(HelpText), arguments, &helped))
-        return ExitUsage;
-    if (helped)
-        return ExitOk;
+    if (const int exit
+        = parseDeviceCommand(parser, command, QString::fromUtf8(HelpText), arguments, &request->device, true);
+        exit >= 0)
+        return exit;
     if (parser.positionalArguments().size() != 1)
         return usageError(command, QStringLiteral("expects exactly one IMAGE"));
-    if (!readDeviceOptions(parser, command, &request->device))
-        return ExitUsage;
     request->imagePath = parser.positionalArguments().first();
     request->bootLoader = parser.isSet(bootLoaderOption);
     request->textImage = parser.isSet(textImageOption);
@@ -213,17 +209,12 @@ int runFlash(const QStringList &arguments)
     DeviceIds_T ids;
     ids.vendorId = config.vid;
     ids.productId = config.pid;
-    const QString port = choosePort(request.device, ids);
-    if (port.isEmpty())
-        return ExitFailure;
-
     flashtool::SerialHandle link(QStringLiteral("htz-cli"));
     link.setFirmwareData(image.data);
     link.setReturnSearch(config.vid, config.pid, flashtool::availableSerialPorts);
-    bool opened = false;
-    const QString workerError
-        = workerErrorDuring(&link, [&] { opened = link.openPort(port, config.baudRate); });
-    if (!opened)
-        return failToOpen(port, workerError);
+    const QString port = openDevicePort(&link, request.device, ids,
+        [&](const QString &port) { return link.openPort(port, config.baudRate); });
+    if (port.isEmpty())
+        return ExitFailure;
     return upgrade(link, request, image);
 }

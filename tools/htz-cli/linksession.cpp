@@ -1,7 +1,7 @@
 #include "linksession.h"
 
 #include "clioutput.h"
-#include "deviceoptions.h"
+#include "devicecommand.h"
 #include "serialhandle.h"
 #include "serialthread.h"
 
@@ -88,20 +88,14 @@ QString workerErrorDuring(QObject *connection, const std::function<void()> &open
 
 bool connectInstrument(SerialHandle &handle, LinkSession &session, const DeviceOptions &device)
 {
-    const QString port = choosePort(device);
+    handle.setStallTimeout(session.silenceMs());
+    const QString port = openDevicePort(&handle, device, instrumentIds(), [&handle](const QString &port) {
+        handle.setPortOverride(port);
+        // With the override set the identifiers are not looked at.
+        return handle.connectDevice(0, 0) == SerialHandle::ConnectResult::Connected;
+    });
     if (port.isEmpty())
         return false;
-    handle.setPortOverride(port);
-    handle.setStallTimeout(session.silenceMs());
-    SerialHandle::ConnectResult result = SerialHandle::ConnectResult::NoDevice;
-    const QString workerError = workerErrorDuring(&handle, [&] {
-        // With the override set the identifiers are not looked at.
-        result = handle.connectDevice(0, 0);
-    });
-    if (result != SerialHandle::ConnectResult::Connected) {
-        failToOpen(port, workerError);
-        return false;
-    }
     QObject::connect(
         &handle, &SerialHandle::updateCOMInfo, &handle, [&session](int open) { session.portState(open); });
     return true;

@@ -1,9 +1,11 @@
 #include "picturescommand.h"
 
+#include "appsettings.h"
 #include "clioutput.h"
 #include "command.h"
-#include "deviceoptions.h"
+#include "devicecommand.h"
 #include "linksession.h"
+#include "outcomelanguage.h"
 #include "protocol.h"
 #include "recordfetch.h"
 #include "serialhandle.h"
@@ -12,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QThread>
 #include <optional>
 
@@ -52,17 +55,13 @@ int parse(const QStringList &arguments, PicturesRequest *request)
 {
     const QString command = QStringLiteral("pictures");
     QCommandLineParser parser;
-    addTransferOptions(parser);
     const QCommandLineOption dirOption(
         { QStringLiteral("d"), QStringLiteral("dir") }, QString(), QStringLiteral("DIR"));
     parser.addOption(dirOption);
-    bool helped = false;
-    if (!parseCommandLine(parser, command, QString::fromUtf8(HelpText), arguments, &helped))
-        return ExitUsage;
-    if (helped)
-        return ExitOk;
-    if (!readTransferOptions(parser, command, request))
-        return ExitUsage;
+    if (const int exit
+        = parseTransferCommand(parser, command, QString::fromUtf8(HelpText), arguments, request);
+        exit >= 0)
+        return exit;
     if (parser.value(dirOption).isEmpty())
         return usageError(command, QStringLiteral("needs a folder: --dir DIR"));
     request->dir = parser.value(dirOption);
@@ -123,30 +122,6 @@ int savePictures(const QString &dirPath, const QList<int> &numbers, const QList<
     return failures ? ExitFailure : ExitOk;
 }
 
-// What kept pictures from arriving whole, with their numbers.
-QString picturesShortfall(const TransferOutcome_T &outcome, int timeoutMs)
-{
-    QStringList parts;
-    if (outcome.cause == InterruptCause::Disconnected)
-        parts << QStringLiteral("the port closed: the instrument hung up or was unplugged");
-    else if (outcome.cause == InterruptCause::Stalled)
-        parts << QStringLiteral("no progress from the instrument for %1 s").arg(timeoutMs / 1000.0);
-    parts << QStringLiteral("%1 picture(s) saved").arg(outcome.received);
-    if (outcome.moreMayFollow)
-        parts << (outcome.stoppedAfter < 0
-                ? QStringLiteral("stopped before the first picture; the instrument may hold more")
-                : QStringLiteral("stopped after picture %1; the instrument may hold more")
-                      .arg(outcome.stoppedAfter));
-    if (!outcome.missing.isEmpty())
-        parts << QStringLiteral("pictures %1 did not arrive whole").arg(numberRuns(outcome.missing, 1000));
-    if (outcome.unnamedLost)
-        parts << QStringLiteral("pictures whose numbers did not come through are missing too");
-    if (!outcome.refused.isEmpty())
-        parts << QStringLiteral("pictures %1 are no BMP pictures that can be decoded, or too large")
-                     .arg(numberRuns(outcome.refused, 1000));
-    return parts.join(QStringLiteral("; "));
-}
-
 } // namespace
 
 int runPictures(const QStringList &arguments)
@@ -158,6 +133,7 @@ int runPictures(const QStringList &arguments)
     // The session outlives the connection whose signals it receives.
     LinkSession session(request.device.timeoutMs);
     SerialHandle handle(QStringLiteral("htz-cli"));
+    const OutcomeLanguage language(defaultLanguage(QLocale::system()));
     if (!connectInstrument(handle, session, request.device))
         return ExitFailure;
     handle.clearPictureState();
@@ -169,7 +145,7 @@ int runPictures(const QStringList &arguments)
         if (!numbers)
             return fail(session.error());
         if (!numbers->isComplete())
-            return fail(unanswered(*numbers, request.device.timeoutMs));
+            return fail(cliWording(request.device.timeoutMs).storedNumbersProblem(*numbers));
         if (numbers->firstStored < 0)
             return fail(QStringLiteral("the instrument holds no pictures"));
     }
@@ -179,12 +155,14 @@ int runPictures(const QStringList &arguments)
         = runExchange(handle, session, TransferKind::Pictures, [&] { return handle.readPictures(ask); });
     if (!outcome)
         return fail(session.error());
+    if (outcome->isComplete() && outcome->received == 0 && outcome->refused.isEmpty() && request.range)
+        return fail(
+            QStringLiteral("the instrument has no pictures numbered %1").arg(rangeText(*request.range)));
+    const QString told = cliWording(request.device.timeoutMs).pictures(*outcome);
     if (outcome->isComplete() && outcome->received == 0 && outcome->refused.isEmpty())
-        return fail(request.range
-                ? QStringLiteral("the instrument has no pictures numbered %1").arg(rangeText(*request.range))
-                : QStringLiteral("the instrument holds no pictures"));
+        return fail(told);
     const int saved = savePictures(request.dir, handle.pictureNumbers(), handle.pictures());
     if (!outcome->isComplete() || !outcome->refused.isEmpty())
-        return fail(picturesShortfall(*outcome, request.device.timeoutMs));
+        return fail(told);
     return saved;
 }

@@ -26,9 +26,6 @@ struct StoredRange
 std::optional<TransferOutcome_T> runExchange(
     SerialHandle &handle, LinkSession &session, TransferKind kind, const std::function<bool()> &start);
 
-// Why a question answered by one frame (the stored numbers, the settings) got no answer.
-QString unanswered(const TransferOutcome_T &outcome, int timeoutMs);
-
 // The main program asks for the stored numbers (31 01 02) before it asks for a range (31 02).
 // False after the session failed with the reason.
 bool askForStoredRange(SerialHandle &handle, LinkSession &session, StoredRange *stored);
@@ -41,6 +38,3 @@ struct FetchedRecords
 
 // Sends the request and follows the download to its outcome (a closed port included).
 FetchedRecords fetchRecords(SerialHandle &handle, LinkSession &session, const QByteArray &request);
-
-// What stopped a download, with the numbers still missing.
-QString shortfall(const TransferOutcome_T &outcome, int timeoutMs);

@@ -4,9 +4,10 @@
 #include "clioutput.h"
 #include "codetables.h"
 #include "command.h"
-#include "deviceoptions.h"
+#include "devicecommand.h"
 #include "exportcommand.h"
 #include "linksession.h"
+#include "outcomelanguage.h"
 #include "recordfetch.h"
 #include "serialhandle.h"
 #include "settingsmessages.h"
@@ -111,14 +112,12 @@ int runSettings(const QStringList &arguments)
 {
     const QString command = QStringLiteral("settings");
     QCommandLineParser parser;
-    addDeviceOptions(parser);
     const QCommandLineOption jsonOption(QStringLiteral("json"));
     parser.addOptions({ jsonOption, languageOption() });
-    if (const int exit = parseOptionsOnly(parser, command, QString::fromUtf8(HelpText), arguments); exit >= 0)
-        return exit;
     DeviceOptions device;
-    if (!readDeviceOptions(parser, command, &device))
-        return ExitUsage;
+    if (const int exit = parseDeviceCommand(parser, command, QString::fromUtf8(HelpText), arguments, &device);
+        exit >= 0)
+        return exit;
     const int language = chosenLanguage(parser, command, defaultLanguage(QLocale::system()));
     if (language < 0)
         return ExitUsage;
@@ -141,7 +140,7 @@ int runSettings(const QStringList &arguments)
     if (!outcome && !session.runUntilFinished())
         return fail(session.error());
     if (!outcome->isComplete())
-        return fail(unanswered(*outcome, device.timeoutMs));
+        return fail(cliWording(device.timeoutMs).settingsProblem(*outcome));
     const DeviceSettings_T settings = *handle.lastSettings();
     printOut(parser.isSet(jsonOption) ? json(settings) : readable(settings));
     return ExitOk;

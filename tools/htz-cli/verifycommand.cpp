@@ -3,7 +3,7 @@
 #include "clioutput.h"
 #include "codetables.h"
 #include "command.h"
-#include "deviceoptions.h"
+#include "devicecommand.h"
 #include "linksession.h"
 #include "portidentity.h"
 #include "serialhandle.h"
@@ -74,16 +74,14 @@ int parseVerify(const QStringList &arguments, VerifyRequest *request)
 {
     const QString command = QStringLiteral("verify");
     QCommandLineParser parser;
-    addDeviceOptions(parser);
     const QCommandLineOption block(QStringLiteral("block"), QString(), QStringLiteral("ID"));
     const QCommandLineOption impacts(QStringLiteral("impacts"), QString(), QStringLiteral("N"));
     const QCommandLineOption wait(QStringLiteral("wait"), QString(), QStringLiteral("SECONDS"));
     parser.addOptions({ block, impacts, wait });
-    if (const int exit = parseOptionsOnly(parser, command, QString::fromUtf8(VerifyHelp), arguments);
+    if (const int exit
+        = parseDeviceCommand(parser, command, QString::fromUtf8(VerifyHelp), arguments, &request->device);
         exit >= 0)
         return exit;
-    if (!readDeviceOptions(parser, command, &request->device))
-        return ExitUsage;
     if (parser.value(block).isEmpty())
         return usageError(command, QStringLiteral("needs a reference block: --block ID"));
     request->blockId = parser.value(block);

@@ -5,9 +5,10 @@
 #include "clioutput.h"
 #include "command.h"
 #include "datfile.h"
-#include "deviceoptions.h"
+#include "devicecommand.h"
 #include "exportcommand.h"
 #include "linksession.h"
+#include "outcomelanguage.h"
 #include "portdiscovery.h"
 #include "portpoll.h"
 #include "readingexport.h"
@@ -78,22 +79,15 @@ struct WatchRequest
 int parse(const QStringList &arguments, WatchRequest *request)
 {
     QCommandLineParser parser;
-    addDeviceOptions(parser);
     const QCommandLineOption dirOption(QStringLiteral("dir"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption csvOption(QStringLiteral("csv"));
     const QCommandLineOption xlsxOption(QStringLiteral("xlsx"));
     const QCommandLineOption pdfOption(QStringLiteral("pdf"));
     parser.addOptions({ dirOption, csvOption, xlsxOption, pdfOption, languageOption() });
-    bool helped = false;
-    if (!parseCommandLine(parser, CommandName, QString::fromUtf8(HelpText), arguments, &helped))
-        return ExitUsage;
-    if (helped)
-        return ExitOk;
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(CommandName,
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-    if (!readDeviceOptions(parser, CommandName, &request->device))
-        return ExitUsage;
+    if (const int exit
+        = parseDeviceCommand(parser, CommandName, QString::fromUtf8(HelpText), arguments, &request->device);
+        exit >= 0)
+        return exit;
     if (parser.value(dirOption).isEmpty())
         return usageError(CommandName, QStringLiteral("needs a folder: --dir DIR"));
     request->dir = parser.value(dirOption);
@@ -363,7 +357,7 @@ std::optional<Archive_T> Watch::fetch(SerialHandle &handle, LinkSession &session
             event(QStringLiteral("%1: %2; nothing saved, tried again at the next plug-in")
                       .arg(outcome.result == TransferResult::Interrupted ? QStringLiteral("interrupted")
                                                                          : QStringLiteral("incomplete"),
-                          shortfall(outcome, m_request.device.timeoutMs)));
+                          cliWording(m_request.device.timeoutMs).records(outcome)));
         return std::nullopt;
     }
     Archive_T archive(Qt::Uninitialized);

@@ -11,6 +11,7 @@ constexpr qint64 nsPerSecond = 1000000000;
 constexpr qint64 nsPerMs = 1000000;
 constexpr int pacedBatch = 32; // bytes written per wake-up when pacing without fragments
 constexpr quint8 sumDamage = 0x5A;
+constexpr quint8 lengthDamage = 0x40;
 } // namespace
 
 LinkWriter::LinkWriter(PtyMaster *port, const LinkOptions &options, QObject *parent)
@@ -41,7 +42,8 @@ void LinkWriter::send(const QList<QByteArray> &frames, qint64 readyNs)
         pacedBytes = 0;
     }
     for (const QByteArray &frame : frames) {
-        const QByteArray bytes = corrupted(frame, ++queuedFrames);
+        const int number = ++queuedFrames;
+        const QByteArray bytes = withDamagedLength(corrupted(frame, number), number);
         if (queuedFrames == options.cutFrame)
             pauseAt = streamQueued + qBound(1, options.cutAfter, bytes.size() - 1);
         pending.append(bytes);
@@ -61,6 +63,19 @@ QByteArray LinkWriter::corrupted(const QByteArray &frame, int number)
     damaged[damaged.size() - 1] = static_cast<char>(damaged.at(damaged.size() - 1) ^ sumDamage);
     if (log)
         log(QStringLiteral("wrong sum on frame %1").arg(QString::fromLatin1(frame.left(8).toHex(' '))));
+    return damaged;
+}
+
+// A flipped bit in the length byte of a short frame makes it promise 64 bytes more than it
+// has: the program holds it, waiting for the rest, until later bytes prove it damaged.
+QByteArray LinkWriter::withDamagedLength(const QByteArray &frame, int number) const
+{
+    if (!options.damagedLengths.contains(number) || frame.size() < 3)
+        return frame;
+    QByteArray damaged = frame;
+    damaged[2] = static_cast<char>(damaged.at(2) ^ lengthDamage);
+    if (log)
+        log(QStringLiteral("wrong length on frame %1").arg(QString::fromLatin1(frame.left(8).toHex(' '))));
     return damaged;
 }
 

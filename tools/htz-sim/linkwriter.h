@@ -19,6 +19,7 @@ struct LinkOptions
     int fragment = 0; // write at most this many bytes at a time, with a short gap (0: off)
     double corrupt = 0; // share of frames sent with a wrong sum
     QSet<int> corruptFrames; // these frames (counted from 1 since start) go out with a wrong sum
+    QSet<int> damagedLengths; // these frames go out with a length byte that promises more bytes
     int cutFrame = 0; // this frame goes out in two pieces with a pause between (0: none)
     int cutAfter = 0; // bytes of it in the first piece
     int hangupAfter = 0; // hang up after this many frames (0: never)
@@ -64,6 +65,7 @@ private:
     void advance(int written);
     void wakeAfterNs(qint64 ns);
     QByteArray corrupted(const QByteArray &frame, int number);
+    QByteArray withDamagedLength(const QByteArray &frame, int number) const;
     bool holdsBack() const { return limitReached || stalled; }
     qint64 queuedBytes() const { return pending.size() - head; }
 

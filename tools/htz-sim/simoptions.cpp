@@ -122,6 +122,35 @@ bool readPictureSize(
     *size = QSize(width, height);
     return true;
 }
+
+// Old bytes on the line: what a program meets when it opens the port or asks again at once.
+struct StaleByteOptions
+{
+    QCommandLineOption staleOnOpen { "stale-on-open",
+        "Before any program opens the line, leave a settings answer in it that nobody asked for, with "
+        "another unit than the instrument's (see --unit): bytes of an earlier exchange never read." };
+    IntOption lateEnd { QCommandLineOption("late-end",
+                            "Send the end frame of every record transfer MS milliseconds after the records "
+                            "before it; requests that come meanwhile are answered after it.",
+                            "MS"),
+        1, 60000 };
+    QCommandLineOption damageLength { "damage-length",
+        "Send these frames (counted as for --corrupt-frame) with a damaged length byte that promises 64 "
+        "bytes more than the frame has, once.",
+        "N[,N...]" };
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.addOptions({ staleOnOpen, lateEnd.option, damageLength });
+    }
+    bool read(const QCommandLineParser &parser, SimOptions *options, QString *error) const
+    {
+        options->staleOnOpen = parser.isSet(staleOnOpen);
+        return readInt(parser, lateEnd, &options->lateEndMs, error)
+            && readNumbers(parser, damageLength, &options->link.damagedLengths, error);
+    }
+};
+
 } // namespace
 
 OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, QString *error)
@@ -258,6 +287,8 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
              loseLastBlock, repeatRequests, verifyDelay.option, stopReading.option, saveFirmware,
              restartAfterUpgrade, returnAfter.option, firmwareVersion, verbose, exitOnEof, link, block, unit.option })
         parser.addOption(o);
+    const StaleByteOptions staleBytes;
+    staleBytes.addTo(parser);
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -291,7 +322,8 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         || !readInt(parser, blockTimeout, &options->upgrade.blockTimeoutMs, error)
         || !readInt(parser, verifyDelay, &options->upgrade.verifyDelayMs, error)
         || !readInt(parser, stopReading, &options->stopReadingAfterBlocks, error)
-        || !readInt(parser, returnAfter, &options->returnAfterMs, error))
+        || !readInt(parser, returnAfter, &options->returnAfterMs, error)
+        || !staleBytes.read(parser, options, error))
         return OptionsOutcome::Invalid;
     int unitCode = options->unit;
     if (!readInt(parser, unit, &unitCode, error))

@@ -34,6 +34,8 @@ struct SimOptions
     bool verbose = false;
     bool exitOnEof = false;
     QString linkPath; // a symbolic link to the line, there while the line is: a port that comes and goes
+    bool staleOnOpen = false; // a settings answer nobody asked for waits in the line before it is opened
+    int lateEndMs = 0; // the end frame of a record transfer follows the records this much later
 };
 
 enum class OptionsOutcome { Run, ShowedHelp, Invalid };

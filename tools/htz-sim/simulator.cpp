@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "console.h"
+#include "messages.h"
 #include "precisetimer.h"
 #include "screenpictures.h"
 
@@ -47,7 +48,11 @@ Simulator::Simulator(const SimOptions &options, InstrumentMemory memory, QObject
     , console(new Console(this))
     , hangupCheck(new QTimer(this))
     , valuesStream(new QTimer(this))
+    , lateEnd(new QTimer(this))
 {
+    lateEnd->setSingleShot(true);
+    lateEnd->setTimerType(Qt::PreciseTimer);
+    connect(lateEnd, &QTimer::timeout, this, &Simulator::sendLateEnd);
     instrument.setPictureChunkSize(options.pictureChunk);
     if (options.playBlock)
         liveSource.playBlock(options.blockValue, options.blockScatter);
@@ -88,6 +93,8 @@ bool Simulator::start(QString *error)
     }
     if (!makeLink(error))
         return false;
+    if (options.staleOnOpen)
+        leaveStaleAnswer();
     std::printf("%s\n", qPrintable(port.slavePath()));
     std::fflush(stdout);
 
@@ -156,7 +163,7 @@ void Simulator::stopReadingWhenDue()
 
 void Simulator::send(const QList<QByteArray> &frames, qint64 readyNs)
 {
-    writer->send(frames, readyNs);
+    writer->send(holdBackLateEnd(frames), readyNs);
     if (instrument.isStreamingValues() && !valuesStream->isActive())
         valuesStream->start(valuesStreamMs);
     watchUpgrade();
@@ -215,8 +222,47 @@ void Simulator::listenerGone()
     instrument.stopStreaming();
     reader->dropPending();
     writer->dropPending();
+    heldBack.clear();
+    lateEnd->stop();
     listenerWatch->start(listenerWatchMs);
     note(QStringLiteral("line closed"));
+}
+
+// The answer to a request of an earlier program that nobody read: a pseudo-terminal keeps it
+// for whoever opens the line next. Its unit differs from the instrument's, so it shows.
+void Simulator::leaveStaleAnswer()
+{
+    const QByteArray stale = messages::settingsBlock(startSettings(options.unit == 1 ? 4 : 1));
+    int written = 0;
+    port.write(stale.constData(), stale.size(), &written);
+    note(QStringLiteral("%1 byte(s) of an old settings answer left in the line").arg(written));
+}
+
+// With --late-end the end frame of a record transfer waits; the instrument answers one request
+// after another, so whatever it sends later waits behind it.
+QList<QByteArray> Simulator::holdBackLateEnd(const QList<QByteArray> &frames)
+{
+    if (options.lateEndMs <= 0)
+        return frames;
+    if (!heldBack.isEmpty()) {
+        heldBack += frames;
+        return {};
+    }
+    const int end = frames.indexOf(messages::recordsEnd());
+    if (end < 0)
+        return frames;
+    heldBack = frames.mid(end);
+    lateEnd->start(options.lateEndMs);
+    return frames.mid(0, end);
+}
+
+void Simulator::sendLateEnd()
+{
+    QList<QByteArray> frames = heldBack;
+    heldBack.clear();
+    const QByteArray endFrame = frames.takeFirst();
+    note(QStringLiteral("end frame sent %1 ms late").arg(options.lateEndMs));
+    writer->send(QList<QByteArray> { endFrame } + holdBackLateEnd(frames));
 }
 
 void Simulator::sendLiveReading(const QByteArray &text)

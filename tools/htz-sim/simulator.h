@@ -54,6 +54,9 @@ private:
     void hangUp();
     void hangUpWhenRead();
     void comeBack();
+    void leaveStaleAnswer();
+    QList<QByteArray> holdBackLateEnd(const QList<QByteArray> &frames);
+    void sendLateEnd();
     void note(const QString &text) const;
     void say(const QString &text) const;
 
@@ -77,6 +80,8 @@ private:
     bool restartPending = false;
     bool readingStopped = false;
     bool linkMade = false;
+    QTimer *lateEnd;
+    QList<QByteArray> heldBack; // the late end frame and what follows it
 };
 
 } // namespace sim
