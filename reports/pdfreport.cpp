@@ -5,17 +5,13 @@
 #include "atomicfile.h"
 #include "charts.h"
 #include "codetables.h"
-#include "fileviewer.h"
 #include "pictureimport.h"
-#include "prompt.h"
 #include "reportfont.h"
 #include "traceabilityblock.h"
-#include "writefailure.h"
 
 #include <QChartView>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPageLayout>
@@ -515,16 +511,11 @@ bool writePdfReport(const QString &fileName, const PdfReportContent &content, QS
     return false;
 }
 
-QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const AppSettings &settings,
-    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView,
-    const std::function<void(const QString &path)> &noViewer)
+DataExport_T exportPdfReportFile(const Measurement_T &measurement, const AppSettings &settings,
+    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString dir = settings.dataDir;
-    if (!QDir().exists(dir))
-        QDir().mkpath(dir);
-    // The data folder is kept with a trailing "/".
-    const QString fileName = dir + formatted(now, "yyyy_MM_dd hh_mm_ss_zzz") + QStringLiteral(".pdf");
+    DataExport_T result;
+    result.path = dataExportPath(settings.dataDir, QStringLiteral(".pdf"));
 
     PdfReportContent content;
     content.measurement = measurement;
@@ -539,15 +530,7 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
     content.notes = notes;
     content.traceability = reportTraceability(measurement, settings.dataDir);
 
-    QString error;
-    if (!writePdfReport(fileName, content, &error)) {
-        qWarning() << "report not written:" << fileName << error;
-        prompt().information(parent, QString(), writeFailureText(fileName, error));
-        return QString();
-    }
-    openInViewer(fileName, [noViewer, fileName] {
-        if (noViewer)
-            noViewer(fileName);
-    });
-    return fileName;
+    if (!writePdfReport(result.path, content, &result.error))
+        qWarning() << "report not written:" << result.path << result.error;
+    return result;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "dataexport.h"
 #include "measurement.h"
 
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 struct AppSettings;
-class QWidget;
 
 namespace QtCharts {
 class QChartView;
@@ -36,12 +35,9 @@ struct PdfReportContent
 // was and saying why in *error, when it could not be.
 bool writePdfReport(const QString &fileName, const PdfReportContent &content, QString *error = nullptr);
 
-// The window's PDF export of a measurement: draws both charts into the hidden
-// report views, writes the report as "<dataDir>yyyy_MM_dd hh_mm_ss_zzz.pdf"
-// (creating the folder) and opens it in the desktop's viewer (see
-// fileviewer.h); `noViewer` gets the path when no viewer opens it. Returns
-// the file written, or an empty string after telling the user in an
-// information box that the file could not be created.
-QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const AppSettings &settings,
-    const QString &notes, QtCharts::QChartView *histogramReportView,
-    QtCharts::QChartView *lineChartReportView, const std::function<void(const QString &path)> &noViewer = {});
+// The PDF export of a measurement into the data folder: draws both charts
+// into the hidden report views and writes the report as
+// "<dataDir>yyyy_MM_dd hh_mm_ss_zzz.pdf" (creating the folder). Says what
+// happened; telling the user and opening the file are the caller's.
+DataExport_T exportPdfReportFile(const Measurement_T &measurement, const AppSettings &settings,
+    const QString &notes, QtCharts::QChartView *histogramReportView, QtCharts::QChartView *lineChartReportView);
