@@ -1,8 +1,8 @@
 #include "dfumain.h"
 
 #include "firmwareimage.h"
+#include "flashserialhandle.h"
 #include "prompt.h"
-#include "serialhandle.h"
 #include "ui_dfumain.h"
 #include "upgradeprotocol.h"
 

@@ -1,9 +1,9 @@
 // flashtool's connection object: what a received burst turns into, the port
 // report, writing over a real pseudo-terminal, and how an upgrade ends, with
 // the instrument played on the pseudo-terminal.
+#include "flashserialhandle.h"
 #include "instrumentport.h"
 #include "ptyinstrument.h"
-#include "serialhandle.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -2,11 +2,11 @@
 // and its reactions to the instrument, with the instrument played on a
 // pseudo-terminal and every box answered by the test.
 #include "dfumain.h"
+#include "flashserialhandle.h"
 #include "instrumentport.h"
 #include "navbutton.h"
 #include "ptyinstrument.h"
 #include "scriptedprompt.h"
-#include "serialhandle.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,11 +5,10 @@
 #include "deviceoptions.h"
 #include "firmwareimage.h"
 #include "flashconfig.h"
+#include "flashserialhandle.h"
 #include "linksession.h"
 #include "portdiscovery.h"
 #include "progressreport.h"
-// By its folder: the main program's connection has the same file name.
-#include "flashtool/serialhandle.h"
 #include "upgradeoutcome.h"
 #include "upgradeprotocol.h"
 

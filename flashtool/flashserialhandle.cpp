@@ -1,4 +1,4 @@
-#include "serialhandle.h"
+#include "flashserialhandle.h"
 
 #include "serialthread.h"
 #include "upgradeprotocol.h"
