@@ -122,7 +122,7 @@ private:
     QTemporaryDir dir;
     std::unique_ptr<ScriptedPrompt> prompt;
     std::unique_ptr<DFUMain> window;
-    QList<PortEntry> listedPorts;
+    QList<SerialPortEntry_T> listedPorts;
 
     QString configPath() const { return dir.filePath("config.ini"); }
 

@@ -218,7 +218,7 @@ int runFlash(const QStringList &arguments)
 
     flashtool::SerialHandle link(QStringLiteral("htz-cli"));
     link.setFirmwareData(image.data);
-    link.setReturnSearch(config.vid, config.pid, flashtool::availableSerialPorts);
+    link.setReturnSearch(config.vid, config.pid, systemSerialPorts);
     bool opened = false;
     const QString workerError
         = workerErrorDuring(&link, [&] { opened = link.openPort(port, config.baudRate); });
