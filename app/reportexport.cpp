@@ -26,11 +26,12 @@ QString shownExport(
 } // namespace
 
 QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const AppSettings &settings,
-    const QString &notes, QtCharts::QChartView *histogramReportView, QtCharts::QChartView *lineChartReportView,
-    const std::function<void(const QString &path)> &noViewer)
+    const QString &notes, QtCharts::QChartView *histogramReportView,
+    QtCharts::QChartView *lineChartReportView, const std::function<void(const QString &path)> &noViewer)
 {
     return shownExport(parent,
-        exportPdfReportFile(measurement, settings, notes, histogramReportView, lineChartReportView), noViewer);
+        exportPdfReportFile(measurement, settings, notes, histogramReportView, lineChartReportView),
+        noViewer);
 }
 
 QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const AppSettings &settings,

@@ -9,6 +9,7 @@
 #include "reportfont.h"
 #include "traceabilityblock.h"
 
+#include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
 #include <QDebug>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <memory>
 
+using QtCharts::QChart;
 using QtCharts::QChartView;
 
 namespace {
@@ -47,13 +49,32 @@ QString number(double value, char format = 'g', int precision = 6)
 
 using DrawChart = void (*)(const Measurement_T &, QChartView *, bool);
 
-// Draws a chart into its hidden report view and takes the view's image.
+// Draws a chart into its report view and takes the view's image; without a
+// view, into one made as the window makes its hidden report views: at their
+// size, with the report's axis fonts, never shown.
 QPixmap renderReportChart(DrawChart draw, const Measurement_T &measurement, QChartView *view)
 {
-    if (!view)
-        return QPixmap();
-    draw(measurement, view, true);
-    return reportChartPicture(view);
+    if (view) {
+        draw(measurement, view, true);
+        return reportChartPicture(view);
+    }
+    auto *chart = new QChart();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    QChartView ownView(chart);
+    ownView.setRenderHint(QPainter::Antialiasing);
+    ownView.resize(kReportChartWidth, kReportChartHeight);
+    draw(measurement, &ownView, true);
+    return reportChartPicture(&ownView);
+}
+
+bool showsHistogram(int chartChoice)
+{
+    return chartChoice == 1 || chartChoice == 3;
+}
+
+bool showsLineChart(int chartChoice)
+{
+    return chartChoice == 2 || chartChoice == 3;
 }
 
 } // namespace
@@ -511,12 +532,9 @@ bool writePdfReport(const QString &fileName, const PdfReportContent &content, QS
     return false;
 }
 
-DataExport_T exportPdfReportFile(const Measurement_T &measurement, const AppSettings &settings,
-    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView)
+PdfReportContent pdfReportContent(const Measurement_T &measurement, const AppSettings &settings,
+    const QString &notes, const QString &logDataDir, const ReportChartViews &views)
 {
-    DataExport_T result;
-    result.path = dataExportPath(settings.dataDir, QStringLiteral(".pdf"));
-
     PdfReportContent content;
     content.measurement = measurement;
     if (!settings.pdfLogo.isNull())
@@ -525,11 +543,22 @@ DataExport_T exportPdfReportFile(const Measurement_T &measurement, const AppSett
     content.company = settings.company;
     content.tester = settings.tester;
     content.chartChoice = settings.pdfChart;
-    content.histogram = renderReportChart(drawHistogram, measurement, histogramReportView);
-    content.lineChart = renderReportChart(drawLineChart, measurement, lineChartReportView);
+    if (showsHistogram(settings.pdfChart))
+        content.histogram = renderReportChart(drawHistogram, measurement, views.histogram);
+    if (showsLineChart(settings.pdfChart))
+        content.lineChart = renderReportChart(drawLineChart, measurement, views.lineChart);
     content.notes = notes;
-    content.traceability = reportTraceability(measurement, settings.dataDir);
+    content.traceability = reportTraceability(measurement, logDataDir);
+    return content;
+}
 
+DataExport_T exportPdfReportFile(const Measurement_T &measurement, const AppSettings &settings,
+    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView)
+{
+    DataExport_T result;
+    result.path = dataExportPath(settings.dataDir, QStringLiteral(".pdf"));
+    const PdfReportContent content = pdfReportContent(
+        measurement, settings, notes, settings.dataDir, { histogramReportView, lineChartReportView });
     if (!writePdfReport(result.path, content, &result.error))
         qWarning() << "report not written:" << result.path << result.error;
     return result;
