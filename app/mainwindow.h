@@ -6,6 +6,7 @@
 #include "filelocations.h"
 #include "measuredata.h"
 #include "measurement.h"
+#include "portdiscovery.h"
 #include "settingsmessages.h"
 #include "transferwording.h"
 
@@ -335,8 +336,8 @@ private:
     char rangeRequestMode = 0;
     int rangeStart = 0;
     int rangeEnd = 0xFFFF;
-    int vid = 22102;
-    int pid = 4097;
+    int vid = DeviceIds_T::kDefaultVendorId;
+    int pid = DeviceIds_T::kDefaultProductId;
     DetachedLauncher detachedLauncher;
     ChartViews chartViews;
     QPointer<QScrollArea> contentsScrollArea; // everything below the title area

@@ -1,12 +1,11 @@
 // What the window writes and reads: .dat files, the PDF report and the Excel
 // workbook, the settings (through the settings dialog) and the data folder.
 #include "datfile.h"
-#include "excelexport.h"
 #include "folderbrowser.h"
 #include "formexport.h"
 #include "mainwindow.h"
-#include "pdfreport.h"
 #include "prompt.h"
+#include "reportexport.h"
 #include "savefilename.h"
 #include "ui_mainwindow.h"
 #include "uiconfig.h"

@@ -1,8 +1,8 @@
 #include "dfumain.h"
 
 #include "firmwareimage.h"
+#include "flashserialhandle.h"
 #include "prompt.h"
-#include "serialhandle.h"
 #include "ui_dfumain.h"
 #include "upgradeprotocol.h"
 
@@ -505,13 +505,14 @@ void DFUMain::writeConfig()
 void DFUMain::refreshPorts()
 {
     showTitle(windowTitleBase);
-    const QList<PortEntry> ports = options.listPorts();
-    const QStringList matches = options.forcedPort.isEmpty() ? matchingPorts(ports, config.vid, config.pid)
-                                                             : QStringList { options.forcedPort };
+    const QList<SerialPortEntry_T> ports = options.listPorts();
+    const QStringList matches = options.forcedPort.isEmpty()
+        ? matchingPortNames(ports, config.vid, config.pid)
+        : QStringList { options.forcedPort };
     ui->comboBox->clear();
     if (matches.isEmpty()) {
-        for (const PortEntry &port : ports)
-            ui->comboBox->addItem(port.name);
+        for (const SerialPortEntry_T &port : ports)
+            ui->comboBox->addItem(port.portName);
         ui->comboBox->show();
         ui->PB_refresh->show();
         return;

@@ -2,7 +2,7 @@
 
 #include "firmwareimage.h"
 #include "flashconfig.h"
-#include "portscan.h"
+#include "portdiscovery.h"
 #include "upgradeexchange.h"
 
 #include <QByteArray>
@@ -27,7 +27,7 @@ class SerialHandle;
 struct DFUMainOptions
 {
     QString configPath = flashConfigPath();
-    PortLister listPorts = availableSerialPorts;
+    SerialPortLister listPorts = systemSerialPorts;
     // Taken as the one matching port when set (a pseudo-terminal is never listed).
     QString forcedPort;
     // Where the image dialog opens until a file has been chosen.

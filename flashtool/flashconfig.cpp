@@ -53,8 +53,9 @@ bool readFlashConfig(const QString &path, FlashConfig &config)
     if (!lastPath.isEmpty())
         config.lastPath = lastPath;
     takeIfSet(settings, QStringLiteral("Baudrate/Baudrate"), config.baudRate);
-    takeIfSet(settings, QStringLiteral("PIDVID/VID"), config.vid);
-    takeIfSet(settings, QStringLiteral("PIDVID/PID"), config.pid);
+    const DeviceIds_T ids = readDeviceIds(path, false);
+    config.vid = ids.vendorId;
+    config.pid = ids.productId;
     return settings.value(QStringLiteral("PIDVID/PID")).toInt() != 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portdiscovery.h"
+
 #include <QString>
 
 namespace flashtool {
@@ -10,8 +12,8 @@ struct FlashConfig
 {
     QString lastPath;
     int baudRate = 256000;
-    int vid = 0x5656;
-    int pid = 0x1001;
+    int vid = DeviceIds_T::kDefaultVendorId;
+    int pid = DeviceIds_T::kDefaultProductId;
 };
 
 // Where both flashtool and htz-cli flash read these settings: the main program's
@@ -25,10 +27,11 @@ QString firstImageFolder(bool perUser, const QString &programDir);
 // The same for the running program.
 QString defaultImageFolder();
 
-// Takes every value found in the file into `config` (0 and missing values keep
-// the current ones). Returns false when PIDVID/PID is missing, i.e. the file
-// has not been written by either program yet. A path that is not a regular
-// file (a FIFO, a link to a device) is not read: true, so nothing is written back.
+// Takes the path and the baud rate found in the file into `config` (0 and
+// missing values keep the current ones), and the USB identifiers as the main
+// program reads them (readDeviceIds: the defaults for 0 or missing ones). Returns false when PIDVID/PID is
+// missing, i.e. the file has not been written by either program yet. A path that is not a regular file (a
+// FIFO, a link to a device) is not read: true, so nothing is written back.
 bool readFlashConfig(const QString &path, FlashConfig &config);
 
 // A file that cannot be written is not reported: the values stay in memory.

@@ -7,8 +7,8 @@
 //  - idle CPU: the flashtool program connected to a pty and left alone for
 //    10 s, against an idle Qt window process; target under 1 % of one core.
 // A whole upgrade at the link's rate is bench_flashupgrade.
+#include "flashserialhandle.h"
 #include "ptyinstrument.h"
-#include "serialhandle.h"
 #include "testframes.h"
 
 #include <QApplication>

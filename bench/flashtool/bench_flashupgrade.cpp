@@ -16,8 +16,8 @@
 // returnAfterMs later; flashtool's upgrade ends when it has reopened the port and read the new version.
 // Target: at most 1.05 times the responder's total plus the return time the simulator plays.
 #include "crc32.h"
+#include "flashserialhandle.h"
 #include "programprocess.h"
-#include "serialhandle.h"
 #include "serialthread.h"
 #include "upgradeprotocol.h"
 

@@ -10,7 +10,6 @@
 
 #include "appsettings.h"
 #include "charts.h"
-#include "fileviewer.h"
 #include "pdfreport.h"
 #include "reportfont.h"
 #include "reportfixture.h"
@@ -61,8 +60,9 @@ int exportOnce(int readings)
     const QString notes = QStringLiteral("试样表面经 P240 砂纸打磨，温度 21 °C。\n").repeated(5);
     QElapsedTimer timer;
     timer.start();
-    const QString report = exportPdfReport(
-        nullptr, measurement, settings, notes, views.histogramReportView, views.lineChartReportView);
+    const DataExport_T exported = exportPdfReportFile(
+        measurement, settings, notes, views.histogramReportView, views.lineChartReportView);
+    const QString report = exported.written() ? exported.path : QString();
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (report.isEmpty())
         return 1;
@@ -103,7 +103,6 @@ Run runChild(const QString &program, const QStringList &arguments)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    setViewerOpener([](const QUrl &) { return true; });
     const QStringList arguments = app.arguments();
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--one"))
         return exportOnce(arguments.at(2).toInt());

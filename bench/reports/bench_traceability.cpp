@@ -7,7 +7,6 @@
 
 #include "appsettings.h"
 #include "charts.h"
-#include "fileviewer.h"
 #include "pdfreport.h"
 #include "reportfont.h"
 #include "reportfixture.h"
@@ -89,7 +88,6 @@ int pageCount(const QString &fileName)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    setViewerOpener([](const QUrl &) { return true; });
     QTemporaryDir dir;
     if (!dir.isValid())
         return 2;
@@ -116,8 +114,9 @@ int main(int argc, char **argv)
             setTraceabilityEnabled(QStringLiteral("config.ini"), block);
             QElapsedTimer timer;
             timer.start();
-            report = exportPdfReport(
-                nullptr, measurement, settings, notes, views.histogramReportView, views.lineChartReportView);
+            const DataExport_T exported = exportPdfReportFile(
+                measurement, settings, notes, views.histogramReportView, views.lineChartReportView);
+            report = exported.written() ? exported.path : QString();
             double &best = block ? reportSeconds : withoutBlockSeconds;
             best = qMin(best, timer.nsecsElapsed() / 1e9);
         }

@@ -1,6 +1,6 @@
 // config.ini: defaults, which stored values are taken, and what is written.
 #include "flashconfig.h"
-#include "portscan.h"
+#include "portdiscovery.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 
 using namespace flashtool;
 
-Q_DECLARE_METATYPE(QList<PortEntry>)
+Q_DECLARE_METATYPE(QList<SerialPortEntry_T>)
 
 class TestFlashConfig : public QObject
 {
@@ -143,28 +143,28 @@ private slots:
 
     void portMatching_data()
     {
-        QTest::addColumn<QList<PortEntry>>("ports");
+        QTest::addColumn<QList<SerialPortEntry_T>>("ports");
         QTest::addColumn<QStringList>("matches");
-        const PortEntry instrument { "/dev/ttyACM0", true, 22102, 4097, false };
-        const PortEntry second { "/dev/ttyACM1", true, 22102, 4097, false };
-        const PortEntry busy { "/dev/ttyACM2", true, 22102, 4097, true };
-        const PortEntry other { "/dev/ttyUSB0", true, 1027, 24577, false };
-        const PortEntry noIds { "/dev/ttyS0", false, 0, 0, false };
-        QTest::newRow("none") << QList<PortEntry> { other, noIds } << QStringList {};
-        QTest::newRow("one") << QList<PortEntry> { noIds, instrument, other }
+        const SerialPortEntry_T instrument { "/dev/ttyACM0", true, 22102, 4097, false };
+        const SerialPortEntry_T second { "/dev/ttyACM1", true, 22102, 4097, false };
+        const SerialPortEntry_T busy { "/dev/ttyACM2", true, 22102, 4097, true };
+        const SerialPortEntry_T other { "/dev/ttyUSB0", true, 1027, 24577, false };
+        const SerialPortEntry_T noIds { "/dev/ttyS0", false, 0, 0, false };
+        QTest::newRow("none") << QList<SerialPortEntry_T> { other, noIds } << QStringList {};
+        QTest::newRow("one") << QList<SerialPortEntry_T> { noIds, instrument, other }
                              << QStringList { "/dev/ttyACM0" };
-        QTest::newRow("two in list order")
-            << QList<PortEntry> { second, instrument } << QStringList { "/dev/ttyACM1", "/dev/ttyACM0" };
-        QTest::newRow("busy never matches") << QList<PortEntry> { busy } << QStringList {};
-        QTest::newRow("pid swapped") << QList<PortEntry> { { "/dev/x", true, 4097, 22102, false } }
+        QTest::newRow("two in list order") << QList<SerialPortEntry_T> { second, instrument }
+                                           << QStringList { "/dev/ttyACM1", "/dev/ttyACM0" };
+        QTest::newRow("busy never matches") << QList<SerialPortEntry_T> { busy } << QStringList {};
+        QTest::newRow("pid swapped") << QList<SerialPortEntry_T> { { "/dev/x", true, 4097, 22102, false } }
                                      << QStringList {};
     }
 
     void portMatching()
     {
-        QFETCH(QList<PortEntry>, ports);
+        QFETCH(QList<SerialPortEntry_T>, ports);
         QFETCH(QStringList, matches);
-        QCOMPARE(matchingPorts(ports, 22102, 4097), matches);
+        QCOMPARE(matchingPortNames(ports, 22102, 4097), matches);
     }
 };
 

@@ -1,9 +1,9 @@
 // flashtool's connection object: what a received burst turns into, the port
 // report, writing over a real pseudo-terminal, and how an upgrade ends, with
 // the instrument played on the pseudo-terminal.
+#include "flashserialhandle.h"
 #include "instrumentport.h"
 #include "ptyinstrument.h"
-#include "serialhandle.h"
 #include "testframes.h"
 
 #include <QSignalSpy>
@@ -404,8 +404,8 @@ private slots:
         before.reset();
         PtyInstrument after;
         QVERIFY(after.isValid());
-        const PortEntry entry = instrumentPort(after.portPath());
-        handle.setReturnSearch(0x5656, 0x1001, [entry] { return QList<PortEntry> { entry }; });
+        const SerialPortEntry_T entry = instrumentPort(after.portPath());
+        handle.setReturnSearch(0x5656, 0x1001, [entry] { return QList<SerialPortEntry_T> { entry }; });
         QCOMPARE(nextReply(after, 3000), hex("AABB05 371201 01B4"));
         QVERIFY(ended.isEmpty());
         after.write(TestFrames::frame(hex("3713") + "20240717"));

@@ -132,7 +132,7 @@ private slots:
         QVERIFY(pty.isValid());
         DFUMainOptions options;
         options.configPath = dir.filePath("config.ini");
-        options.listPorts = [] { return QList<PortEntry>(); };
+        options.listPorts = [] { return QList<SerialPortEntry_T>(); };
         options.forcedPort = pty.portPath();
         DFUMain window(options);
         window.show();

@@ -2,11 +2,11 @@
 // and its reactions to the instrument, with the instrument played on a
 // pseudo-terminal and every box answered by the test.
 #include "dfumain.h"
+#include "flashserialhandle.h"
 #include "instrumentport.h"
 #include "navbutton.h"
 #include "ptyinstrument.h"
 #include "scriptedprompt.h"
-#include "serialhandle.h"
 #include "testframes.h"
 
 #include <QApplication>
@@ -122,7 +122,7 @@ private:
     QTemporaryDir dir;
     std::unique_ptr<ScriptedPrompt> prompt;
     std::unique_ptr<DFUMain> window;
-    QList<PortEntry> listedPorts;
+    QList<SerialPortEntry_T> listedPorts;
 
     QString configPath() const { return dir.filePath("config.ini"); }
 

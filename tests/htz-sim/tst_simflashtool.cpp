@@ -2,8 +2,8 @@
 // identification, then a whole 256 KB upgrade in blocks of 256 bytes (long frames on flashtool's
 // side), saved by the simulator and compared byte for byte.
 #include "crc32.h"
+#include "flashserialhandle.h"
 #include "pseudorandom.h"
-#include "serialhandle.h"
 #include "simrun.h"
 #include "upgradeprotocol.h"
 

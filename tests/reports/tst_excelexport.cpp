@@ -4,6 +4,7 @@
 
 #include "excelexport.h"
 #include "fileviewer.h"
+#include "reportexport.h"
 #include "scriptedprompt.h"
 
 #include <QDir>

@@ -3,7 +3,6 @@
 // resolution they have at scale 1, not at half size.
 #include "appsettings.h"
 #include "charts.h"
-#include "fileviewer.h"
 #include "pdfreader.h"
 #include "pdfreport.h"
 
@@ -11,7 +10,6 @@
 #include <QChartView>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -71,7 +69,6 @@ void TestHiDpiReport::reportChartsAtThreeHundredPpi()
     auto *histogramTab = new QVBoxLayout;
     auto *lineTab = new QVBoxLayout;
     const ChartViews views = createChartViews(&window, histogramTab, lineTab);
-    setViewerOpener([](const QUrl &) { return true; });
     AppSettings settings;
     settings.dataDir = dir.path() + QLatin1Char('/');
     settings.pdfChart = 3;
@@ -82,10 +79,10 @@ void TestHiDpiReport::reportChartsAtThreeHundredPpi()
         r.unit = 1;
         m.readings.append(r);
     }
-    const QString pdf = exportPdfReport(
-        &window, m, settings, QString(), views.histogramReportView, views.lineChartReportView);
-    setViewerOpener({});
-    QVERIFY(!pdf.isEmpty());
+    const DataExport_T exported
+        = exportPdfReportFile(m, settings, QString(), views.histogramReportView, views.lineChartReportView);
+    QVERIFY2(exported.written(), qPrintable(exported.error));
+    const QString pdf = exported.path;
     QCOMPARE(pdfreader::imageSizes(pdf), QStringList({ "1024x768", "1024x768" }));
     QCOMPARE(pdfreader::imageResolutions(pdf), QStringList({ "300x300", "300x300" }));
     QVERIFY(

@@ -3,6 +3,7 @@
 #include "fileviewer.h"
 #include "pdfreader.h"
 #include "pdfreport.h"
+#include "reportexport.h"
 #include "scriptedprompt.h"
 
 #include <QChartView>

@@ -1,7 +1,6 @@
 #include "exportcommand.h"
 
 #include "appsettings.h"
-#include "charts.h"
 #include "clioutput.h"
 #include "command.h"
 #include "datinput.h"
@@ -11,8 +10,6 @@
 #include "traceabilityblock.h"
 #include "verificationfiles.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLocale>
@@ -20,9 +17,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
-
-using QtCharts::QChart;
-using QtCharts::QChartView;
 
 namespace {
 
@@ -127,25 +121,6 @@ bool writeWorkbook(const QString &path, const QList<Archive_T> &archives, QStrin
     return written;
 }
 
-namespace {
-
-using DrawChart = void (*)(const Measurement_T &, QChartView *, bool);
-
-// Rendered as the window's hidden report views are: at their size, with the
-// report's axis fonts, never shown.
-QPixmap reportChart(DrawChart draw, const Measurement_T &measurement)
-{
-    auto *chart = new QChart();
-    chart->setAnimationOptions(QChart::NoAnimation);
-    QChartView view(chart);
-    view.setRenderHint(QPainter::Antialiasing);
-    view.resize(kReportChartWidth, kReportChartHeight);
-    draw(measurement, &view, true);
-    return reportChartPicture(&view);
-}
-
-} // namespace
-
 // The main window's settings before it reads its file (the language from the
 // system's), or the file's.
 bool reportSettings(const QString &configPath, AppSettings *settings)
@@ -196,19 +171,9 @@ bool installLanguage(int language, QTranslator *translator)
 bool writeReport(const QString &pdfPath, const Measurement_T &measurement, const AppSettings &settings,
     QString *error, QStringList *traceability)
 {
-    PdfReportContent content;
-    content.measurement = measurement;
-    if (!settings.pdfLogo.isNull())
-        content.logo
-            = settings.pdfLogo.scaled(50, 50, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    content.company = settings.company;
-    content.tester = settings.tester;
-    content.chartChoice = settings.pdfChart;
-    if (settings.pdfChart == 1 || settings.pdfChart == 3)
-        content.histogram = reportChart(drawHistogram, measurement);
-    if (settings.pdfChart == 2 || settings.pdfChart == 3)
-        content.lineChart = reportChart(drawLineChart, measurement);
-    content.traceability = reportTraceability(measurement, userDataDir());
+    // No notes: they are typed into the window. The verification log is the
+    // user's, whatever settings file gives the report's names.
+    const PdfReportContent content = pdfReportContent(measurement, settings, QString(), userDataDir());
     if (traceability)
         *traceability = content.traceability;
     QString why;

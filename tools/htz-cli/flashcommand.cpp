@@ -5,11 +5,10 @@
 #include "devicecommand.h"
 #include "firmwareimage.h"
 #include "flashconfig.h"
+#include "flashserialhandle.h"
 #include "linksession.h"
 #include "portdiscovery.h"
 #include "progressreport.h"
-// By its folder: the main program's connection has the same file name.
-#include "flashtool/serialhandle.h"
 #include "upgradeoutcome.h"
 #include "upgradeprotocol.h"
 
@@ -211,7 +210,7 @@ int runFlash(const QStringList &arguments)
     ids.productId = config.pid;
     flashtool::SerialHandle link(QStringLiteral("htz-cli"));
     link.setFirmwareData(image.data);
-    link.setReturnSearch(config.vid, config.pid, flashtool::availableSerialPorts);
+    link.setReturnSearch(config.vid, config.pid, systemSerialPorts);
     const QString port = openDevicePort(&link, request.device, ids,
         [&](const QString &port) { return link.openPort(port, config.baudRate); });
     if (port.isEmpty())

@@ -17,7 +17,7 @@
 #include "recordfetch.h"
 #include "regularfile.h"
 #include "serialhandle.h"
-#include "tools/htz-sim/stopsignals.h"
+#include "stopsignals.h"
 #include "watchstate.h"
 
 #include <QCommandLineParser>
@@ -144,8 +144,7 @@ public:
         , m_ids(instrumentIds())
         , m_ports(&systemSerialPorts, &systemPortsStamp)
     {
-        QObject::connect(
-            &m_stopSignals, &sim::StopSignals::stopRequested, &m_stopSignals, [this] { stop(); });
+        QObject::connect(&m_stopSignals, &StopSignals::stopRequested, &m_stopSignals, [this] { stop(); });
     }
 
     bool prepare();
@@ -173,7 +172,7 @@ private:
     // Looked at once a second: no connection object (its state timer would wake the process
     // 50 times a second), only the cached port list.
     PortListCache m_ports;
-    sim::StopSignals m_stopSignals;
+    StopSignals m_stopSignals;
     bool m_stopping = false;
     QEventLoop *m_waiting = nullptr;
     LinkSession *m_session = nullptr;

@@ -69,8 +69,8 @@ int main(int argc, char *argv[])
         return exitBadArguments;
 
     sim::Simulator simulator(options, std::move(memory));
-    sim::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &sim::StopSignals::stopRequested, [] { QCoreApplication::exit(0); });
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, [] { QCoreApplication::exit(0); });
     if (!simulator.start(&error)) {
         std::fprintf(stderr, "htz-sim: %s\n", qPrintable(error));
         return exitNoLine;

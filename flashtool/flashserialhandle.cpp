@@ -1,4 +1,4 @@
-#include "serialhandle.h"
+#include "flashserialhandle.h"
 
 #include "serialthread.h"
 #include "upgradeprotocol.h"
@@ -148,7 +148,7 @@ QString SerialHandle::firmwareVersionTold() const
     return versionTold;
 }
 
-void SerialHandle::setReturnSearch(int vid, int pid, const PortLister &lister)
+void SerialHandle::setReturnSearch(int vid, int pid, const SerialPortLister &lister)
 {
     returnVid = vid;
     returnPid = pid;
@@ -217,7 +217,7 @@ bool SerialHandle::reopenReturnedPort()
     PortSettings_T settings = openedPort;
     const bool pseudoTerminal = QDir::cleanPath(settings.portName).startsWith(QLatin1String("/dev/pts/"));
     if (pseudoTerminal || !QFileInfo::exists(settings.portName)) {
-        const QStringList matches = matchingPorts(returnPorts(), returnVid, returnPid);
+        const QStringList matches = matchingPortNames(returnPorts(), returnVid, returnPid);
         if (matches.isEmpty())
             return false;
         settings.portName = matches.first();

@@ -6,8 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace sim {
-
 namespace {
 int wakePipe[2] = { -1, -1 };
 
@@ -42,5 +40,3 @@ StopSignals::StopSignals(QObject *parent)
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTTIN, SIG_IGN);
 }
-
-} // namespace sim

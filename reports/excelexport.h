@@ -2,22 +2,18 @@
 
 #include "appsettings.h"
 #include "archive.h"
+#include "dataexport.h"
 #include "verificationlog.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <functional>
 #include <optional>
 
-class QWidget;
-
-// Exports all archives to a time-stamped workbook in the data directory and
-// opens it in the desktop's viewer; `noViewer` gets the path when no viewer
-// opens it. A workbook that cannot be written is reported to the user and
-// nothing is opened. Returns the path written, or an empty string on failure.
-QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const AppSettings &settings,
-    const std::function<void(const QString &path)> &noViewer = {});
+// Exports all archives to a time-stamped workbook in the data directory
+// (creating the folder). Says what happened; telling the user and opening the
+// file are the caller's.
+DataExport_T exportExcelFile(const QList<Archive_T> &archives, const AppSettings &settings);
 
 // Writes the workbook: one worksheet per archive, one block per measurement
 // (header row, settings row, one row per reading, the picture beside it).

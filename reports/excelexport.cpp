@@ -3,9 +3,6 @@
 #include "atomicfile.h"
 #include "cnumberlocale.h"
 #include "excelsheet.h"
-#include "fileviewer.h"
-#include "prompt.h"
-#include "writefailure.h"
 #include "traceabilityblock.h"
 
 #include <QCoreApplication>
@@ -280,25 +277,11 @@ bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, Q
     return false;
 }
 
-QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const AppSettings &settings,
-    const std::function<void(const QString &path)> &noViewer)
+DataExport_T exportExcelFile(const QList<Archive_T> &archives, const AppSettings &settings)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString &dir = settings.dataDir;
-    if (!QDir().exists(dir))
-        QDir().mkpath(dir);
-    const QString path
-        = dir + now.toString(QStringLiteral("yyyy_MM_dd hh_mm_ss_zzz")) + QStringLiteral(".xlsx");
-
-    QString error;
-    if (!writeExcelWorkbook(path, archives, &error, workbookTraceability(settings.dataDir))) {
-        qWarning() << "workbook not written:" << path << error;
-        prompt().information(parent, QString(), writeFailureText(path, error));
-        return QString();
-    }
-    openInViewer(path, [noViewer, path] {
-        if (noViewer)
-            noViewer(path);
-    });
-    return path;
+    DataExport_T result;
+    result.path = dataExportPath(settings.dataDir, QStringLiteral(".xlsx"));
+    if (!writeExcelWorkbook(result.path, archives, &result.error, workbookTraceability(settings.dataDir)))
+        qWarning() << "workbook not written:" << result.path << result.error;
+    return result;
 }

@@ -5,17 +5,14 @@
 #include "atomicfile.h"
 #include "charts.h"
 #include "codetables.h"
-#include "fileviewer.h"
 #include "pictureimport.h"
-#include "prompt.h"
 #include "reportfont.h"
 #include "traceabilityblock.h"
-#include "writefailure.h"
 
+#include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPageLayout>
@@ -26,6 +23,7 @@
 #include <algorithm>
 #include <memory>
 
+using QtCharts::QChart;
 using QtCharts::QChartView;
 
 namespace {
@@ -51,13 +49,32 @@ QString number(double value, char format = 'g', int precision = 6)
 
 using DrawChart = void (*)(const Measurement_T &, QChartView *, bool);
 
-// Draws a chart into its hidden report view and takes the view's image.
+// Draws a chart into its report view and takes the view's image; without a
+// view, into one made as the window makes its hidden report views: at their
+// size, with the report's axis fonts, never shown.
 QPixmap renderReportChart(DrawChart draw, const Measurement_T &measurement, QChartView *view)
 {
-    if (!view)
-        return QPixmap();
-    draw(measurement, view, true);
-    return reportChartPicture(view);
+    if (view) {
+        draw(measurement, view, true);
+        return reportChartPicture(view);
+    }
+    auto *chart = new QChart();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    QChartView ownView(chart);
+    ownView.setRenderHint(QPainter::Antialiasing);
+    ownView.resize(kReportChartWidth, kReportChartHeight);
+    draw(measurement, &ownView, true);
+    return reportChartPicture(&ownView);
+}
+
+bool showsHistogram(int chartChoice)
+{
+    return chartChoice == 1 || chartChoice == 3;
+}
+
+bool showsLineChart(int chartChoice)
+{
+    return chartChoice == 2 || chartChoice == 3;
 }
 
 } // namespace
@@ -515,17 +532,9 @@ bool writePdfReport(const QString &fileName, const PdfReportContent &content, QS
     return false;
 }
 
-QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const AppSettings &settings,
-    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView,
-    const std::function<void(const QString &path)> &noViewer)
+PdfReportContent pdfReportContent(const Measurement_T &measurement, const AppSettings &settings,
+    const QString &notes, const QString &logDataDir, const ReportChartViews &views)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString dir = settings.dataDir;
-    if (!QDir().exists(dir))
-        QDir().mkpath(dir);
-    // The data folder is kept with a trailing "/".
-    const QString fileName = dir + formatted(now, "yyyy_MM_dd hh_mm_ss_zzz") + QStringLiteral(".pdf");
-
     PdfReportContent content;
     content.measurement = measurement;
     if (!settings.pdfLogo.isNull())
@@ -534,20 +543,23 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
     content.company = settings.company;
     content.tester = settings.tester;
     content.chartChoice = settings.pdfChart;
-    content.histogram = renderReportChart(drawHistogram, measurement, histogramReportView);
-    content.lineChart = renderReportChart(drawLineChart, measurement, lineChartReportView);
+    if (showsHistogram(settings.pdfChart))
+        content.histogram = renderReportChart(drawHistogram, measurement, views.histogram);
+    if (showsLineChart(settings.pdfChart))
+        content.lineChart = renderReportChart(drawLineChart, measurement, views.lineChart);
     content.notes = notes;
-    content.traceability = reportTraceability(measurement, settings.dataDir);
+    content.traceability = reportTraceability(measurement, logDataDir);
+    return content;
+}
 
-    QString error;
-    if (!writePdfReport(fileName, content, &error)) {
-        qWarning() << "report not written:" << fileName << error;
-        prompt().information(parent, QString(), writeFailureText(fileName, error));
-        return QString();
-    }
-    openInViewer(fileName, [noViewer, fileName] {
-        if (noViewer)
-            noViewer(fileName);
-    });
-    return fileName;
+DataExport_T exportPdfReportFile(const Measurement_T &measurement, const AppSettings &settings,
+    const QString &notes, QChartView *histogramReportView, QChartView *lineChartReportView)
+{
+    DataExport_T result;
+    result.path = dataExportPath(settings.dataDir, QStringLiteral(".pdf"));
+    const PdfReportContent content = pdfReportContent(
+        measurement, settings, notes, settings.dataDir, { histogramReportView, lineChartReportView });
+    if (!writePdfReport(result.path, content, &result.error))
+        qWarning() << "report not written:" << result.path << result.error;
+    return result;
 }

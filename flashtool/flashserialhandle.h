@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frameassembler.h"
-#include "portscan.h"
+#include "portdiscovery.h"
 #include "serialthread.h"
 #include "upgradeexchange.h"
 
@@ -83,7 +83,7 @@ public:
     QString firmwareVersionTold() const;
     // Where the instrument's port is looked for when it comes back after its restart: the path
     // it had, else the first free port with these USB identifiers.
-    void setReturnSearch(int vid, int pid, const PortLister &lister);
+    void setReturnSearch(int vid, int pid, const SerialPortLister &lister);
     // Ends a running upgrade as interrupted by the user; upgradeEnded follows.
     void stopUpgrade();
     // For the next startUpgrade.
@@ -134,9 +134,9 @@ private:
     QElapsedTimer clock; // the upgrade's time, read from both threads
     UpgradeTimings upgradeTimings;
     PortSettings_T openedPort; // the last port opened, looked for again after a restart
-    int returnVid = 0x5656;
-    int returnPid = 0x1001;
-    PortLister returnPorts = availableSerialPorts;
+    int returnVid = DeviceIds_T::kDefaultVendorId;
+    int returnPid = DeviceIds_T::kDefaultProductId;
+    SerialPortLister returnPorts = systemSerialPorts;
     qint64 nextReopenMs = 0;
     // The image copy, the assembler and the upgrade, shared by both threads. Never held while
     // writing to the port.
