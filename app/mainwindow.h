@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "archive.h"
+#include "archivedocument.h"
 #include "charts.h"
 #include "filelocations.h"
 #include "measuredata.h"
@@ -73,17 +74,19 @@ public:
     // Where a window of this size starts, centred on the screen's free area.
     static QPoint centredOn(const QRect &available, const QSize &size);
 
-    const QList<Archive_T> &archiveList() const { return archives; }
+    // The archives, the current position and what is unsaved.
+    ArchiveDocument *archiveDocument() const { return document; }
+    const QList<Archive_T> &archiveList() const;
     // What the views show; null while an archive or nothing is selected.
-    const Measurement_T *currentMeasurementData() const { return currentMeasurement; }
+    const Measurement_T *currentMeasurementData() const;
 
     // Pictures read from the instrument: BMP bytes and their numbers, in the same order.
     void setPictureBuffer(const QList<QByteArray> &pictures, const QList<int> &numbers);
 
     // Whether the archives hold changes that no file has; the title shows it.
-    bool isModified() const { return modified; }
+    bool isModified() const;
     // The .dat file last opened (replacing the archives) or saved; empty for none.
-    QString currentFile() const { return currentFilePath; }
+    QString currentFile() const;
     // Keeps unsaved archives in a recovery file in the data folder from now
     // on, and first offers what a window that ended without saving left there.
     void startRecovery();
@@ -237,7 +240,6 @@ private:
     LiveRoute newLiveRoute() const;
     int startLiveMeasurement(int archiveIndex, const MeasureData_T &reading);
     void adoptInstrumentSettings(Measurement_T *measurement, const MeasureData_T &reading) const;
-    Measurement_T newLiveMeasurement();
     // The status line under the window: what the last action did.
     void showStatusMessage(const QString &text);
 
@@ -248,12 +250,8 @@ private:
     bool fillsScreenMaximized() const;
     void announceLanguageChange(int newLanguage);
 
-    // The model position of the current entry and the pointer derived from it.
-    // Every change of `archives` ends in one of these, so `currentMeasurement`
-    // is always either null or a measurement that is in the list now.
-    void setCurrentPosition(int archiveIndex, int measurementIndex);
-    void relinkCurrentMeasurement();
-    Measurement_T *measurementAt(int archiveIndex, int measurementIndex);
+    // What a change of the archives means for the tree.
+    void handleDocumentChanged(const ArchiveDocument::Change &change);
 
     // Archive tree.
     void fillTree();
@@ -275,14 +273,11 @@ private:
     void synchronisePictures();
     QString pictureSyncReport(bool archiveSelected, int synchronised, int unreadable) const;
 
-    // Unsaved changes: every change of the archives ends in markModified();
-    // a save or an open that replaces them ends in markSaved().
-    void markModified();
-    void markSaved(const QString &path);
+    // Unsaved changes: the title shows them, the recovery file keeps them.
+    void handleSavedStateChanged();
     void updateWindowTitle();
     bool confirmClosingDuringTransfer();
     bool resolveUnsavedChanges(const QString &question);
-    QList<Archive_T> recoverySnapshot() const;
     void offerRecovery(const QString &path);
     void moveRecoveryToDataDir();
 
@@ -346,11 +341,8 @@ private:
     QPoint dragPressPos;
     QPoint dragWindowPos;
 
-    QList<Archive_T> archives;
-    Measurement_T *currentMeasurement = nullptr;
+    ArchiveDocument *document = nullptr;
     Measurement_T deviceSettings;
-    int currentArchiveIndex = -1;
-    int currentMeasurementIndex = -1;
 
     QList<QByteArray> pictureBuffer;
     QList<int> pictureNumbers;
@@ -359,8 +351,6 @@ private:
     AppSettings appSettings;
     QString portPath;
 
-    bool modified = false;
-    QString currentFilePath;
     QString titleText; // the title area's text as the form has it
     RecoveryFile *recovery = nullptr;
     bool deviceSettingsRead = false; // settings have come from the instrument
@@ -368,6 +358,5 @@ private:
     int deviceImpactCount = 5; // the instrument's impacts per measurement, as last read
     QString transferQuestion; // standing while a transfer runs, else empty
     bool transferQuestionPassed = false; // the transfer ended while it stood
-    int nextLiveId = 1;
     int liveTargetId = 0; // the measurement the last live reading went into
 };

@@ -191,14 +191,11 @@ void MainWindow::handleReadFromDev(QByteArray s)
         qWarning() << "download not added: undecodable archive of" << s.size() << "bytes";
         return;
     }
-    archives.append(archive);
-    markModified();
-    relinkCurrentMeasurement();
-    fillTree();
+    document->appendArchive(archive);
     // Only the tree is rebuilt: the views and the settings panel (which may
     // hold edits not yet written) still show what they showed.
     const QSignalBlocker quiet(ui->treeWidget);
-    selectTreeItem(currentArchiveIndex, currentMeasurementIndex);
+    selectTreeItem(document->currentArchiveIndex(), document->currentMeasurementIndex());
 }
 
 void MainWindow::handlePrintMsg(QString s)
@@ -417,17 +414,20 @@ void MainWindow::attachDownloadedPictures()
     if (std::all_of(pictureNumbers.cbegin(), pictureNumbers.cend(), [](int number) { return number == 0; }))
         return;
     const QString downloaded = tr("从设备上传");
-    for (Archive_T &archive : archives) {
-        if (!archive.name.contains(downloaded))
+    const int archiveCount = document->archives().size();
+    for (int a = 0; a < archiveCount; ++a) {
+        if (!document->archives().at(a).name.contains(downloaded))
             continue;
-        for (Measurement_T &measurement : archive.measurements) {
-            const int i = pictureNumbers.indexOf(measurement.name.toInt());
-            if (i < 0 || QString::number(pictureNumbers.at(i)) != measurement.name)
+        const int measurementCount = document->archives().at(a).measurements.size();
+        for (int m = 0; m < measurementCount; ++m) {
+            const QString &name = document->measurementAt(a, m)->name;
+            const int i = pictureNumbers.indexOf(name.toInt());
+            if (i < 0 || QString::number(pictureNumbers.at(i)) != name)
                 continue;
             QPixmap picture;
             picture.loadFromData(pictureBuffer.at(i), "BMP");
-            measurement.picture = picture;
-            markModified();
+            document->editMeasurement(a, m, ArchiveDocument::ChangeKind::Picture,
+                [&picture](Measurement_T &measurement) { measurement.picture = picture; });
         }
     }
     refreshMeasurementView();

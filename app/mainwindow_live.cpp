@@ -14,36 +14,33 @@ void MainWindow::handleUpdateLiveData(MeasureData_T data)
     if (verificationTakes(data))
         return;
     // With no measurement current a stale position must not make the new one current.
-    if (!currentMeasurement)
-        currentMeasurementIndex = -1;
+    if (!document->currentMeasurement())
+        document->setCurrentPosition(document->currentArchiveIndex(), -1);
     const LiveRoute route = routeLiveReading(data);
     int archiveIndex = route.archiveIndex;
-    if (archiveIndex < 0) {
-        archives.append(Archive_T());
-        archiveIndex = archives.size() - 1;
-        fillTree();
-    }
+    if (archiveIndex < 0)
+        archiveIndex = document->appendArchive(Archive_T());
     const bool started = route.measurementIndex < 0;
     const int measurementIndex = started ? startLiveMeasurement(archiveIndex, data) : route.measurementIndex;
-    relinkCurrentMeasurement();
 
-    Measurement_T &target = archives[archiveIndex].measurements[measurementIndex];
     // An empty measurement the user made takes its settings with its first
     // reading; the panel shows them when it is the one selected.
-    const bool adopting = target.readings.isEmpty() && target.unit == 0;
+    const Measurement_T *target = document->measurementAt(archiveIndex, measurementIndex);
+    const bool adopting = target->readings.isEmpty() && target->unit == 0;
     if (adopting)
-        adoptInstrumentSettings(&target, data);
-    target.readings.append(data);
-    liveTargetId = target.liveId;
-    markModified();
+        document->editMeasurement(archiveIndex, measurementIndex, ArchiveDocument::ChangeKind::Settings,
+            [this, &data](Measurement_T &measurement) { adoptInstrumentSettings(&measurement, data); });
+    document->appendReading(archiveIndex, measurementIndex, data);
+    target = document->measurementAt(archiveIndex, measurementIndex);
+    liveTargetId = target->liveId;
 
     const QString reading = data.valueText() + CodeTables().unitName(static_cast<quint8>(data.unit));
     if (started)
         showStatusMessage(tr("实时读数 %1 已记入新测量“%2”（档案“%3”）")
-                              .arg(reading, target.name, archives.at(archiveIndex).name));
+                              .arg(reading, target->name, document->archives().at(archiveIndex).name));
     else
-        showStatusMessage(tr("实时读数 %1 已记入“%2”").arg(reading, target.name));
-    if (&target != currentMeasurement)
+        showStatusMessage(tr("实时读数 %1 已记入“%2”").arg(reading, target->name));
+    if (!document->isCurrent(archiveIndex, measurementIndex))
         return;
     scheduleMeasurementRefresh();
     if (adopting)
@@ -57,8 +54,10 @@ void MainWindow::handleUpdateLiveData(MeasureData_T data)
 MainWindow::LiveRoute MainWindow::routeLiveReading(const MeasureData_T &reading) const
 {
     const quint8 unit = static_cast<quint8>(reading.unit);
-    if (currentMeasurement && currentMeasurement->liveId != 0 && currentMeasurement->acceptsReadingUnit(unit))
-        return { currentArchiveIndex, currentMeasurementIndex };
+    const Measurement_T *current = document->currentMeasurement();
+    if (current && current->liveId != 0 && current->acceptsReadingUnit(unit))
+        return { document->currentArchiveIndex(), document->currentMeasurementIndex() };
+    const QList<Archive_T> &archives = document->archives();
     for (int a = 0; a < archives.size(); ++a) {
         const QList<Measurement_T> &measurements = archives.at(a).measurements;
         for (int m = 0; m < measurements.size(); ++m) {
@@ -71,9 +70,10 @@ MainWindow::LiveRoute MainWindow::routeLiveReading(const MeasureData_T &reading)
 
 MainWindow::LiveRoute MainWindow::newLiveRoute() const
 {
-    if (currentArchiveIndex >= 0 && currentArchiveIndex < archives.size())
-        return { currentArchiveIndex, -1 };
-    return { int(archives.size()) - 1, -1 };
+    const int currentArchive = document->currentArchiveIndex();
+    if (currentArchive >= 0 && currentArchive < document->archives().size())
+        return { currentArchive, -1 };
+    return { int(document->archives().size()) - 1, -1 };
 }
 
 // Shown in the tree where it belongs, without taking the selection and
@@ -82,11 +82,8 @@ int MainWindow::startLiveMeasurement(int archiveIndex, const MeasureData_T &read
 {
     Measurement_T measurement = Measurement_T::forLiveReading(reading);
     adoptInstrumentSettings(&measurement, reading);
-    measurement.liveId = nextLiveId++;
-    QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
-    measurements.append(measurement);
-    appendTreeMeasurement(archiveIndex, measurement.name);
-    return measurements.size() - 1;
+    measurement.liveId = document->newLiveId();
+    return document->appendMeasurement(archiveIndex, measurement);
 }
 
 // A measurement made for live readings is taken with the instrument's settings
@@ -100,12 +97,4 @@ void MainWindow::adoptInstrumentSettings(Measurement_T *measurement, const Measu
         measurement->scaleKind = CodeTables::scaleKindForUnit(unit);
     if (deviceSettingsRead && deviceSettings.unit == unit)
         copyInstrumentSettings(measurement);
-}
-
-// Measurements the user makes are made for live readings.
-Measurement_T MainWindow::newLiveMeasurement()
-{
-    Measurement_T measurement;
-    measurement.liveId = nextLiveId++;
-    return measurement;
 }

@@ -22,10 +22,11 @@ void MainWindow::addSettingsSourceLine()
 // shows none rather than the instrument's beside readings taken otherwise.
 void MainWindow::refreshSettingsPanel()
 {
-    settingsPanel->refreshSettingsPanel(currentMeasurement, deviceSettings);
-    if (currentMeasurement) {
+    const Measurement_T *current = document->currentMeasurement();
+    settingsPanel->refreshSettingsPanel(current, deviceSettings);
+    if (current) {
         ui->spinBox_times->setValue(ui->spinBox_times->minimum());
-        settingsSourceLabel->setText(tr("设置栏显示的是测量“%1”的设置").arg(currentMeasurement->name));
+        settingsSourceLabel->setText(tr("设置栏显示的是测量“%1”的设置").arg(current->name));
     } else {
         ui->spinBox_times->setValue(deviceImpactCount);
         showDeviceSettingsSource();

@@ -67,7 +67,7 @@ void MainWindow::refreshAfterLiveReadings()
     QElapsedTimer took;
     took.start();
     refreshingLive = true;
-    picturePanel->refreshAfterNewReadings(currentMeasurement);
+    picturePanel->refreshAfterNewReadings(document->displayedMeasurement());
     refreshingLive = false;
     liveRefreshTimer->setInterval(int(qMin<qint64>(took.elapsed(), 1000)));
 }
@@ -78,9 +78,9 @@ void MainWindow::selectDownloadedArchive()
 {
     {
         const QSignalBlocker quiet(ui->treeWidget);
-        selectTreeItem(archives.size() - 1, -1);
+        selectTreeItem(document->archives().size() - 1, -1);
     }
-    setCurrentPosition(archives.size() - 1, -1);
+    document->setCurrentPosition(document->archives().size() - 1, -1);
     refreshMeasurementView();
     refreshSettingsPanel();
 }
@@ -174,7 +174,7 @@ void MainWindow::showRecordsOutcome(const TransferOutcome_T &outcome)
     if (outcome.received > 0)
         selectDownloadedArchive();
     showDeviceStatus(DeviceFeedback::recordsStatus(outcome));
-    const QString archiveName = outcome.received > 0 ? archives.constLast().name : QString();
+    const QString archiveName = outcome.received > 0 ? document->archives().constLast().name : QString();
     const QString problem = DeviceFeedback::recordsProblem(outcome, archiveName);
     if (!problem.isEmpty())
         deviceNotices->warn(problem);

@@ -41,7 +41,7 @@ void MainWindow::openVerificationWindow()
         verificationWindow->setContext(verificationContext());
     }
     QList<QPair<QString, Measurement_T>> measurements;
-    for (const Archive_T &archive : qAsConst(archives)) {
+    for (const Archive_T &archive : document->archives()) {
         for (const Measurement_T &measurement : archive.measurements)
             measurements.append({ archive.name + QStringLiteral(" / ") + measurement.name, measurement });
     }
