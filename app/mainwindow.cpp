@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "datatable.h"
+#include "devicecontroller.h"
 #include "picturepanel.h"
 #include "prompt.h"
 #include "recoveryfile.h"
@@ -42,6 +43,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     document = new ArchiveDocument(this);
+    device = new DeviceController(locations.iniFile, this);
     createComponents();
 
     readConfigFile(locations.settingsFile, &appSettings);
@@ -190,8 +192,7 @@ void MainWindow::setLanguage(int language)
 
 void MainWindow::setPortOverride(const QString &portPath)
 {
-    this->portPath = portPath;
-    serial->setPortOverride(portPath);
+    device->setPortOverride(portPath);
 }
 
 // The English labels of these tool-bar buttons are longer than the Chinese ones

@@ -18,8 +18,8 @@
 #include <QStringList>
 #include <functional>
 
-class AutoConnect;
 class DataTable;
+class DeviceController;
 class NoticeQueue;
 class PicturePanel;
 class QCloseEvent;
@@ -69,7 +69,7 @@ public:
     void setDetachedLauncher(DetachedLauncher launcher);
 
     const AppSettings &settings() const { return appSettings; }
-    QString portOverride() const { return portPath; }
+    QString portOverride() const;
 
     // Where a window of this size starts, centred on the screen's free area.
     static QPoint centredOn(const QRect &available, const QSize &size);
@@ -192,16 +192,13 @@ private:
     void styleSettingsButtons();
     void buildTreeMenu();
     void connectDevice();
-    void startAutoConnect();
-    enum class ConnectAsked { ByUser, AtStart };
-    void connectOrTell(ConnectAsked asked);
+    void tellConnectFailure(const QString &text);
 
     // The instrument: connection guard, downloads, range requests, settings and pictures.
     bool requireConnection();
     void buildDeviceMenus();
     void handleReadData(int entry);
     void handleReadPicture(int entry);
-    void handleClearStartEndNumber();
     void openRangeDialog();
     void showDeviceSettings(const DeviceSettings_T &settings);
     void addSettingsSourceLine();
@@ -212,7 +209,6 @@ private:
     void showScreenshot();
     void attachDownloadedPictures();
     void savePictureFiles();
-    void closePortForUpgrade();
     void connectTransferFeedback();
     void handleTransferStarted();
     void handleTransferFinished(const TransferOutcome_T &outcome);
@@ -313,8 +309,8 @@ private:
     SettingsPanel *settingsPanel = nullptr;
     PicturePanel *picturePanel = nullptr;
     QMenu *treeMenu = nullptr;
-    SerialHandle *serial = nullptr;
-    AutoConnect *autoConnect = nullptr; // connects when the instrument is plugged in
+    DeviceController *device = nullptr; // the instrument: connection, requests, what it reported
+    SerialHandle *serial = nullptr; // the controller's connection, whose signals reach the slots
     QMenu *readDataMenu = nullptr;
     QMenu *readPictureMenu = nullptr;
     NoticeQueue *deviceNotices = nullptr;
@@ -323,14 +319,6 @@ private:
     // again when it is shown (selectView).
     bool refreshingLive = false;
     bool hiddenChartsBehind = false;
-    bool verifyingSettingsWrite = false;
-    QList<SettingField> settingsNotSent; // by the write being checked
-    char rangeRequestMode = 0;
-    int rangeStart = 0;
-    int rangeEnd = 0xFFFF;
-    int vid = 22102;
-    int pid = 4097;
-    DetachedLauncher detachedLauncher;
     ChartViews chartViews;
     QPointer<QScrollArea> contentsScrollArea; // everything below the title area
     QLabel *settingsSourceLabel = nullptr; // whose settings the panel shows
@@ -342,20 +330,12 @@ private:
     QPoint dragWindowPos;
 
     ArchiveDocument *document = nullptr;
-    Measurement_T deviceSettings;
-
-    QList<QByteArray> pictureBuffer;
-    QList<int> pictureNumbers;
 
     FileLocations locations; // where settings, resources and exports live
     AppSettings appSettings;
-    QString portPath;
 
     QString titleText; // the title area's text as the form has it
     RecoveryFile *recovery = nullptr;
-    bool deviceSettingsRead = false; // settings have come from the instrument
-    bool everConnected = false; // the instrument was connected in this run
-    int deviceImpactCount = 5; // the instrument's impacts per measurement, as last read
     QString transferQuestion; // standing while a transfer runs, else empty
     bool transferQuestionPassed = false; // the transfer ended while it stood
     int liveTargetId = 0; // the measurement the last live reading went into

@@ -3,6 +3,7 @@
 // file, and never move the selection: the user keeps looking at what they chose,
 // and the status line says where each reading went.
 #include "codetables.h"
+#include "devicecontroller.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -95,6 +96,6 @@ void MainWindow::adoptInstrumentSettings(Measurement_T *measurement, const Measu
     measurement->unit = unit;
     if (unit != 0)
         measurement->scaleKind = CodeTables::scaleKindForUnit(unit);
-    if (deviceSettingsRead && deviceSettings.unit == unit)
+    if (device->settingsRead() && device->deviceSettings().unit == unit)
         copyInstrumentSettings(measurement);
 }

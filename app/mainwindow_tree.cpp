@@ -1,6 +1,7 @@
 // The archive tree: archives as top-level items, their measurements as
 // children, and the operations on them. The tree is rebuilt from the document
 // after every change and holds nothing of its own.
+#include "devicecontroller.h"
 #include "formnewtable.h"
 #include "formrename.h"
 #include "mainwindow.h"
@@ -333,7 +334,7 @@ void MainWindow::synchroniseSettings()
         prompt().information(this, QString(), tr("请选择需要同步的list数据"));
         return;
     }
-    if (!deviceSettingsRead) {
+    if (!device->settingsRead()) {
         prompt().information(
             this, QString(), tr("还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。"));
         return;
@@ -350,6 +351,7 @@ void MainWindow::synchroniseSettings()
 // The seven settings last read from the instrument.
 void MainWindow::copyInstrumentSettings(Measurement_T *measurement) const
 {
+    const Measurement_T &deviceSettings = device->deviceSettings();
     measurement->upperLimit = deviceSettings.upperLimit;
     measurement->lowerLimit = deviceSettings.lowerLimit;
     measurement->impactDevice = deviceSettings.impactDevice;
@@ -386,6 +388,8 @@ void MainWindow::exportPdfOfCurrent()
 // picture that does not decode leaves the measurement's own as it was.
 void MainWindow::synchronisePictures()
 {
+    const QList<QByteArray> &pictureBuffer = device->pictures();
+    const QList<int> &pictureNumbers = device->pictureNumbers();
     if (pictureBuffer.isEmpty()) {
         prompt().information(this, QString(), tr("缓冲区没有数据，请先从设备上读取。"));
         return;
@@ -445,10 +449,4 @@ QString MainWindow::pictureSyncReport(bool archiveSelected, int synchronised, in
     else if (synchronised == 0 && unreadable == 0)
         lines << tr("所选档案中没有以图片编号命名的测量。");
     return lines.join(QLatin1Char('\n'));
-}
-
-void MainWindow::setPictureBuffer(const QList<QByteArray> &pictures, const QList<int> &numbers)
-{
-    pictureBuffer = pictures;
-    pictureNumbers = numbers;
 }

@@ -3,6 +3,7 @@
 // hands them the current measurement on every call.
 #include "charts.h"
 #include "datatable.h"
+#include "devicecontroller.h"
 #include "mainwindow.h"
 #include "picturepanel.h"
 #include "settingspanel.h"
@@ -116,7 +117,7 @@ void MainWindow::on_pushButton_del_pic_clicked()
 
 void MainWindow::on_listWidget_itemClicked(QListWidgetItem *item)
 {
-    picturePanel->showInstrumentPicture(item, pictureBuffer, pictureNumbers);
+    picturePanel->showInstrumentPicture(item, device->pictures(), device->pictureNumbers());
 }
 
 void MainWindow::on_label_screen_print_customContextMenuRequested(const QPoint &pos)
