@@ -1,5 +1,36 @@
 #include "archivedocument.h"
 
+#include "codetables.h"
+
+namespace {
+
+// A measurement made for live readings takes the instrument's settings as
+// last read. A reading of another unit shows that they have changed since:
+// then only its unit (and scale) is known.
+void adoptInstrumentSettings(
+    Measurement_T *measurement, const MeasureData_T &reading, const Measurement_T *instrument)
+{
+    const quint8 unit = static_cast<quint8>(reading.unit);
+    measurement->unit = unit;
+    if (unit != 0)
+        measurement->scaleKind = CodeTables::scaleKindForUnit(unit);
+    if (instrument && instrument->unit == unit)
+        copyInstrumentSettings(*instrument, measurement);
+}
+
+} // namespace
+
+void copyInstrumentSettings(const Measurement_T &instrument, Measurement_T *measurement)
+{
+    measurement->upperLimit = instrument.upperLimit;
+    measurement->lowerLimit = instrument.lowerLimit;
+    measurement->impactDevice = instrument.impactDevice;
+    measurement->scaleKind = instrument.scaleKind;
+    measurement->material = instrument.material;
+    measurement->unit = instrument.unit;
+    measurement->impactDirection = instrument.impactDirection;
+}
+
 ArchiveDocument::ArchiveDocument(QObject *parent)
     : QObject(parent)
 {
@@ -170,6 +201,64 @@ bool ArchiveDocument::renameEntry(int archiveIndex, int measurementIndex, const 
     *stored = name;
     commit({ ChangeKind::Archives, archiveIndex, measurementIndex });
     return true;
+}
+
+ArchiveDocument::LiveDestination ArchiveDocument::addLiveReading(
+    const MeasureData_T &reading, const Measurement_T *instrument)
+{
+    // With no measurement current a stale position must not make the new one current.
+    if (!m_current)
+        m_measurementIndex = -1;
+    const LivePosition route = routeLiveReading(reading);
+    int archiveIndex = route.archiveIndex;
+    if (archiveIndex < 0)
+        archiveIndex = appendArchive(Archive_T());
+    const bool started = route.measurementIndex < 0;
+    const int measurementIndex
+        = started ? startLiveMeasurement(archiveIndex, reading, instrument) : route.measurementIndex;
+
+    // An empty measurement the user made takes its settings with its first reading.
+    const Measurement_T *target = measurementAt(archiveIndex, measurementIndex);
+    const bool adopting = target->readings.isEmpty() && target->unit == 0;
+    if (adopting)
+        editMeasurement(archiveIndex, measurementIndex, ChangeKind::Settings,
+            [&](Measurement_T &measurement) { adoptInstrumentSettings(&measurement, reading, instrument); });
+    appendReading(archiveIndex, measurementIndex, reading);
+    m_liveTargetId = measurementAt(archiveIndex, measurementIndex)->liveId;
+    return { archiveIndex, measurementIndex, started, adopting };
+}
+
+ArchiveDocument::LivePosition ArchiveDocument::routeLiveReading(const MeasureData_T &reading) const
+{
+    const quint8 unit = static_cast<quint8>(reading.unit);
+    if (m_current && m_current->liveId != 0 && m_current->acceptsReadingUnit(unit))
+        return { m_archiveIndex, m_measurementIndex };
+    for (int a = 0; a < m_archives.size(); ++a) {
+        const QList<Measurement_T> &measurements = m_archives.at(a).measurements;
+        for (int m = 0; m < measurements.size(); ++m) {
+            if (m_liveTargetId != 0 && measurements.at(m).liveId == m_liveTargetId)
+                return measurements.at(m).acceptsReadingUnit(unit) ? LivePosition { a, m }
+                                                                   : newLivePosition();
+        }
+    }
+    return newLivePosition();
+}
+
+ArchiveDocument::LivePosition ArchiveDocument::newLivePosition() const
+{
+    if (m_archiveIndex >= 0 && m_archiveIndex < m_archives.size())
+        return { m_archiveIndex, -1 };
+    return { int(m_archives.size()) - 1, -1 };
+}
+
+// Returns its index.
+int ArchiveDocument::startLiveMeasurement(
+    int archiveIndex, const MeasureData_T &reading, const Measurement_T *instrument)
+{
+    Measurement_T measurement = Measurement_T::forLiveReading(reading);
+    adoptInstrumentSettings(&measurement, reading, instrument);
+    measurement.liveId = newLiveId();
+    return appendMeasurement(archiveIndex, measurement);
 }
 
 void ArchiveDocument::editMeasurement(

@@ -70,7 +70,6 @@ public:
 
     // A measurement that takes live readings, with an id of its own.
     Measurement_T newLiveMeasurement();
-    int newLiveId() { return m_nextLiveId++; }
 
     // The change functions. Positions out of range change nothing.
     //
@@ -92,6 +91,24 @@ public:
     bool moveEntryUp(int archiveIndex, int measurementIndex);
     // False when the entry had that name already.
     bool renameEntry(int archiveIndex, int measurementIndex, const QString &name);
+    // Where a live reading went; `tookSettings`: an empty measurement took
+    // the instrument's settings with it.
+    struct LiveDestination
+    {
+        int archiveIndex;
+        int measurementIndex;
+        bool started; // into a live measurement made for it
+        bool tookSettings;
+    };
+    // A reading the instrument pushed goes into a measurement made for live
+    // readings, never into one downloaded or read from a file, and the
+    // position stays: the current measurement when it was made for live
+    // readings and holds their unit; else the one the last reading went
+    // into, when it holds their unit; else a new live measurement, in the
+    // current archive (the last one with none current, a new one with none
+    // at all). `instrument`: the instrument's settings as last read, null
+    // before any were.
+    LiveDestination addLiveReading(const MeasureData_T &reading, const Measurement_T *instrument);
     // Any other edit of one measurement: `edit` changes what `kind` says.
     void editMeasurement(int archiveIndex, int measurementIndex, ChangeKind kind,
         const std::function<void(Measurement_T &)> &edit);
@@ -105,6 +122,15 @@ signals:
     void savedStateChanged();
 
 private:
+    struct LivePosition
+    {
+        int archiveIndex; // -1: a new archive
+        int measurementIndex; // -1: a new live measurement
+    };
+    int newLiveId() { return m_nextLiveId++; }
+    LivePosition routeLiveReading(const MeasureData_T &reading) const;
+    LivePosition newLivePosition() const;
+    int startLiveMeasurement(int archiveIndex, const MeasureData_T &reading, const Measurement_T *instrument);
     Measurement_T *writableAt(int archiveIndex, int measurementIndex);
     void relinkCurrent();
     void commit(const Change &change);
@@ -117,6 +143,10 @@ private:
     quint64 m_savedMark = 0;
     QString m_filePath;
     int m_nextLiveId = 1;
+    int m_liveTargetId = 0; // the measurement the last live reading went into
 };
+
+// The seven settings of the instrument a measurement takes (menu "同步信息到测量").
+void copyInstrumentSettings(const Measurement_T &instrument, Measurement_T *measurement);
 
 Q_DECLARE_METATYPE(ArchiveDocument::Change)

@@ -42,9 +42,10 @@ namespace Ui {
 class MainWindow;
 }
 
-// The program's window and the owner of the model: the archives with their
-// measurements, the settings last read from the instrument and the user's
-// settings. It draws its own title area (frameless) and moves with the mouse.
+// The program's window. It shows the archives its ArchiveDocument holds and
+// changes them only through it; it drives the instrument through its
+// DeviceController and shows what that reports. It keeps the user's settings,
+// draws its own title area (frameless) and moves with the mouse.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -225,17 +226,6 @@ private:
     void scheduleMeasurementRefresh();
     void refreshAfterLiveReadings();
 
-    // Where a live reading goes: a measurement, or measurementIndex -1 for a
-    // new live measurement in the archive (archiveIndex -1: a new archive).
-    struct LiveRoute
-    {
-        int archiveIndex;
-        int measurementIndex;
-    };
-    LiveRoute routeLiveReading(const MeasureData_T &reading) const;
-    LiveRoute newLiveRoute() const;
-    int startLiveMeasurement(int archiveIndex, const MeasureData_T &reading);
-    void adoptInstrumentSettings(Measurement_T *measurement, const MeasureData_T &reading) const;
     // The status line under the window: what the last action did.
     void showStatusMessage(const QString &text);
 
@@ -246,7 +236,7 @@ private:
     bool fillsScreenMaximized() const;
     void announceLanguageChange(int newLanguage);
 
-    // What a change of the archives means for the tree.
+    // The tree and the recovery file follow every change of the archives.
     void handleDocumentChanged(const ArchiveDocument::Change &change);
 
     // Archive tree.
@@ -263,7 +253,6 @@ private:
     void renameEntry();
     bool acceptsName(const QString &name);
     void synchroniseSettings();
-    void copyInstrumentSettings(Measurement_T *measurement) const;
     void showProperties(QTreeWidgetItem *item);
     void exportPdfOfCurrent();
     void synchronisePictures();
@@ -338,5 +327,4 @@ private:
     RecoveryFile *recovery = nullptr;
     QString transferQuestion; // standing while a transfer runs, else empty
     bool transferQuestionPassed = false; // the transfer ended while it stood
-    int liveTargetId = 0; // the measurement the last live reading went into
 };

@@ -340,25 +340,13 @@ void MainWindow::synchroniseSettings()
         return;
     }
     document->editMeasurement(document->currentArchiveIndex(), document->currentMeasurementIndex(),
-        ArchiveDocument::ChangeKind::Settings,
-        [this](Measurement_T &measurement) { copyInstrumentSettings(&measurement); });
+        ArchiveDocument::ChangeKind::Settings, [this](Measurement_T &measurement) {
+            copyInstrumentSettings(device->deviceSettings(), &measurement);
+        });
     // The unit shows in the labels and the charts' axes.
     refreshMeasurementView();
     refreshSettingsPanel();
     prompt().information(this, tr("同步完成"), document->currentMeasurement()->summaryText());
-}
-
-// The seven settings last read from the instrument.
-void MainWindow::copyInstrumentSettings(Measurement_T *measurement) const
-{
-    const Measurement_T &deviceSettings = device->deviceSettings();
-    measurement->upperLimit = deviceSettings.upperLimit;
-    measurement->lowerLimit = deviceSettings.lowerLimit;
-    measurement->impactDevice = deviceSettings.impactDevice;
-    measurement->scaleKind = deviceSettings.scaleKind;
-    measurement->material = deviceSettings.material;
-    measurement->unit = deviceSettings.unit;
-    measurement->impactDirection = deviceSettings.impactDirection;
 }
 
 void MainWindow::showProperties(QTreeWidgetItem *item)
