@@ -1,5 +1,6 @@
 #include "datatable.h"
 
+#include "archivedocument.h"
 #include "codetables.h"
 #include "measurement.h"
 #include "navbutton.h"
@@ -235,27 +236,33 @@ void DataTable::showReading(const Measurement_T *measurement, int row)
     labels.position->setText("-/-");
 }
 
-void DataTable::handleTableMenu(Measurement_T *measurement, int index)
+void DataTable::handleTableMenu(ArchiveDocument *document, int index)
 {
-    if (!measurement)
+    if (!document || !document->currentMeasurement())
         return;
     try {
-        runMenuAction(*measurement, index);
+        runMenuAction(*document, index);
     } catch (...) {
         qDebug() << "catch error";
     }
 }
 
-void DataTable::runMenuAction(Measurement_T &measurement, int index)
+// The action works on a copy of the measurement (its readings stay shared
+// until one of them changes); the edited readings go to the document as one change.
+void DataTable::runMenuAction(ArchiveDocument &document, int index)
 {
+    Measurement_T measurement = *document.currentMeasurement();
     const int readingsBefore = measurement.readings.size();
+    ArchiveDocument::ChangeKind change = ArchiveDocument::ChangeKind::Marks;
     switch (index) {
     case CopyRows:
         QGuiApplication::clipboard()->setText(copyText(measurement));
-        break;
+        fillTable(document.displayedMeasurement());
+        return;
     case DeleteRows:
         if (!deleteSelected(measurement))
             return;
+        change = ArchiveDocument::ChangeKind::Readings;
         break;
     case MarkRows:
     case UnmarkRows:
@@ -268,12 +275,15 @@ void DataTable::runMenuAction(Measurement_T &measurement, int index)
     case DeleteMarked:
         if (!deleteMarked(measurement))
             return;
+        change = ArchiveDocument::ChangeKind::Readings;
         break;
     default:
         return;
     }
+    document.editMeasurement(document.currentArchiveIndex(), document.currentMeasurementIndex(), change,
+        [&measurement](Measurement_T &stored) { stored.readings = measurement.readings; });
     const int removed = readingsBefore - measurement.readings.size();
-    fillTable(&measurement);
+    fillTable(document.displayedMeasurement());
     if (removed > 0)
         emit readingsRemoved(removed);
 }

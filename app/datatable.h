@@ -4,6 +4,7 @@
 #include <QPoint>
 
 struct Measurement_T;
+class ArchiveDocument;
 class CodeTables;
 class NavButton;
 class QAction;
@@ -15,9 +16,10 @@ struct MeasureData_T;
 // The readings table of the main window with its four statistics buttons,
 // the labels that show the clicked reading, and the table's context menu.
 //
-// The measurement is passed to every call (non-owning, null when an archive
-// or nothing is selected), so the table can never hold on to a measurement
-// the window has already dropped.
+// The measurement to show is passed to every call (non-owning, null when an
+// archive or nothing is selected), so the table can never hold on to a
+// measurement the window has already dropped; the views write only its
+// derived statistics. The menu's edits go through the ArchiveDocument.
 class DataTable : public QObject
 {
     Q_OBJECT
@@ -79,13 +81,15 @@ public:
     // The action with that MenuAction index (also the two disabled ones).
     QAction *action(int index) const;
 
-    // Runs a menu action on the selected rows; rows past the readings are
-    // ignored, errors are logged as "catch error". No measurement: nothing.
-    // The two deletes ask first; a "No" leaves the rows and the table.
-    void handleTableMenu(Measurement_T *measurement, int index);
+    // Runs a menu action on the selected rows of the document's current
+    // measurement; rows past the readings are ignored, errors are logged as
+    // "catch error". No current measurement: nothing. The deletes and marks
+    // reach the measurement as a change of the document. The two deletes
+    // ask first; a "No" leaves the rows and the table.
+    void handleTableMenu(ArchiveDocument *document, int index);
 
 signals:
-    // A menu action was chosen: the window runs handleTableMenu(current, index).
+    // A menu action was chosen: the window runs handleTableMenu(document, index).
     void menuActionTriggered(int index);
     // Readings were deleted by a menu action (the measurement changed):
     // statistics, charts and the summary labels are stale until the window
@@ -106,7 +110,7 @@ private:
     bool deleteSelected(Measurement_T &measurement);
     bool deleteMarked(Measurement_T &measurement);
     void setMarks(Measurement_T &measurement, bool marked);
-    void runMenuAction(Measurement_T &measurement, int index);
+    void runMenuAction(ArchiveDocument &document, int index);
 
     QTableWidget *table;
     StatisticsButtons buttons;

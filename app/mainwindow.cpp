@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "datatable.h"
+#include "devicecontroller.h"
 #include "picturepanel.h"
 #include "prompt.h"
 #include "recoveryfile.h"
@@ -41,6 +42,8 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    document = new ArchiveDocument(this);
+    device = new DeviceController(locations.iniFile, this);
     createComponents();
 
     readConfigFile(locations.settingsFile, &appSettings);
@@ -57,7 +60,7 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     if (recovery) {
-        if (modified)
+        if (document->isModified())
             recovery->writeNow();
         else
             recovery->remove();
@@ -77,11 +80,9 @@ void MainWindow::createComponents()
     connect(dataTable, &DataTable::menuActionTriggered, this, &MainWindow::handleTableMenu);
     connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::refreshMeasurementView);
     connect(dataTable, &DataTable::readingsRemoved, this, [this](int count) {
-        if (currentMeasurement)
-            showStatusMessage(
-                tr("已从测量“%1”中删除 %n 个读数", nullptr, count).arg(currentMeasurement->name));
+        if (const Measurement_T *current = document->currentMeasurement())
+            showStatusMessage(tr("已从测量“%1”中删除 %n 个读数", nullptr, count).arg(current->name));
     });
-    connect(dataTable, &DataTable::readingsRemoved, this, &MainWindow::markModified);
 
     settingsPanel = new SettingsPanel(
         { ui->pushButton_hardrank_type, ui->pushButton_material_type, ui->pushButton_hardrank_unit,
@@ -108,9 +109,10 @@ void MainWindow::createComponents()
 void MainWindow::createDefaultModel()
 {
     Archive_T archive;
-    archive.measurements.append(newLiveMeasurement());
-    archives.append(archive);
-    setCurrentPosition(0, 0);
+    archive.measurements.append(document->newLiveMeasurement());
+    document->open({ archive }, QString());
+    connect(document, &ArchiveDocument::changed, this, &MainWindow::handleDocumentChanged);
+    connect(document, &ArchiveDocument::savedStateChanged, this, &MainWindow::handleSavedStateChanged);
 }
 
 void MainWindow::initWindow()
@@ -143,7 +145,7 @@ void MainWindow::initWindow()
     ui->treeWidget->setHeaderLabel(QStringLiteral("HTZ-710 PC"));
     ui->treeWidget->setItemDelegate(new TreeNameDelegate(ui->treeWidget));
     fillTree();
-    selectTreeItem(currentArchiveIndex, currentMeasurementIndex);
+    selectTreeItem(document->currentArchiveIndex(), document->currentMeasurementIndex());
     keepContentsVisible();
     fitToScreen();
 }
@@ -190,8 +192,7 @@ void MainWindow::setLanguage(int language)
 
 void MainWindow::setPortOverride(const QString &portPath)
 {
-    this->portPath = portPath;
-    serial->setPortOverride(portPath);
+    device->setPortOverride(portPath);
 }
 
 // The English labels of these tool-bar buttons are longer than the Chinese ones

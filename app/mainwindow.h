@@ -2,11 +2,11 @@
 
 #include "appsettings.h"
 #include "archive.h"
+#include "archivedocument.h"
 #include "charts.h"
 #include "filelocations.h"
 #include "measuredata.h"
 #include "measurement.h"
-#include "portdiscovery.h"
 #include "settingsmessages.h"
 #include "transferwording.h"
 
@@ -19,8 +19,8 @@
 #include <QStringList>
 #include <functional>
 
-class AutoConnect;
 class DataTable;
+class DeviceController;
 class NoticeQueue;
 class PicturePanel;
 class QCloseEvent;
@@ -43,9 +43,10 @@ namespace Ui {
 class MainWindow;
 }
 
-// The program's window and the owner of the model: the archives with their
-// measurements, the settings last read from the instrument and the user's
-// settings. It draws its own title area (frameless) and moves with the mouse.
+// The program's window. It shows the archives its ArchiveDocument holds and
+// changes them only through it; it drives the instrument through its
+// DeviceController and shows what that reports. It keeps the user's settings,
+// draws its own title area (frameless) and moves with the mouse.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -70,22 +71,24 @@ public:
     void setDetachedLauncher(DetachedLauncher launcher);
 
     const AppSettings &settings() const { return appSettings; }
-    QString portOverride() const { return portPath; }
+    QString portOverride() const;
 
     // Where a window of this size starts, centred on the screen's free area.
     static QPoint centredOn(const QRect &available, const QSize &size);
 
-    const QList<Archive_T> &archiveList() const { return archives; }
+    // The archives, the current position and what is unsaved.
+    ArchiveDocument *archiveDocument() const { return document; }
+    const QList<Archive_T> &archiveList() const;
     // What the views show; null while an archive or nothing is selected.
-    const Measurement_T *currentMeasurementData() const { return currentMeasurement; }
+    const Measurement_T *currentMeasurementData() const;
 
     // Pictures read from the instrument: BMP bytes and their numbers, in the same order.
     void setPictureBuffer(const QList<QByteArray> &pictures, const QList<int> &numbers);
 
     // Whether the archives hold changes that no file has; the title shows it.
-    bool isModified() const { return modified; }
+    bool isModified() const;
     // The .dat file last opened (replacing the archives) or saved; empty for none.
-    QString currentFile() const { return currentFilePath; }
+    QString currentFile() const;
     // Keeps unsaved archives in a recovery file in the data folder from now
     // on, and first offers what a window that ended without saving left there.
     void startRecovery();
@@ -191,16 +194,13 @@ private:
     void styleSettingsButtons();
     void buildTreeMenu();
     void connectDevice();
-    void startAutoConnect();
-    enum class ConnectAsked { ByUser, AtStart };
-    void connectOrTell(ConnectAsked asked);
+    void tellConnectFailure(const QString &text);
 
     // The instrument: connection guard, downloads, range requests, settings and pictures.
     bool requireConnection();
     void buildDeviceMenus();
     void handleReadData(int entry);
     void handleReadPicture(int entry);
-    void handleClearStartEndNumber();
     void openRangeDialog();
     void showDeviceSettings(const DeviceSettings_T &settings);
     void addSettingsSourceLine();
@@ -211,7 +211,6 @@ private:
     void showScreenshot();
     void attachDownloadedPictures();
     void savePictureFiles();
-    void closePortForUpgrade();
     void connectTransferFeedback();
     void handleTransferStarted();
     void handleTransferFinished(const TransferOutcome_T &outcome);
@@ -229,18 +228,6 @@ private:
     void scheduleMeasurementRefresh();
     void refreshAfterLiveReadings();
 
-    // Where a live reading goes: a measurement, or measurementIndex -1 for a
-    // new live measurement in the archive (archiveIndex -1: a new archive).
-    struct LiveRoute
-    {
-        int archiveIndex;
-        int measurementIndex;
-    };
-    LiveRoute routeLiveReading(const MeasureData_T &reading) const;
-    LiveRoute newLiveRoute() const;
-    int startLiveMeasurement(int archiveIndex, const MeasureData_T &reading);
-    void adoptInstrumentSettings(Measurement_T *measurement, const MeasureData_T &reading) const;
-    Measurement_T newLiveMeasurement();
     // The status line under the window: what the last action did.
     void showStatusMessage(const QString &text);
 
@@ -251,12 +238,8 @@ private:
     bool fillsScreenMaximized() const;
     void announceLanguageChange(int newLanguage);
 
-    // The model position of the current entry and the pointer derived from it.
-    // Every change of `archives` ends in one of these, so `currentMeasurement`
-    // is always either null or a measurement that is in the list now.
-    void setCurrentPosition(int archiveIndex, int measurementIndex);
-    void relinkCurrentMeasurement();
-    Measurement_T *measurementAt(int archiveIndex, int measurementIndex);
+    // The tree and the recovery file follow every change of the archives.
+    void handleDocumentChanged(const ArchiveDocument::Change &change);
 
     // Archive tree.
     void fillTree();
@@ -272,20 +255,16 @@ private:
     void renameEntry();
     bool acceptsName(const QString &name);
     void synchroniseSettings();
-    void copyInstrumentSettings(Measurement_T *measurement) const;
     void showProperties(QTreeWidgetItem *item);
     void exportPdfOfCurrent();
     void synchronisePictures();
     QString pictureSyncReport(bool archiveSelected, int synchronised, int unreadable) const;
 
-    // Unsaved changes: every change of the archives ends in markModified();
-    // a save or an open that replaces them ends in markSaved().
-    void markModified();
-    void markSaved(const QString &path);
+    // Unsaved changes: the title shows them, the recovery file keeps them.
+    void handleSavedStateChanged();
     void updateWindowTitle();
     bool confirmClosingDuringTransfer();
     bool resolveUnsavedChanges(const QString &question);
-    QList<Archive_T> recoverySnapshot() const;
     void offerRecovery(const QString &path);
     void moveRecoveryToDataDir();
 
@@ -321,8 +300,8 @@ private:
     SettingsPanel *settingsPanel = nullptr;
     PicturePanel *picturePanel = nullptr;
     QMenu *treeMenu = nullptr;
-    SerialHandle *serial = nullptr;
-    AutoConnect *autoConnect = nullptr; // connects when the instrument is plugged in
+    DeviceController *device = nullptr; // the instrument: connection, requests, what it reported
+    SerialHandle *serial = nullptr; // the controller's connection, whose signals reach the slots
     QMenu *readDataMenu = nullptr;
     QMenu *readPictureMenu = nullptr;
     NoticeQueue *deviceNotices = nullptr;
@@ -331,14 +310,6 @@ private:
     // again when it is shown (selectView).
     bool refreshingLive = false;
     bool hiddenChartsBehind = false;
-    bool verifyingSettingsWrite = false;
-    QList<SettingField> settingsNotSent; // by the write being checked
-    char rangeRequestMode = 0;
-    int rangeStart = 0;
-    int rangeEnd = 0xFFFF;
-    int vid = DeviceIds_T::kDefaultVendorId;
-    int pid = DeviceIds_T::kDefaultProductId;
-    DetachedLauncher detachedLauncher;
     ChartViews chartViews;
     QPointer<QScrollArea> contentsScrollArea; // everything below the title area
     QLabel *settingsSourceLabel = nullptr; // whose settings the panel shows
@@ -349,28 +320,13 @@ private:
     QPoint dragPressPos;
     QPoint dragWindowPos;
 
-    QList<Archive_T> archives;
-    Measurement_T *currentMeasurement = nullptr;
-    Measurement_T deviceSettings;
-    int currentArchiveIndex = -1;
-    int currentMeasurementIndex = -1;
-
-    QList<QByteArray> pictureBuffer;
-    QList<int> pictureNumbers;
+    ArchiveDocument *document = nullptr;
 
     FileLocations locations; // where settings, resources and exports live
     AppSettings appSettings;
-    QString portPath;
 
-    bool modified = false;
-    QString currentFilePath;
     QString titleText; // the title area's text as the form has it
     RecoveryFile *recovery = nullptr;
-    bool deviceSettingsRead = false; // settings have come from the instrument
-    bool everConnected = false; // the instrument was connected in this run
-    int deviceImpactCount = 5; // the instrument's impacts per measurement, as last read
     QString transferQuestion; // standing while a transfer runs, else empty
     bool transferQuestionPassed = false; // the transfer ended while it stood
-    int nextLiveId = 1;
-    int liveTargetId = 0; // the measurement the last live reading went into
 };

@@ -26,21 +26,43 @@ int measurementCount(const QList<Archive_T> &archives)
 
 } // namespace
 
-void MainWindow::markModified()
+const QList<Archive_T> &MainWindow::archiveList() const
 {
-    if (recovery)
-        recovery->noteChange();
-    if (modified)
-        return;
-    modified = true;
-    updateWindowTitle();
+    return document->archives();
 }
 
-void MainWindow::markSaved(const QString &path)
+const Measurement_T *MainWindow::currentMeasurementData() const
 {
-    modified = false;
-    currentFilePath = path;
-    if (recovery)
+    return document->currentMeasurement();
+}
+
+bool MainWindow::isModified() const
+{
+    return document->isModified();
+}
+
+QString MainWindow::currentFile() const
+{
+    return document->currentFile();
+}
+
+// The tree follows the archives: it is refilled when their list changes, and
+// a measurement appended gets its row without a refill.
+void MainWindow::handleDocumentChanged(const ArchiveDocument::Change &change)
+{
+    if (recovery && change.kind != ArchiveDocument::ChangeKind::Marks)
+        recovery->noteChange();
+    if (change.kind == ArchiveDocument::ChangeKind::Archives)
+        fillTree();
+    else if (change.kind == ArchiveDocument::ChangeKind::MeasurementAdded)
+        appendTreeMeasurement(
+            change.archiveIndex, document->measurementAt(change.archiveIndex, change.measurementIndex)->name);
+}
+
+// Saved or discarded archives need no recovery file.
+void MainWindow::handleSavedStateChanged()
+{
+    if (recovery && !document->isModified())
         recovery->remove();
     updateWindowTitle();
 }
@@ -49,6 +71,8 @@ void MainWindow::markSaved(const QString &path)
 // area, which shows the same after the form's text.
 void MainWindow::updateWindowTitle()
 {
+    const QString currentFilePath = document->currentFile();
+    const bool modified = document->isModified();
     const QString fileName = QFileInfo(currentFilePath).fileName();
     const QString mark = modified ? QStringLiteral("*") : QString();
     const QString file = fileName.isEmpty() ? QString() : mark + fileName;
@@ -70,7 +94,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     // Saved, discarded or nothing to keep: no recovery file is left.
-    modified = false;
+    document->forgetChanges();
     if (recovery)
         recovery->remove();
     QMainWindow::closeEvent(event);
@@ -90,7 +114,7 @@ bool MainWindow::confirmClosingDuringTransfer()
 // deleted there is nothing a save could write.
 bool MainWindow::resolveUnsavedChanges(const QString &question)
 {
-    if (!modified || archives.isEmpty())
+    if (!document->isModified() || document->archives().isEmpty())
         return true;
     const QMessageBox::StandardButton answer = prompt().question(this, tr("未保存的数据"), question,
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
@@ -106,11 +130,11 @@ void MainWindow::startRecovery()
     if (recovery)
         return;
     recovery = new RecoveryFile(
-        appSettings.dataDir, [this] { return recoverySnapshot(); }, this);
+        appSettings.dataDir, [document = document] { return document->recoverySnapshot(); }, this);
     const QStringList leftovers = recovery->leftovers();
     for (const QString &path : leftovers)
         offerRecovery(path);
-    if (modified)
+    if (document->isModified())
         recovery->noteChange();
 }
 
@@ -129,32 +153,10 @@ void MainWindow::moveRecoveryToDataDir()
         recovery = previous;
         return;
     }
-    if (modified)
+    if (document->isModified())
         recovery->writeNow();
     previous->remove();
     delete previous;
-}
-
-// The recovery writer reads the snapshot on its own thread while the window
-// goes on, and the timer may take it while a dialog is open, with the code
-// that opened the dialog holding a pointer into the archives. So the
-// snapshot holds archives and measurements of its own: the window's lists
-// are never shared and never move. Only their contents (names, readings,
-// pictures) are shared, and copied when the window writes to them.
-QList<Archive_T> MainWindow::recoverySnapshot() const
-{
-    QList<Archive_T> snapshot;
-    snapshot.reserve(archives.size());
-    for (const Archive_T &archive : archives) {
-        Archive_T copy(Qt::Uninitialized);
-        copy.name = archive.name;
-        copy.time = archive.time;
-        copy.measurements.reserve(archive.measurements.size());
-        for (const Measurement_T &measurement : archive.measurements)
-            copy.measurements.append(measurement);
-        snapshot.append(copy);
-    }
-    return snapshot;
 }
 
 // Restored archives come back as they were at the last write, still unsaved:
@@ -181,16 +183,15 @@ void MainWindow::offerRecovery(const QString &path)
         recovery->discardLeftover(path);
         return;
     }
-    if (!modified && currentFilePath.isEmpty())
-        archives = restored;
+    if (!document->isModified() && document->currentFile().isEmpty())
+        document->replaceArchives(restored);
     else
-        archives.append(restored);
-    setCurrentPosition(archives.isEmpty() || archives.first().measurements.isEmpty() ? -1 : 0, 0);
-    fillTree();
-    selectTreeItem(currentArchiveIndex, currentMeasurementIndex);
+        document->appendArchives(restored);
+    const QList<Archive_T> &archives = document->archives();
+    document->setCurrentPosition(archives.isEmpty() || archives.first().measurements.isEmpty() ? -1 : 0, 0);
+    selectTreeItem(document->currentArchiveIndex(), document->currentMeasurementIndex());
     refreshMeasurementView();
     refreshSettingsPanel();
-    markModified();
     recovery->restoredLeftover(path);
     showStatusMessage(tr("已恢复上次未正常结束时未保存的数据：%1 个档案，%2 次测量")
                           .arg(restored.size())

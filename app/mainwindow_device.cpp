@@ -1,53 +1,30 @@
 // What the instrument sends, as it reaches the window, and the window's
 // device commands: connecting, reading records, settings and pictures, and
-// handing the port to the firmware upgrade tool.
-#include "atomicfile.h"
-#include "autoconnect.h"
+// handing the port to the firmware upgrade tool. The DeviceController does
+// the work; the window shows what it reports and asks what it needs.
 #include "codetables.h"
-#include "devicefeedback.h"
+#include "devicecontroller.h"
 #include "formreaddevdata.h"
 #include "mainwindow.h"
 #include "noticequeue.h"
 #include "picturepanel.h"
 #include "popupmenu.h"
-#include "portdiscovery.h"
 #include "prompt.h"
-#include "protocol.h"
 #include "recordcodec.h"
 #include "serialhandle.h"
 #include "settingsmessages.h"
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
-#include "writefailure.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QSignalBlocker>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
 constexpr int kPicturePage = 3;
-// The worker closes the port on its next pass, normally within milliseconds.
-constexpr int kPortCloseWaitMs = 1000;
-
-// The firmware upgrade program lies next to this one.
-QString flashtoolPath()
-{
-#ifdef Q_OS_WIN
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/flashtool.exe");
-#else
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/flashtool");
-#endif
-}
 
 // The menu entry a code selects: code - 1 within the table, else the first.
 int entryForCode(const QStringList &table, int code)
@@ -62,16 +39,12 @@ QString textForCode(const QStringList &table, int code)
 
 } // namespace
 
+// The controller drives the instrument; the link's signals reach the window's slots.
 void MainWindow::connectDevice()
 {
-    const DeviceIds_T ids = readDeviceIds(locations.iniFile);
-    vid = ids.vendorId;
-    pid = ids.productId;
-    detachedLauncher = [](const QString &program, const QStringList &arguments) {
-        return QProcess::startDetached(program, arguments);
-    };
-
-    serial = new SerialHandle(portName1, this);
+    device->createConnection(portName1);
+    serial = device->serial();
+    connect(device, &DeviceController::statusMessage, this, &MainWindow::showDeviceStatus);
     connect(serial, &SerialHandle::updateCOMInfo, this, &MainWindow::handleUpdateCOMInfo);
     connect(serial, &SerialHandle::updateLiveData, this, &MainWindow::handleUpdateLiveData);
     connect(serial, &SerialHandle::updateSetting, this, &MainWindow::handleUpdateSetting);
@@ -82,22 +55,6 @@ void MainWindow::connectDevice()
     connect(serial, &SerialHandle::updateStartEndNumber, this, &MainWindow::handleUpdateStartEndNumber);
     connectTransferFeedback();
     buildDeviceMenus();
-    startAutoConnect();
-}
-
-// Plugged in while the window is not connected, the instrument is connected by itself; the
-// status line says so (a failure too: nobody asked for a box).
-void MainWindow::startAutoConnect()
-{
-    autoConnect = new AutoConnect(serial, vid, pid, this);
-    connect(autoConnect, &AutoConnect::connected, this,
-        [this](const QString &port) { showDeviceStatus(tr("已自动连接仪器（%1）").arg(port)); });
-    connect(autoConnect, &AutoConnect::failed, this,
-        [this](SerialHandle::ConnectResult result, const QString &port, int openError) {
-            const QString text
-                = DeviceFeedback::connectFailure(result, port, openError, vid, pid, everConnected);
-            showDeviceStatus(text.split(QLatin1Char('\n')).join(QLatin1Char(' ')));
-        });
 }
 
 // A click on "读取数据" or "读取图片" reads everything; their right-click menus
@@ -131,12 +88,22 @@ void MainWindow::buildDeviceMenus()
 
 void MainWindow::setDetachedLauncher(DetachedLauncher launcher)
 {
-    detachedLauncher = std::move(launcher);
+    device->setDetachedLauncher(std::move(launcher));
+}
+
+QString MainWindow::portOverride() const
+{
+    return device->portOverride();
+}
+
+void MainWindow::setPictureBuffer(const QList<QByteArray> &pictures, const QList<int> &numbers)
+{
+    device->setPictureBuffer(pictures, numbers);
 }
 
 bool MainWindow::requireConnection()
 {
-    if (serial && serial->isOpen())
+    if (device->isConnected())
         return true;
     prompt().information(this, QString(), tr("请先连接设备"));
     return false;
@@ -144,42 +111,23 @@ bool MainWindow::requireConnection()
 
 void MainWindow::handleUpdateCOMInfo(int arg)
 {
-    everConnected = everConnected || arg;
     ui->label_COMinfo->setText(arg ? tr("已连接设备") : tr("未连接设备"));
     ui->pushButton_connect->setText(arg ? tr("断开连接") : tr("连接"));
 }
 
 void MainWindow::on_pushButton_connect_clicked()
 {
-    if (serial->isOpen()) {
-        autoConnect->hold();
-        serial->disconnectDevice();
-        return;
-    }
-    autoConnect->release();
-    connectOrTell(ConnectAsked::ByUser);
+    tellConnectFailure(device->toggleConnection());
 }
 
 void MainWindow::connectAtStart()
 {
-    if (!serial->isOpen())
-        connectOrTell(ConnectAsked::AtStart);
+    tellConnectFailure(device->connectDevice(DeviceController::ConnectAsked::AtStart));
 }
 
-// A failure goes on the status line (its first line) and into a box. At start an instrument
-// that is not plugged in yet gets no box: it is connected by itself once it is, and a box
-// would stand there out of date, waiting for an answer.
-void MainWindow::connectOrTell(ConnectAsked asked)
+void MainWindow::tellConnectFailure(const QString &text)
 {
-    using Result = SerialHandle::ConnectResult;
-    const Result result = serial->connectDevice(vid, pid);
-    if (result == Result::Connected)
-        return;
-    const QString text = DeviceFeedback::connectFailure(
-        result, serial->lastPortName(), serial->lastOpenError(), vid, pid, everConnected);
-    showDeviceStatus(text.section(QLatin1Char('\n'), 0, 0));
-    const bool notPluggedIn = result == Result::PortGone || result == Result::NoDevice;
-    if (asked == ConnectAsked::ByUser || !notPluggedIn)
+    if (!text.isEmpty())
         prompt().information(this, QString(), text);
 }
 
@@ -191,14 +139,11 @@ void MainWindow::handleReadFromDev(QByteArray s)
         qWarning() << "download not added: undecodable archive of" << s.size() << "bytes";
         return;
     }
-    archives.append(archive);
-    markModified();
-    relinkCurrentMeasurement();
-    fillTree();
+    document->appendArchive(archive);
     // Only the tree is rebuilt: the views and the settings panel (which may
     // hold edits not yet written) still show what they showed.
     const QSignalBlocker quiet(ui->treeWidget);
-    selectTreeItem(currentArchiveIndex, currentMeasurementIndex);
+    selectTreeItem(document->currentArchiveIndex(), document->currentMeasurementIndex());
 }
 
 void MainWindow::handlePrintMsg(QString s)
@@ -219,27 +164,16 @@ void MainWindow::handleReadData(int entry)
 {
     if (!requireConnection())
         return;
-    serial->clearReaddataList();
-    if (entry == 0) {
-        serial->readRecords(Protocol::allRecords());
-    } else {
-        rangeRequestMode = FormReadDevData::RecordMode;
-        serial->askStoredNumbers(TransferKind::RecordNumbers);
-    }
-}
-
-// The instrument did not report its stored numbers.
-void MainWindow::handleClearStartEndNumber()
-{
-    rangeStart = 0;
-    rangeEnd = 0xFFFF;
+    if (entry == 0)
+        device->readAllRecords();
+    else
+        device->askRecordNumbers();
 }
 
 // The range dialog opens on the outcome of the question for the stored numbers.
 void MainWindow::handleUpdateStartEndNumber(int start, int end)
 {
-    rangeStart = start;
-    rangeEnd = end;
+    device->setStoredRange(start, end);
 }
 
 // Modal for the whole program, but not run in a loop of its own: the form
@@ -253,9 +187,9 @@ void MainWindow::openRangeDialog()
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);
-    form->setRange(rangeStart, rangeEnd);
+    form->setRange(device->rangeStart(), device->rangeEnd());
     form->setSerial(serial);
-    form->setMode(rangeRequestMode);
+    form->setMode(device->rangeRequestMode());
     host->setWindowTitle(tr("读取数据"));
     host->setWindowModality(Qt::ApplicationModal);
     host->show();
@@ -265,25 +199,16 @@ void MainWindow::on_pushButton_read_setting_clicked()
 {
     if (!requireConnection())
         return;
-    serial->readSettings();
+    device->readSettings();
 }
 
 void MainWindow::handleUpdateSetting(QByteArray s)
 {
     qDebug() << "updateSetting" << s.toHex();
-    const std::optional<DeviceSettings_T> block = parseSettingsBlock(s);
+    const std::optional<DeviceSettings_T> block = device->takeSettings(s);
     if (!block)
         return;
-    deviceSettings.material = block->material;
-    deviceSettings.scaleKind = block->scaleKind;
-    deviceSettings.impactDevice = block->impactDevice;
-    deviceSettings.impactDirection = block->impactDirection;
-    deviceSettings.unit = block->unit;
-    deviceImpactCount = block->impactCount;
     showDeviceSettings(*block);
-    deviceSettingsRead = true;
-    deviceSettings.upperLimit = block->upperLimit;
-    deviceSettings.lowerLimit = block->lowerLimit;
     // Whatever is selected: the panel says these are the instrument's.
     showDeviceSettingsSource();
 }
@@ -323,14 +248,13 @@ void MainWindow::on_pushButton_write_setting_clicked()
 {
     if (!requireConnection())
         return;
-    const SettingsPanel_T panel = settingsToWrite(&settingsNotSent);
+    QList<SettingField> notSent;
+    const SettingsPanel_T panel = settingsToWrite(&notSent);
     if (panel.scaleKind != CodeTables::HardnessScale && panel.scaleKind != CodeTables::StrengthScale) {
         prompt().information(this, QString(), tr("请先读取仪器设置或选择硬度/强度，再写入设备。"));
         return;
     }
-    verifyingSettingsWrite = true;
-    showDeviceStatus(tr("正在写入设置..."));
-    serial->sendSettings(panel);
+    device->writeSettings(panel, notSent);
 }
 
 void MainWindow::on_pushButton_read_pic_clicked()
@@ -354,13 +278,10 @@ void MainWindow::handleReadPicture(int entry)
         if (answer != QMessageBox::Yes)
             return;
         showPicturePage();
-        serial->clearPictureState();
-        serial->readPictures(Protocol::allPictures());
+        device->readAllPictures();
     } else {
-        serial->clearPictureState();
         showPicturePage();
-        rangeRequestMode = FormReadDevData::PictureMode;
-        serial->askStoredNumbers(TransferKind::PictureNumbers);
+        device->askPictureNumbers();
     }
 }
 
@@ -375,14 +296,14 @@ void MainWindow::showPictureBuffer()
 {
     const bool alreadyShown = ui->tabWidget_data->currentIndex() == kPicturePage;
     showPicturePage();
-    if (pictureBuffer.isEmpty()) {
+    if (device->pictures().isEmpty()) {
         if (alreadyShown)
             prompt().information(this, QString(), tr("缓冲区没有数据，请先从设备上读取。"));
         return;
     }
     if (QListWidgetItem *first = ui->listWidget->item(0)) {
         ui->listWidget->setCurrentItem(first);
-        picturePanel->showInstrumentPicture(first, pictureBuffer, pictureNumbers);
+        picturePanel->showInstrumentPicture(first, device->pictures(), device->pictureNumbers());
     }
 }
 
@@ -397,9 +318,9 @@ void MainWindow::handdleUpdatePic(int arg, QString s)
     }
     if (arg != 2)
         return;
-    setPictureBuffer(serial->pictures(), serial->pictureNumbers());
+    device->takeReceivedPictures();
     ui->listWidget->clear();
-    for (int number : pictureNumbers)
+    for (int number : device->pictureNumbers())
         ui->listWidget->addItem(QString::number(number));
 }
 
@@ -414,80 +335,44 @@ void MainWindow::showScreenshot()
 // Each measurement of a downloaded archive gets the first picture that has its number.
 void MainWindow::attachDownloadedPictures()
 {
+    const QList<int> &pictureNumbers = device->pictureNumbers();
     if (std::all_of(pictureNumbers.cbegin(), pictureNumbers.cend(), [](int number) { return number == 0; }))
         return;
     const QString downloaded = tr("从设备上传");
-    for (Archive_T &archive : archives) {
-        if (!archive.name.contains(downloaded))
+    const int archiveCount = document->archives().size();
+    for (int a = 0; a < archiveCount; ++a) {
+        if (!document->archives().at(a).name.contains(downloaded))
             continue;
-        for (Measurement_T &measurement : archive.measurements) {
-            const int i = pictureNumbers.indexOf(measurement.name.toInt());
-            if (i < 0 || QString::number(pictureNumbers.at(i)) != measurement.name)
+        const int measurementCount = document->archives().at(a).measurements.size();
+        for (int m = 0; m < measurementCount; ++m) {
+            const QString &name = document->measurementAt(a, m)->name;
+            const int i = pictureNumbers.indexOf(name.toInt());
+            if (i < 0 || QString::number(pictureNumbers.at(i)) != name)
                 continue;
             QPixmap picture;
-            picture.loadFromData(pictureBuffer.at(i), "BMP");
-            measurement.picture = picture;
-            markModified();
+            picture.loadFromData(device->pictures().at(i), "BMP");
+            document->editMeasurement(a, m, ArchiveDocument::ChangeKind::Picture,
+                [&picture](Measurement_T &measurement) { measurement.picture = picture; });
         }
     }
     refreshMeasurementView();
 }
 
-// "编号 <number>  <time>.bmp" in the data directory, the bytes as received.
-// Two pictures with the same number a millisecond apart keep their own files.
-// A folder that takes no files is reported once for the whole batch.
 void MainWindow::savePictureFiles()
 {
-    QDir().mkpath(appSettings.dataDir);
-    QString failedPath;
-    QString why;
-    for (int i = 0; i < pictureBuffer.size(); ++i) {
-        QDateTime time = QDateTime::currentDateTime();
-        QString path;
-        do {
-            path = appSettings.dataDir + tr("编号 ") + QString::number(pictureNumbers.at(i))
-                + QStringLiteral("  ") + time.toString(QStringLiteral("yyyy_MM_dd hh_mm_ss_zzz"))
-                + QStringLiteral(".bmp");
-            time = time.addMSecs(1);
-        } while (QFile::exists(path));
-        QString error;
-        if (!writeFileAtomically(path, pictureBuffer.at(i), &error) && failedPath.isEmpty()) {
-            failedPath = path; // the first failure stands for the batch
-            why = error;
-        }
-    }
-    if (!failedPath.isEmpty())
-        deviceNotices->inform(writeFailureText(failedPath, why));
+    const QString failure = device->savePictureFiles(appSettings.dataDir);
+    if (!failure.isEmpty())
+        deviceNotices->inform(failure);
 }
 
-// The upgrade program needs the instrument's port, so this one lets go of it
-// first; a port given on the command line goes on to it.
+// The upgrade program needs the instrument's port: the controller lets go of it.
 void MainWindow::on_pushButton_download_clicked()
 {
     if (serial->isTransferRunning()
         && !askWhileTransferRuns(tr("正在从仪器读取数据，现在升级固件会中断读取。是否继续？")))
         return;
-    // The upgrade tool must find the port free, now and once the instrument restarts.
-    autoConnect->hold();
-    closePortForUpgrade();
-    const QString program = flashtoolPath();
-    QStringList arguments;
-    if (!portPath.isEmpty())
-        arguments << QStringLiteral("--port") << portPath;
-    if (detachedLauncher(program, arguments))
-        return;
-    autoConnect->release();
-    prompt().warning(this, QString(), tr("无法启动固件升级程序：%1").arg(QDir::toNativeSeparators(program)));
-}
-
-// Only one program can hold the port; the worker closes it on its next pass.
-void MainWindow::closePortForUpgrade()
-{
-    if (!serial->isOpen())
-        return;
-    serial->disconnectDevice();
-    QElapsedTimer clock;
-    clock.start();
-    while (serial->isOpen() && clock.elapsed() < kPortCloseWaitMs)
-        QThread::msleep(1);
+    QString program;
+    if (!device->startUpgradeTool(&program))
+        prompt().warning(
+            this, QString(), tr("无法启动固件升级程序：%1").arg(QDir::toNativeSeparators(program)));
 }

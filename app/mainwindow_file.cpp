@@ -26,8 +26,10 @@
 // gets its name in the data folder.
 QString MainWindow::proposedSavePath() const
 {
+    const QString currentFilePath = document->currentFile();
     if (currentFilePath.isEmpty())
-        return proposedDatFileName(appSettings.dataDir, archives.first().name, QDateTime::currentDateTime());
+        return proposedDatFileName(
+            appSettings.dataDir, document->archives().first().name, QDateTime::currentDateTime());
     const QFileInfo file(currentFilePath);
     if (QFileInfo(file.absolutePath()).isWritable())
         return currentFilePath;
@@ -55,7 +57,7 @@ void MainWindow::on_pushButton_open_clicked()
 // it (the open dialog shows only such files).
 bool MainWindow::saveArchives()
 {
-    if (archives.isEmpty())
+    if (document->archives().isEmpty())
         return false;
     QDir().mkpath(appSettings.dataDir);
     const QString path = askSaveFileName(
@@ -63,9 +65,9 @@ bool MainWindow::saveArchives()
     if (path.isEmpty())
         return false;
     QString why;
-    switch (saveDatFile(path, archives, &why)) {
+    switch (saveDatFile(path, document->archives(), &why)) {
     case DatWriteResult::Ok:
-        markSaved(path);
+        document->markSaved(path);
         showStatusMessage(tr("已保存到 %1").arg(QDir::toNativeSeparators(path)));
         return true;
     case DatWriteResult::PicturesTooLarge:
@@ -133,17 +135,14 @@ void MainWindow::openArchiveFile(const QString &path, bool askToClear)
     // recovery file keeps it until the file's archives have taken its place.
     if (replaced && !resolveUnsavedChanges(tr("档案中有尚未保存的修改。清空列表前是否保存？")))
         return;
-    if (replaced)
-        archives.clear();
-    archives.append(loaded);
-    setCurrentPosition(0, 0);
-    fillTree();
+    if (replaced) {
+        document->open(loaded, path);
+    } else if (!loaded.isEmpty()) {
+        document->appendArchives(loaded);
+        document->setCurrentPosition(0, 0);
+    }
     refreshMeasurementView();
     refreshSettingsPanel();
-    if (replaced)
-        markSaved(path);
-    else if (!loaded.isEmpty())
-        markModified();
     showStatusMessage(tr("已打开 %1").arg(QDir::toNativeSeparators(path)));
 }
 
@@ -156,8 +155,8 @@ void MainWindow::on_pushButton_export_clicked()
     layout->addWidget(form);
     int result = -1;
     form->setResult(&result);
-    form->setTargets(appSettings.dataDir, currentMeasurement != nullptr,
-        currentMeasurement ? currentMeasurement->name : QString());
+    const Measurement_T *current = document->currentMeasurement();
+    form->setTargets(appSettings.dataDir, current != nullptr, current ? current->name : QString());
     dialog->setWindowTitle(tr("导出数据"));
     dialog->exec();
     delete dialog;
@@ -171,7 +170,7 @@ void MainWindow::on_pushButton_export_clicked()
 void MainWindow::exportExcel()
 {
     reportExported(::exportExcel(
-        this, archives, appSettings, [window = QPointer<MainWindow>(this)](const QString &path) {
+        this, document->archives(), appSettings, [window = QPointer<MainWindow>(this)](const QString &path) {
             if (window)
                 window->offerFolderOf(path);
         }));

@@ -1,6 +1,7 @@
 // The settings panel as the window uses it: whose settings it shows, and
 // saying so under it.
 #include "codetables.h"
+#include "devicecontroller.h"
 #include "mainwindow.h"
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
@@ -22,20 +23,21 @@ void MainWindow::addSettingsSourceLine()
 // shows none rather than the instrument's beside readings taken otherwise.
 void MainWindow::refreshSettingsPanel()
 {
-    settingsPanel->refreshSettingsPanel(currentMeasurement, deviceSettings);
-    if (currentMeasurement) {
+    const Measurement_T *current = document->currentMeasurement();
+    settingsPanel->refreshSettingsPanel(current, device->deviceSettings());
+    if (current) {
         ui->spinBox_times->setValue(ui->spinBox_times->minimum());
-        settingsSourceLabel->setText(tr("设置栏显示的是测量“%1”的设置").arg(currentMeasurement->name));
+        settingsSourceLabel->setText(tr("设置栏显示的是测量“%1”的设置").arg(current->name));
     } else {
-        ui->spinBox_times->setValue(deviceImpactCount);
+        ui->spinBox_times->setValue(device->impactCount());
         showDeviceSettingsSource();
     }
 }
 
 void MainWindow::showDeviceSettingsSource()
 {
-    settingsSourceLabel->setText(deviceSettingsRead ? tr("设置栏显示的是仪器的设置（最后一次读取的）")
-                                                    : tr("设置栏显示的是仪器的设置：尚未从仪器读取"));
+    settingsSourceLabel->setText(device->settingsRead() ? tr("设置栏显示的是仪器的设置（最后一次读取的）")
+                                                        : tr("设置栏显示的是仪器的设置：尚未从仪器读取"));
 }
 
 // What "写入设备" sends: the kind shown, and of the rest only what makes a

@@ -1,7 +1,7 @@
 // How transfers from the instrument end, as the user sees them: the status line, one message
 // box at a time (never opened while received bytes are handled), the read buttons while a
 // transfer runs, the downloaded archive selected; and live readings redrawn once per frame.
-#include "autoconnect.h"
+#include "devicecontroller.h"
 #include "devicefeedback.h"
 #include "mainwindow.h"
 #include "noticequeue.h"
@@ -39,21 +39,7 @@ void MainWindow::connectTransferFeedback()
         ui->progressBar->setValue(0);
         showDeviceStatus(DeviceFeedback::screenshotProblem(ScreenshotReceiver::Problem(problem)));
     });
-    // The read-back's own outcome follows and ends the write.
-    connect(serial, &SerialHandle::settingsWriteChecked, this, [this](const QList<SettingField> &notTaken) {
-        QStringList problems;
-        if (!settingsNotSent.isEmpty())
-            problems << DeviceFeedback::settingsNotSent(settingsNotSent);
-        if (!notTaken.isEmpty())
-            problems << DeviceFeedback::settingsNotTaken(notTaken);
-        if (problems.isEmpty()) {
-            showDeviceStatus(tr("设置已写入仪器"));
-            return;
-        }
-        showDeviceStatus(problems.join(QLatin1Char(' ')));
-        deviceNotices->warn(problems.join(QLatin1Char('\n')));
-    });
-    connect(serial, &SerialHandle::connectionLost, this, [this] { showDeviceStatus(tr("仪器已断开连接")); });
+    connect(device, &DeviceController::warning, deviceNotices, &NoticeQueue::warn);
 }
 
 void MainWindow::scheduleMeasurementRefresh()
@@ -67,7 +53,7 @@ void MainWindow::refreshAfterLiveReadings()
     QElapsedTimer took;
     took.start();
     refreshingLive = true;
-    picturePanel->refreshAfterNewReadings(currentMeasurement);
+    picturePanel->refreshAfterNewReadings(document->displayedMeasurement());
     refreshingLive = false;
     liveRefreshTimer->setInterval(int(qMin<qint64>(took.elapsed(), 1000)));
 }
@@ -78,9 +64,9 @@ void MainWindow::selectDownloadedArchive()
 {
     {
         const QSignalBlocker quiet(ui->treeWidget);
-        selectTreeItem(archives.size() - 1, -1);
+        selectTreeItem(document->archives().size() - 1, -1);
     }
-    setCurrentPosition(archives.size() - 1, -1);
+    document->setCurrentPosition(document->archives().size() - 1, -1);
     refreshMeasurementView();
     refreshSettingsPanel();
 }
@@ -165,7 +151,7 @@ void MainWindow::showStoredNumbersOutcome(const TransferOutcome_T &outcome)
         openRangeDialog();
         return;
     }
-    handleClearStartEndNumber();
+    device->clearStoredRange();
     if (outcome.isComplete()) {
         deviceNotices->inform(tr("设备上没有图片！"));
         return;
@@ -180,7 +166,7 @@ void MainWindow::showRecordsOutcome(const TransferOutcome_T &outcome)
     if (outcome.received > 0)
         selectDownloadedArchive();
     showDeviceStatus(transferWording().records(outcome));
-    const QString archiveName = outcome.received > 0 ? archives.constLast().name : QString();
+    const QString archiveName = outcome.received > 0 ? document->archives().constLast().name : QString();
     const QString problem = DeviceFeedback::recordsProblem(transferWording(), outcome, archiveName);
     if (!problem.isEmpty())
         deviceNotices->warn(problem);
@@ -188,9 +174,8 @@ void MainWindow::showRecordsOutcome(const TransferOutcome_T &outcome)
 
 void MainWindow::showSettingsOutcome(const TransferOutcome_T &outcome)
 {
-    const bool afterWrite = verifyingSettingsWrite;
-    verifyingSettingsWrite = false;
-    const QString connectedByItself = autoConnect->takeConnectedPort();
+    const bool afterWrite = device->finishSettingsWrite();
+    const QString connectedByItself = device->takeConnectedPort();
     if (outcome.isComplete()) {
         if (!connectedByItself.isEmpty())
             showDeviceStatus(tr("已自动连接仪器（%1），已读取仪器设置").arg(connectedByItself));

@@ -1,6 +1,7 @@
 // The archive tree: archives as top-level items, their measurements as
-// children, and the operations on them. The tree is rebuilt from `archives`
+// children, and the operations on them. The tree is rebuilt from the document
 // after every change and holds nothing of its own.
+#include "devicecontroller.h"
 #include "formnewtable.h"
 #include "formrename.h"
 #include "mainwindow.h"
@@ -37,34 +38,10 @@ QTreeWidgetItem *newTreeItem(const QString &text)
 
 } // namespace
 
-Measurement_T *MainWindow::measurementAt(int archiveIndex, int measurementIndex)
-{
-    if (archiveIndex < 0 || archiveIndex >= archives.size())
-        return nullptr;
-    QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
-    if (measurementIndex < 0 || measurementIndex >= measurements.size())
-        return nullptr;
-    return &measurements[measurementIndex];
-}
-
-void MainWindow::setCurrentPosition(int archiveIndex, int measurementIndex)
-{
-    currentArchiveIndex = archiveIndex;
-    currentMeasurementIndex = measurementIndex;
-    relinkCurrentMeasurement();
-}
-
-// Lists may reallocate or detach when they change, so the pointer is taken
-// afresh from the position, never carried over.
-void MainWindow::relinkCurrentMeasurement()
-{
-    currentMeasurement = measurementAt(currentArchiveIndex, currentMeasurementIndex);
-}
-
 void MainWindow::fillTree()
 {
     ui->treeWidget->clear();
-    for (const Archive_T &archive : qAsConst(archives)) {
+    for (const Archive_T &archive : document->archives()) {
         QTreeWidgetItem *archiveItem = newTreeItem(archive.name);
         for (const Measurement_T &measurement : archive.measurements)
             archiveItem->addChild(newTreeItem(measurement.name));
@@ -113,7 +90,7 @@ bool MainWindow::treePosition(const QTreeWidgetItem *item, int *archiveIndex, in
         *archiveIndex = ui->treeWidget->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item));
         *measurementIndex = -1;
     }
-    return *archiveIndex >= 0 && *archiveIndex < archives.size();
+    return *archiveIndex >= 0 && *archiveIndex < document->archives().size();
 }
 
 // A measurement item makes its measurement current; an archive item leaves none.
@@ -123,7 +100,7 @@ void MainWindow::showTreeItem(QTreeWidgetItem *item)
     int measurementIndex = -1;
     if (!treePosition(item, &archiveIndex, &measurementIndex))
         return;
-    setCurrentPosition(archiveIndex, measurementIndex);
+    document->setCurrentPosition(archiveIndex, measurementIndex);
     refreshMeasurementView();
     refreshSettingsPanel();
 }
@@ -136,7 +113,7 @@ void MainWindow::on_treeWidget_currentItemChanged(QTreeWidgetItem *current, QTre
 void MainWindow::on_treeWidget_itemClicked(QTreeWidgetItem *item, int)
 {
     if (!item) {
-        setCurrentPosition(-1, -1);
+        document->setCurrentPosition(-1, -1);
         return;
     }
     showTreeItem(item);
@@ -253,11 +230,7 @@ void MainWindow::newArchive()
 
     Archive_T archive;
     archive.name = name;
-    archives.append(archive);
-    relinkCurrentMeasurement();
-    fillTree();
-    selectTreeItem(archives.size() - 1, -1);
-    markModified();
+    selectTreeItem(document->appendArchive(archive), -1);
 }
 
 // Into a selected archive goes a new measurement; with nothing selected a new
@@ -266,11 +239,7 @@ void MainWindow::insertEntry()
 {
     QTreeWidgetItem *item = ui->treeWidget->currentItem();
     if (!item) {
-        archives.append(Archive_T());
-        relinkCurrentMeasurement();
-        fillTree();
-        selectTreeItem(archives.size() - 1, -1);
-        markModified();
+        selectTreeItem(document->appendArchive(Archive_T()), -1);
         return;
     }
     int archiveIndex = -1;
@@ -278,13 +247,7 @@ void MainWindow::insertEntry()
     if (!treePosition(item, &archiveIndex, &measurementIndex) || measurementIndex >= 0)
         return;
 
-    QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
-    measurements.append(newLiveMeasurement());
-    const int newIndex = measurements.size() - 1;
-    relinkCurrentMeasurement();
-    fillTree();
-    selectTreeItem(archiveIndex, newIndex);
-    markModified();
+    selectTreeItem(archiveIndex, document->appendMeasurement(archiveIndex, document->newLiveMeasurement()));
 }
 
 // The question names what would go; the status line says what went.
@@ -294,8 +257,8 @@ void MainWindow::deleteEntry()
     int measurementIndex = -1;
     if (!treePosition(ui->treeWidget->currentItem(), &archiveIndex, &measurementIndex))
         return;
-    const Archive_T &archive = archives.at(archiveIndex);
-    const Measurement_T *measurement = measurementAt(archiveIndex, measurementIndex);
+    const Archive_T &archive = document->archives().at(archiveIndex);
+    const Measurement_T *measurement = document->measurementAt(archiveIndex, measurementIndex);
     if (measurementIndex >= 0 && !measurement)
         return;
     const QString question = measurement
@@ -308,20 +271,12 @@ void MainWindow::deleteEntry()
     if (answer != QMessageBox::Yes)
         return;
 
-    QString deleted;
-    if (measurementIndex < 0) {
-        deleted = tr("已删除档案“%1”").arg(archive.name);
-        archives.removeAt(archiveIndex);
-    } else {
-        deleted = tr("已删除测量“%1”").arg(measurement->name);
-        archives[archiveIndex].measurements.removeAt(measurementIndex);
-    }
-    setCurrentPosition(-1, -1);
-    fillTree();
+    const QString deleted = measurementIndex < 0 ? tr("已删除档案“%1”").arg(archive.name)
+                                                 : tr("已删除测量“%1”").arg(measurement->name);
+    document->removeEntry(archiveIndex, measurementIndex);
     // The views showed what is gone now.
     refreshMeasurementView();
     refreshSettingsPanel();
-    markModified();
     showStatusMessage(deleted);
 }
 
@@ -334,23 +289,10 @@ void MainWindow::moveEntryUp()
     if (!treePosition(ui->treeWidget->currentItem(), &archiveIndex, &measurementIndex))
         return;
 
-    bool moved = false;
-    if (measurementIndex >= 0) {
-        QList<Measurement_T> &measurements = archives[archiveIndex].measurements;
-        if (measurementIndex > 0 && measurementIndex < measurements.size()) {
-            measurements.swapItemsAt(measurementIndex, measurementIndex - 1);
-            moved = true;
-        }
-    } else if (archiveIndex > 0) {
-        archives.swapItemsAt(archiveIndex, archiveIndex - 1);
-        moved = true;
-    }
-    relinkCurrentMeasurement();
-    fillTree();
-    if (moved) {
+    if (document->moveEntryUp(archiveIndex, measurementIndex))
         selectTreeItem(archiveIndex, measurementIndex);
-        markModified();
-    }
+    else
+        fillTree();
 }
 
 void MainWindow::renameEntry()
@@ -367,21 +309,11 @@ void MainWindow::renameEntry()
     embedForm(&dialog, new FormRename(&name, &dialog));
     dialog.exec();
 
-    if (archiveIndex >= archives.size() || !acceptsName(name))
+    if (archiveIndex >= document->archives().size() || !acceptsName(name))
         return;
-    QString *stored = nullptr;
-    if (measurementIndex < 0)
-        stored = &archives[archiveIndex].name;
-    else if (Measurement_T *measurement = measurementAt(archiveIndex, measurementIndex))
-        stored = &measurement->name;
-    const bool renamed = stored && *stored != name;
-    if (stored)
-        *stored = name;
-    relinkCurrentMeasurement();
-    fillTree();
+    if (!document->renameEntry(archiveIndex, measurementIndex, name))
+        fillTree();
     selectTreeItem(archiveIndex, measurementIndex);
-    if (renamed)
-        markModified();
 }
 
 // A blank name would leave a blank row in the tree and an unnamed sheet in
@@ -398,33 +330,23 @@ bool MainWindow::acceptsName(const QString &name)
 // measurement; before any were read there is nothing to take.
 void MainWindow::synchroniseSettings()
 {
-    if (!currentMeasurement) {
+    if (!document->currentMeasurement()) {
         prompt().information(this, QString(), tr("请选择需要同步的list数据"));
         return;
     }
-    if (!deviceSettingsRead) {
+    if (!device->settingsRead()) {
         prompt().information(
             this, QString(), tr("还没有从设备读取设置，没有可同步的信息。请先连接设备并点击“读取设置”。"));
         return;
     }
-    copyInstrumentSettings(currentMeasurement);
-    markModified();
+    document->editMeasurement(document->currentArchiveIndex(), document->currentMeasurementIndex(),
+        ArchiveDocument::ChangeKind::Settings, [this](Measurement_T &measurement) {
+            copyInstrumentSettings(device->deviceSettings(), &measurement);
+        });
     // The unit shows in the labels and the charts' axes.
     refreshMeasurementView();
     refreshSettingsPanel();
-    prompt().information(this, tr("同步完成"), currentMeasurement->summaryText());
-}
-
-// The seven settings last read from the instrument.
-void MainWindow::copyInstrumentSettings(Measurement_T *measurement) const
-{
-    measurement->upperLimit = deviceSettings.upperLimit;
-    measurement->lowerLimit = deviceSettings.lowerLimit;
-    measurement->impactDevice = deviceSettings.impactDevice;
-    measurement->scaleKind = deviceSettings.scaleKind;
-    measurement->material = deviceSettings.material;
-    measurement->unit = deviceSettings.unit;
-    measurement->impactDirection = deviceSettings.impactDirection;
+    prompt().information(this, tr("同步完成"), document->currentMeasurement()->summaryText());
 }
 
 void MainWindow::showProperties(QTreeWidgetItem *item)
@@ -433,19 +355,20 @@ void MainWindow::showProperties(QTreeWidgetItem *item)
     int measurementIndex = -1;
     if (!treePosition(item, &archiveIndex, &measurementIndex))
         return;
-    setCurrentPosition(archiveIndex, measurementIndex);
+    document->setCurrentPosition(archiveIndex, measurementIndex);
+    const Measurement_T *current = document->currentMeasurement();
     const QString summary
-        = currentMeasurement ? currentMeasurement->summaryText() : archives[archiveIndex].summaryText();
+        = current ? current->summaryText() : document->archives().at(archiveIndex).summaryText();
     prompt().information(this, QStringLiteral("info"), summary);
 }
 
 void MainWindow::exportPdfOfCurrent()
 {
-    if (!currentMeasurement) {
+    if (!document->currentMeasurement()) {
         prompt().information(this, QString(), tr("请选择需要导出的list数据"));
         return;
     }
-    exportPdf(Measurement_T(*currentMeasurement));
+    exportPdf(Measurement_T(*document->currentMeasurement()));
 }
 
 // A picture read from the instrument goes to the measurement of the selected
@@ -453,6 +376,8 @@ void MainWindow::exportPdfOfCurrent()
 // picture that does not decode leaves the measurement's own as it was.
 void MainWindow::synchronisePictures()
 {
+    const QList<QByteArray> &pictureBuffer = device->pictures();
+    const QList<int> &pictureNumbers = device->pictureNumbers();
     if (pictureBuffer.isEmpty()) {
         prompt().information(this, QString(), tr("缓冲区没有数据，请先从设备上读取。"));
         return;
@@ -471,9 +396,10 @@ void MainWindow::synchronisePictures()
     int unreadable = 0;
     if (archiveSelected) {
         const int count = qMin(pictureBuffer.size(), pictureNumbers.size());
-        for (Measurement_T &measurement : archives[archiveIndex].measurements) {
+        const int measurements = document->archives().at(archiveIndex).measurements.size();
+        for (int m = 0; m < measurements; ++m) {
             for (int i = 0; i < count; ++i) {
-                if (QString::number(pictureNumbers[i]) != measurement.name)
+                if (QString::number(pictureNumbers[i]) != document->measurementAt(archiveIndex, m)->name)
                     continue;
                 QBuffer bytes;
                 bytes.setData(pictureBuffer.at(i));
@@ -483,17 +409,17 @@ void MainWindow::synchronisePictures()
                     ++unreadable;
                     continue;
                 }
-                measurement.picture = QPixmap::fromImage(picture.image);
+                document->editMeasurement(archiveIndex, m, ArchiveDocument::ChangeKind::Picture,
+                    [&picture](Measurement_T &measurement) {
+                        measurement.picture = QPixmap::fromImage(picture.image);
+                    });
                 ++synchronised;
             }
         }
     }
-    relinkCurrentMeasurement();
     fillTree();
     if (archiveSelected)
         selectTreeItem(archiveIndex, -1);
-    if (synchronised > 0)
-        markModified();
     prompt().information(this, QString(), pictureSyncReport(archiveSelected, synchronised, unreadable));
 }
 
@@ -511,10 +437,4 @@ QString MainWindow::pictureSyncReport(bool archiveSelected, int synchronised, in
     else if (synchronised == 0 && unreadable == 0)
         lines << tr("所选档案中没有以图片编号命名的测量。");
     return lines.join(QLatin1Char('\n'));
-}
-
-void MainWindow::setPictureBuffer(const QList<QByteArray> &pictures, const QList<int> &numbers)
-{
-    pictureBuffer = pictures;
-    pictureNumbers = numbers;
 }

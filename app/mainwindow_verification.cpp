@@ -1,5 +1,6 @@
 // The verification of the instrument on a reference block: the window and the live readings
 // it takes while it runs.
+#include "devicecontroller.h"
 #include "mainwindow.h"
 #include "portidentity.h"
 #include "referenceblock.h"
@@ -21,9 +22,9 @@ VerificationContext MainWindow::verificationContext()
     context.dataDir = appSettings.dataDir;
     context.operatorName = appSettings.tester;
     context.instrumentSettings = [this]() -> std::optional<Measurement_T> {
-        if (!deviceSettingsRead || !serial->isOpen())
+        if (!device->settingsRead() || !device->isConnected())
             return std::nullopt;
-        return deviceSettings;
+        return device->deviceSettings();
     };
     context.instrumentIdentity = [this] {
         return portIdentity(QString::fromStdString(serial::devicePath(serial->lastPortName().toStdString())));
@@ -41,7 +42,7 @@ void MainWindow::openVerificationWindow()
         verificationWindow->setContext(verificationContext());
     }
     QList<QPair<QString, Measurement_T>> measurements;
-    for (const Archive_T &archive : qAsConst(archives)) {
+    for (const Archive_T &archive : document->archives()) {
         for (const Measurement_T &measurement : archive.measurements)
             measurements.append({ archive.name + QStringLiteral(" / ") + measurement.name, measurement });
     }

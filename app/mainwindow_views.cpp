@@ -3,6 +3,7 @@
 // hands them the current measurement on every call.
 #include "charts.h"
 #include "datatable.h"
+#include "devicecontroller.h"
 #include "mainwindow.h"
 #include "picturepanel.h"
 #include "settingspanel.h"
@@ -13,7 +14,7 @@
 
 void MainWindow::refreshMeasurementView()
 {
-    picturePanel->refreshMeasurementView(currentMeasurement);
+    picturePanel->refreshMeasurementView(document->displayedMeasurement());
 }
 
 // The refresh's chart step; it runs only while a measurement is current, so
@@ -44,8 +45,8 @@ void MainWindow::selectView(int view)
         return;
     buttons[view]->setChecked(true);
     ui->tabWidget_data->setCurrentIndex(view);
-    if (hiddenChartsBehind && currentMeasurement && view > 0) {
-        drawCharts(*currentMeasurement);
+    if (hiddenChartsBehind && document->currentMeasurement() && view > 0) {
+        drawCharts(*document->currentMeasurement());
         hiddenChartsBehind = false;
     }
 }
@@ -57,26 +58,26 @@ void MainWindow::on_pushButton_data_clicked()
 
 void MainWindow::on_pushButton_histogram_clicked()
 {
-    if (currentMeasurement)
-        drawHistogram(*currentMeasurement, chartViews.histogramView, false);
+    if (const Measurement_T *current = document->currentMeasurement())
+        drawHistogram(*current, chartViews.histogramView, false);
     selectView(1);
 }
 
 void MainWindow::on_pushButton_linechart_clicked()
 {
-    if (currentMeasurement)
-        drawLineChart(*currentMeasurement, chartViews.lineChartView, false);
+    if (const Measurement_T *current = document->currentMeasurement())
+        drawLineChart(*current, chartViews.lineChartView, false);
     selectView(2);
 }
 
 void MainWindow::on_tableWidget_cellClicked(int row, int)
 {
-    dataTable->showReading(currentMeasurement, row);
+    dataTable->showReading(document->currentMeasurement(), row);
 }
 
 void MainWindow::on_tableWidget_currentCellChanged(int currentRow, int, int, int)
 {
-    dataTable->showReading(currentMeasurement, currentRow);
+    dataTable->showReading(document->currentMeasurement(), currentRow);
 }
 
 void MainWindow::on_tableWidget_customContextMenuRequested(const QPoint &pos)
@@ -86,7 +87,7 @@ void MainWindow::on_tableWidget_customContextMenuRequested(const QPoint &pos)
 
 void MainWindow::handleTableMenu(int index)
 {
-    dataTable->handleTableMenu(currentMeasurement, index);
+    dataTable->handleTableMenu(document, index);
 }
 
 void MainWindow::handleSettingsMenu(int menu, int entry)
@@ -106,19 +107,17 @@ void MainWindow::on_SpinBox_Low_valueChanged(double value)
 
 void MainWindow::on_pushButton_import_pic_clicked()
 {
-    if (picturePanel->importPicture(currentMeasurement))
-        markModified();
+    picturePanel->importPicture(document);
 }
 
 void MainWindow::on_pushButton_del_pic_clicked()
 {
-    if (picturePanel->deletePicture(currentMeasurement))
-        markModified();
+    picturePanel->deletePicture(document);
 }
 
 void MainWindow::on_listWidget_itemClicked(QListWidgetItem *item)
 {
-    picturePanel->showInstrumentPicture(item, pictureBuffer, pictureNumbers);
+    picturePanel->showInstrumentPicture(item, device->pictures(), device->pictureNumbers());
 }
 
 void MainWindow::on_label_screen_print_customContextMenuRequested(const QPoint &pos)
@@ -128,11 +127,12 @@ void MainWindow::on_label_screen_print_customContextMenuRequested(const QPoint &
 
 void MainWindow::on_label_8_customContextMenuRequested(const QPoint &pos)
 {
+    const Measurement_T *current = document->currentMeasurement();
     picturePanel->showMeasurementPictureMenu(
-        ui->label_8->mapToGlobal(pos), currentMeasurement && !currentMeasurement->picture.isNull());
+        ui->label_8->mapToGlobal(pos), current && !current->picture.isNull());
 }
 
 void MainWindow::handlePictureMunuRightClicked(int code)
 {
-    picturePanel->handlePictureMunuRightClicked(code, currentMeasurement, appSettings.dataDir);
+    picturePanel->handlePictureMunuRightClicked(code, document->currentMeasurement(), appSettings.dataDir);
 }

@@ -1,5 +1,6 @@
 #include "picturepanel.h"
 
+#include "archivedocument.h"
 #include "atomicfile.h"
 #include "codetables.h"
 #include "datatable.h"
@@ -118,8 +119,17 @@ QString PicturePanel::blankHint() const
     return " " + QString(hintText.count('\n'), '\n') + " ";
 }
 
-bool PicturePanel::importPicture(Measurement_T *measurement)
+// The picture reaches the measurement as a change of the document.
+static void setCurrentPicture(ArchiveDocument *document, const QPixmap &picture)
 {
+    document->editMeasurement(document->currentArchiveIndex(), document->currentMeasurementIndex(),
+        ArchiveDocument::ChangeKind::Picture,
+        [&picture](Measurement_T &measurement) { measurement.picture = picture; });
+}
+
+bool PicturePanel::importPicture(ArchiveDocument *document)
+{
+    Measurement_T *measurement = document->displayedMeasurement();
     if (!measurement)
         return false;
     const QString path = prompt().getOpenFileName(dialogParent, tr("打开图像文件."),
@@ -133,8 +143,8 @@ bool PicturePanel::importPicture(Measurement_T *measurement)
     const bool changed
         = imported.outcome == ImportedPicture::Loaded || imported.outcome == ImportedPicture::ScaledDown;
     if (changed)
-        measurement->picture = QPixmap::fromImage(imported.image);
-    refreshMeasurementView(measurement);
+        setCurrentPicture(document, QPixmap::fromImage(imported.image));
+    refreshMeasurementView(document->displayedMeasurement());
     tellImportOutcome(path, imported);
     return changed;
 }
@@ -170,19 +180,20 @@ void PicturePanel::tellImportOutcome(const QString &path, const ImportedPicture 
     prompt().information(dialogParent, QString(), text);
 }
 
-bool PicturePanel::deletePicture(Measurement_T *measurement)
+bool PicturePanel::deletePicture(ArchiveDocument *document)
 {
+    const Measurement_T *measurement = document->currentMeasurement();
     bool deleted = false;
     if (measurement && !measurement->picture.isNull()) {
         const QMessageBox::StandardButton answer = prompt().question(dialogParent, tr("数据删除提示"),
             tr("要删除测量“%1”的图片吗？删除后无法恢复。").arg(measurement->name),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes) {
-            measurement->picture = QPixmap();
+            setCurrentPicture(document, QPixmap());
             deleted = true;
         }
     }
-    refreshMeasurementView(measurement);
+    refreshMeasurementView(document->displayedMeasurement());
     return deleted;
 }
 

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 
+class ArchiveDocument;
 class DataTable;
 struct ImportedPicture;
 class QLabel;
@@ -54,14 +55,14 @@ public:
     // readings): the table adds their rows instead of refilling.
     void refreshAfterNewReadings(Measurement_T *measurement);
 
-    // "导入图片": asks for an image file and attaches it, scaled down when it
-    // is larger than a measurement's picture may be; a file that does not
-    // give a picture keeps the one there and says why. Then refreshes.
-    // True when the measurement's picture changed.
-    bool importPicture(Measurement_T *measurement);
-    // "删除": drops the measurement's picture once the user agrees; then
-    // refreshes. True when the picture was deleted.
-    bool deletePicture(Measurement_T *measurement);
+    // "导入图片": asks for an image file and attaches it to the document's
+    // current measurement, scaled down when it is larger than a measurement's
+    // picture may be; a file that does not give a picture keeps the one there
+    // and says why. Then refreshes. True when the measurement's picture changed.
+    bool importPicture(ArchiveDocument *document);
+    // "删除": drops the current measurement's picture once the user agrees;
+    // then refreshes. True when the picture was deleted.
+    bool deletePicture(ArchiveDocument *document);
 
     // A click on an instrument picture number: shows the first picture with
     // that number from the download buffer (parallel lists, same order).

@@ -27,7 +27,7 @@ class RecoveryWriter;
 // takes a snapshot of the archives, also while a dialog is open (its event
 // loop runs the timer): the snapshot must then leave every archive and
 // measurement the window holds where it is, since the code that opened the
-// dialog may hold a pointer into them (see MainWindow::recoverySnapshot()).
+// dialog may hold a pointer into them (see ArchiveDocument::recoverySnapshot()).
 class RecoveryFile : public QObject
 {
     Q_OBJECT

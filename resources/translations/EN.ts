@@ -256,6 +256,29 @@
     </message>
 </context>
 <context>
+    <name>DeviceController</name>
+    <message>
+        <source>仪器已断开连接</source>
+        <translation>The instrument was disconnected</translation>
+    </message>
+    <message>
+        <source>已自动连接仪器（%1）</source>
+        <translation>Instrument connected automatically (%1)</translation>
+    </message>
+    <message>
+        <source>正在写入设置...</source>
+        <translation>Writing the settings...</translation>
+    </message>
+    <message>
+        <source>设置已写入仪器</source>
+        <translation>Settings written to the instrument</translation>
+    </message>
+    <message>
+        <source>编号 </source>
+        <translation>No. </translation>
+    </message>
+</context>
+<context>
     <name>DeviceFeedback</name>
     <message>
         <source>仪器发送的屏幕图片尺寸过大，已拒绝</source>
@@ -692,10 +715,6 @@
         <translation>Uploaded from device </translation>
     </message>
     <message>
-        <source>编号 </source>
-        <translation>No. </translation>
-    </message>
-    <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>Cannot create the file. Please check the write permission or run the program with administrator rights.</translation>
     </message>
@@ -870,14 +889,6 @@
         <translation>Open its folder</translation>
     </message>
     <message>
-        <source>设置已写入仪器</source>
-        <translation>Settings written to the instrument</translation>
-    </message>
-    <message>
-        <source>仪器已断开连接</source>
-        <translation>The instrument was disconnected</translation>
-    </message>
-    <message>
         <source>设备上没有图片！</source>
         <translation>There are no pictures on the device!</translation>
     </message>
@@ -890,20 +901,12 @@
         <translation>Read the instrument&apos;s settings or choose hardness or strength before writing to the instrument.</translation>
     </message>
     <message>
-        <source>正在写入设置...</source>
-        <translation>Writing the settings...</translation>
-    </message>
-    <message>
         <source>正在从仪器读取数据，现在升级固件会中断读取。是否继续？</source>
         <translation>Data is being read from the instrument; a firmware upgrade now interrupts it. Continue?</translation>
     </message>
     <message>
         <source>找不到数据文件 %1</source>
         <translation>Data file not found: %1</translation>
-    </message>
-    <message>
-        <source>已自动连接仪器（%1）</source>
-        <translation>Instrument connected automatically (%1)</translation>
     </message>
     <message>
         <source>已自动连接仪器（%1），已读取仪器设置</source>

@@ -255,6 +255,29 @@
     </message>
 </context>
 <context>
+    <name>DeviceController</name>
+    <message>
+        <source>仪器已断开连接</source>
+        <translation>仪器已断开连接</translation>
+    </message>
+    <message>
+        <source>已自动连接仪器（%1）</source>
+        <translation>已自动连接仪器（%1）</translation>
+    </message>
+    <message>
+        <source>正在写入设置...</source>
+        <translation>正在写入设置...</translation>
+    </message>
+    <message>
+        <source>设置已写入仪器</source>
+        <translation>设置已写入仪器</translation>
+    </message>
+    <message>
+        <source>编号 </source>
+        <translation>编号 </translation>
+    </message>
+</context>
+<context>
     <name>DeviceFeedback</name>
     <message>
         <source>读取到的记录保存在档案“%1”中。</source>
@@ -691,10 +714,6 @@
         <translation>从设备上传</translation>
     </message>
     <message>
-        <source>编号 </source>
-        <translation>编号 </translation>
-    </message>
-    <message>
         <source>无法创建文件，请使用管理员权限运行程序。</source>
         <translation>无法创建文件，请使用管理员权限运行程序。</translation>
     </message>
@@ -873,14 +892,6 @@
         <translation>打开所在文件夹</translation>
     </message>
     <message>
-        <source>设置已写入仪器</source>
-        <translation>设置已写入仪器</translation>
-    </message>
-    <message>
-        <source>仪器已断开连接</source>
-        <translation>仪器已断开连接</translation>
-    </message>
-    <message>
         <source>设备上没有图片！</source>
         <translation>设备上没有图片！</translation>
     </message>
@@ -893,20 +904,12 @@
         <translation>请先读取仪器设置或选择硬度/强度，再写入设备。</translation>
     </message>
     <message>
-        <source>正在写入设置...</source>
-        <translation>正在写入设置...</translation>
-    </message>
-    <message>
         <source>正在从仪器读取数据，现在升级固件会中断读取。是否继续？</source>
         <translation>正在从仪器读取数据，现在升级固件会中断读取。是否继续？</translation>
     </message>
     <message>
         <source>找不到数据文件 %1</source>
         <translation>找不到数据文件 %1</translation>
-    </message>
-    <message>
-        <source>已自动连接仪器（%1）</source>
-        <translation>已自动连接仪器（%1）</translation>
     </message>
     <message>
         <source>已自动连接仪器（%1），已读取仪器设置</source>

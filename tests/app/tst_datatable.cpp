@@ -1,5 +1,6 @@
 // The readings table: rows and cells, the clicked-reading labels, the
 // statistics buttons and the table menu's copy, delete and mark actions.
+#include "archivedocument.h"
 #include "datatable.h"
 #include "measurement.h"
 #include "navbutton.h"
@@ -84,6 +85,18 @@ struct TableFixture
         table->verticalHeader()->setFont(small);
         dataTable = std::make_unique<DataTable>(table, DataTable::StatisticsButtons { max, min, avg, dev },
             DataTable::ReadingLabels { value, unit, position });
+    }
+
+    // The measurement as the window holds it, current in a document; what the
+    // menu action did to it is read back from there.
+    ArchiveDocument document;
+    void menu(Measurement_T &m, int action)
+    {
+        Archive_T archive;
+        archive.measurements = { m };
+        document.open({ archive }, QString());
+        dataTable->handleTableMenu(&document, action);
+        m = *document.currentMeasurement();
     }
 
     void select(int top, int bottom)
@@ -207,7 +220,7 @@ void TestDataTable::timeTexts()
     f.dataTable->fillTable(&m);
     QTEST(f.cell(0, 1), "text");
     f.select(0, 0);
-    f.dataTable->handleTableMenu(&m, DataTable::CopyRows);
+    f.menu(m, DataTable::CopyRows);
     QCOMPARE(QGuiApplication::clipboard()->text().section('\t', 1, 1), f.cell(0, 1));
 }
 
@@ -399,7 +412,7 @@ void TestDataTable::copyPutsSelectedReadingsOnClipboard()
     m.readings[3].unit = 7;
     f.dataTable->fillTable(&m);
     f.select(2, 10); // two readings and empty rows
-    f.dataTable->handleTableMenu(&m, DataTable::CopyRows);
+    f.menu(m, DataTable::CopyRows);
     QCOMPARE(QGuiApplication::clipboard()->text(),
         QString("3\t2024-03-05 14:07:11\t103HL\n"
                 "4\t2024-03-05 14:07:12\t104σb\n"));
@@ -413,7 +426,7 @@ void TestDataTable::copyTakesRangesInSelectionOrder()
     f.dataTable->fillTable(&m);
     f.select(5, 6);
     f.select(0, 1);
-    f.dataTable->handleTableMenu(&m, DataTable::CopyRows);
+    f.menu(m, DataTable::CopyRows);
     QCOMPARE(QGuiApplication::clipboard()->text(),
         QString("6\t2024-03-05 14:07:14\t106HL\n"
                 "7\t2024-03-05 14:07:15\t107HL\n"
@@ -432,7 +445,7 @@ void TestDataTable::copyOfNonNumericReadingIsItsText()
     QCOMPARE(f.cell(0, 2), QString("E-1"));
     QCOMPARE(f.cell(1, 2), QString("---"));
     f.select(0, 1);
-    f.dataTable->handleTableMenu(&m, DataTable::CopyRows);
+    f.menu(m, DataTable::CopyRows);
     QCOMPARE(QGuiApplication::clipboard()->text(),
         QString("1\t2024-03-05 14:07:09\tE-1\n"
                 "2\t2024-03-05 14:07:09\t---\n"));
@@ -471,7 +484,7 @@ void TestDataTable::deleteSelection()
         f.select(range.first, range.second);
     QSignalSpy removed(f.dataTable.get(), &DataTable::readingsRemoved);
 
-    f.dataTable->handleTableMenu(&m, DataTable::DeleteRows);
+    f.menu(m, DataTable::DeleteRows);
     QCOMPARE(values(m), left);
     const bool anyDeleted = left.size() < 10;
     QCOMPARE(removed.size(), anyDeleted ? 1 : 0);
@@ -496,7 +509,7 @@ void TestDataTable::marking()
     f.dataTable->fillTable(&m);
     f.select(1, 2);
     f.select(4, 30);
-    f.dataTable->handleTableMenu(&m, DataTable::MarkRows);
+    f.menu(m, DataTable::MarkRows);
     QList<bool> marks;
     for (const MeasureData_T &r : m.readings)
         marks.append(r.marked);
@@ -504,7 +517,7 @@ void TestDataTable::marking()
     QCOMPARE(f.table->item(4, 2)->foreground().color(), QColor(Qt::blue));
 
     f.select(2, 4);
-    f.dataTable->handleTableMenu(&m, DataTable::UnmarkRows);
+    f.menu(m, DataTable::UnmarkRows);
     marks.clear();
     for (const MeasureData_T &r : m.readings)
         marks.append(r.marked);
@@ -512,7 +525,7 @@ void TestDataTable::marking()
     QCOMPARE(f.table->item(1, 0)->foreground().color(), QColor(Qt::blue));
     QVERIFY(f.table->item(4, 0)->foreground().color() != QColor(Qt::blue));
 
-    f.dataTable->handleTableMenu(&m, DataTable::UnmarkAll);
+    f.menu(m, DataTable::UnmarkAll);
     for (const MeasureData_T &r : m.readings)
         QVERIFY(!r.marked);
     QVERIFY(f.table->item(5, 0)->foreground().color() != QColor(Qt::blue));
@@ -541,7 +554,7 @@ void TestDataTable::deletesAskFirst()
     f.dataTable->fillTable(&m);
     f.select(0, 2);
     QSignalSpy removed(f.dataTable.get(), &DataTable::readingsRemoved);
-    f.dataTable->handleTableMenu(&m, action);
+    f.menu(m, action);
     QCOMPARE(values(m), (QList<float> { 101, 102, 103, 104 }));
     QCOMPARE(removed.size(), 0);
     QCOMPARE(prompt.shown.size(), 1);
@@ -549,7 +562,7 @@ void TestDataTable::deletesAskFirst()
 
     // Nothing marked: "delete marked" has nothing to ask about.
     m.readings[1].marked = false;
-    f.dataTable->handleTableMenu(&m, DataTable::DeleteMarked);
+    f.menu(m, DataTable::DeleteMarked);
     QCOMPARE(prompt.shown.size(), 1);
 }
 
@@ -564,7 +577,7 @@ void TestDataTable::deleteMarkedKeepsOrderOfOthers()
     m.readings[5].marked = true;
     f.dataTable->fillTable(&m);
     QSignalSpy removed(f.dataTable.get(), &DataTable::readingsRemoved);
-    f.dataTable->handleTableMenu(&m, DataTable::DeleteMarked);
+    f.menu(m, DataTable::DeleteMarked);
     QCOMPARE(values(m), (QList<float> { 102, 103, 105 }));
     QCOMPARE(f.table->rowCount(), 67);
     QCOMPARE(f.cell(2, 2), QString("105HL"));
@@ -579,14 +592,15 @@ void TestDataTable::withoutMeasurementMenuDoesNothing()
     f.dataTable->fillTable(&m);
     f.select(0, 2);
     QSignalSpy removed(f.dataTable.get(), &DataTable::readingsRemoved);
+    ArchiveDocument nothingCurrent;
     for (int index = 0; index < 8; ++index)
-        f.dataTable->handleTableMenu(nullptr, index);
+        f.dataTable->handleTableMenu(&nothingCurrent, index);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
     QCOMPARE(removed.size(), 0);
     QCOMPARE(f.cell(0, 0), QString("1"));
     // The disabled candidates and unknown indices do nothing either.
     for (int index : { 2, 3, 8, -1 })
-        f.dataTable->handleTableMenu(&m, index);
+        f.menu(m, index);
     QCOMPARE(m.readings.size(), 3);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
 }

@@ -1,6 +1,7 @@
 // The picture panel and the measurement view refresh: placeholder and
 // measurement pictures, the summary labels, import and delete, the
 // instrument picture list, and copying and saving from the two picture menus.
+#include "archivedocument.h"
 #include "scriptedprompt.h"
 #include "datatable.h"
 #include "measurement.h"
@@ -78,6 +79,21 @@ struct PanelFixture
         panel = std::make_unique<PicturePanel>(
             PicturePanel::Widgets { picture, hint, average, unit, count, list, screen }, dataTable.get(),
             &window);
+    }
+
+    // The measurement as the window holds it, current in a document; what the
+    // panel did to it is read back from there.
+    ArchiveDocument document;
+    bool importInto(Measurement_T &m) { return runOn(m, &PicturePanel::importPicture); }
+    bool deleteFrom(Measurement_T &m) { return runOn(m, &PicturePanel::deletePicture); }
+    bool runOn(Measurement_T &m, bool (PicturePanel::*action)(ArchiveDocument *))
+    {
+        Archive_T archive;
+        archive.measurements = { m };
+        document.open({ archive }, QString());
+        const bool changed = (panel.get()->*action)(&document);
+        m = *document.currentMeasurement();
+        return changed;
     }
 
     void addInstrumentItems(const QStringList &texts)
@@ -267,7 +283,7 @@ void TestPicturePanel::importPicture()
     QVERIFY(filled(30, 20, Qt::green).save(path));
     prompt.paths.enqueue(path);
     Measurement_T m;
-    f.panel->importPicture(&m);
+    f.importInto(m);
 
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::OpenFile);
@@ -311,7 +327,7 @@ void TestPicturePanel::failedImportKeepsPicture()
     prompt.paths.enqueue(path);
     Measurement_T m;
     m.picture = QPixmap::fromImage(filled(10, 10, Qt::red));
-    QVERIFY(!f.panel->importPicture(&m));
+    QVERIFY(!f.importInto(m));
     QCOMPARE(m.picture.size(), QSize(10, 10));
     QCOMPARE(QColor(m.picture.toImage().pixel(5, 5)), QColor(Qt::red));
     QCOMPARE(prompt.shown.size(), 2);
@@ -333,7 +349,7 @@ void TestPicturePanel::importScalesDownLargePicture()
     }
     prompt.paths.enqueue(path);
     Measurement_T m;
-    QVERIFY(f.panel->importPicture(&m));
+    QVERIFY(f.importInto(m));
     const QSize kept = m.picture.size();
     QVERIFY2(qint64(kept.width()) * kept.height() * 4 <= qint64(64) << 20,
         qPrintable(QString::number(kept.width())));
@@ -352,7 +368,7 @@ void TestPicturePanel::importCancelledStillRefreshes()
     Measurement_T m;
     m.picture = QPixmap::fromImage(filled(10, 10, Qt::red));
     m.readings = { reading(400) };
-    f.panel->importPicture(&m);
+    f.importInto(m);
     QCOMPARE(m.picture.size(), QSize(10, 10));
     QCOMPARE(f.count->text(), QString("-/1"));
 }
@@ -361,8 +377,9 @@ void TestPicturePanel::withoutMeasurementImportAndDeleteChangeNothing()
 {
     PanelFixture f;
     ScriptedPrompt prompt;
-    f.panel->importPicture(nullptr);
-    f.panel->deletePicture(nullptr);
+    ArchiveDocument nothingCurrent;
+    f.panel->importPicture(&nothingCurrent);
+    f.panel->deletePicture(&nothingCurrent);
     QVERIFY(prompt.shown.isEmpty());
     QCOMPARE(f.hint->text(), kHint);
     QCOMPARE(f.picture->pixmap(Qt::ReturnByValue).size(), QImage(kResource).size());
@@ -387,7 +404,7 @@ void TestPicturePanel::deletePictureAsksFirst()
     Measurement_T m;
     m.picture = QPixmap::fromImage(filled(10, 10, Qt::red));
     f.panel->refreshMeasurementView(&m);
-    QCOMPARE(f.panel->deletePicture(&m), deleted);
+    QCOMPARE(f.deleteFrom(m), deleted);
     QCOMPARE(m.picture.isNull(), deleted);
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown.at(0).kind, ScriptedPrompt::Question);
@@ -399,7 +416,7 @@ void TestPicturePanel::deletePictureAsksFirst()
 
     // No picture: nothing to ask about.
     Measurement_T withoutPicture;
-    QVERIFY(!f.panel->deletePicture(&withoutPicture));
+    QVERIFY(!f.deleteFrom(withoutPicture));
     QCOMPARE(prompt.shown.size(), 1);
 }
 
