@@ -1,6 +1,6 @@
 // Live readings at 1,000 a second for 60 s (or the seconds given as the first
 // argument; a second argument 1 or 2 shows the bar or the line chart instead
-// of the table meanwhile) into the main window, the way the link hands them over: bursts of
+// of the table meanwhile; a third is another rate a second) into the main window, the way the link hands them over: bursts of
 // whatever readings are due, each through MainWindow::handleUpdateLiveData.
 // The window's own measurement for live readings is selected, so it takes them
 // all; the view refresh runs as it does for the user. Measured:
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int readingsPerSecond = 1000;
 constexpr double answerTargetMs = 100;
 constexpr double bytesPerReadingTarget = 1024;
 constexpr qint64 quietGrowthTargetKiB = 1024;
@@ -93,6 +92,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
     const int page = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
+    const int readingsPerSecond = argc > 3 ? QByteArray(argv[3]).toInt() : 1000;
     QTemporaryDir work;
     QDir::setCurrent(work.path());
     AppSettings settings = mainWindowDefaults(work.path(), QLocale::c());
