@@ -25,6 +25,7 @@ class NoticeQueue;
 class PicturePanel;
 class QCloseEvent;
 class RecoveryFile;
+class RefreshPacer;
 class QLabel;
 class QListWidgetItem;
 class QMenu;
@@ -32,7 +33,6 @@ class QScrollArea;
 class QTreeWidgetItem;
 class SerialHandle;
 class SettingsPanel;
-class QTimer;
 struct DeviceSettings_T;
 struct TransferOutcome_T;
 class UI_Config;
@@ -224,7 +224,7 @@ private:
     TransferWording transferWording() const;
     void setDeviceCommandsEnabled(bool enabled);
     void showDeviceStatus(const QString &text);
-    // Live readings redraw the views at most once per screen frame.
+    // Live readings redraw the views a few times a second, not once per reading.
     void scheduleMeasurementRefresh();
     void refreshAfterLiveReadings();
 
@@ -305,7 +305,7 @@ private:
     QMenu *readDataMenu = nullptr;
     QMenu *readPictureMenu = nullptr;
     NoticeQueue *deviceNotices = nullptr;
-    QTimer *liveRefreshTimer = nullptr;
+    RefreshPacer *liveRefresh = nullptr;
     // A live refresh redraws only the chart on screen; the other is drawn
     // again when it is shown (selectView).
     bool refreshingLive = false;

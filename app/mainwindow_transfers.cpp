@@ -1,37 +1,36 @@
 // How transfers from the instrument end, as the user sees them: the status line, one message
 // box at a time (never opened while received bytes are handled), the read buttons while a
-// transfer runs, the downloaded archive selected; and live readings redrawn once per frame.
+// transfer runs, the downloaded archive selected; and live readings redrawn a few times a second.
 #include "devicecontroller.h"
 #include "devicefeedback.h"
 #include "mainwindow.h"
 #include "noticequeue.h"
 #include "picturepanel.h"
 #include "prompt.h"
+#include "refreshpacer.h"
 #include "serialhandle.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSignalBlocker>
-#include <QTimer>
 
 namespace {
 
-// Live readings redraw the views at most this often (one screen frame at 60 Hz), and never
-// more often than the last redraw took, so a flood leaves the window time to answer.
-constexpr int kScreenFrameMs = 16;
+// A flood of live readings redraws the views at most about five times a second: a chart of
+// thousands of readings takes tens of milliseconds to draw and as long again to paint, and
+// the window must answer a click within a tenth of a second meanwhile.
+constexpr int kLiveRefreshGapMs = 200;
 
 } // namespace
 
 void MainWindow::connectTransferFeedback()
 {
     deviceNotices = new NoticeQueue(this);
-    liveRefreshTimer = new QTimer(this);
-    liveRefreshTimer->setSingleShot(true);
-    connect(liveRefreshTimer, &QTimer::timeout, this, &MainWindow::refreshAfterLiveReadings);
+    liveRefresh = new RefreshPacer(kLiveRefreshGapMs, this);
+    connect(liveRefresh, &RefreshPacer::due, this, &MainWindow::refreshAfterLiveReadings);
 
     connect(serial, &SerialHandle::transferStarted, this, &MainWindow::handleTransferStarted);
     connect(serial, &SerialHandle::transferFinished, this, &MainWindow::handleTransferFinished);
@@ -44,18 +43,14 @@ void MainWindow::connectTransferFeedback()
 
 void MainWindow::scheduleMeasurementRefresh()
 {
-    if (!liveRefreshTimer->isActive())
-        liveRefreshTimer->start(qMax(kScreenFrameMs, liveRefreshTimer->interval()));
+    liveRefresh->request();
 }
 
 void MainWindow::refreshAfterLiveReadings()
 {
-    QElapsedTimer took;
-    took.start();
     refreshingLive = true;
     picturePanel->refreshAfterNewReadings(document->displayedMeasurement());
     refreshingLive = false;
-    liveRefreshTimer->setInterval(int(qMin<qint64>(took.elapsed(), 1000)));
 }
 
 // At the end of the user's download its archive is selected, and the settings

@@ -79,26 +79,50 @@ void applyReportFont(QChart *chart)
 // to the width of its bar ("10" at 36 points turns into "..."). An axis of
 // reading numbers under the bars numbers every bar or every 2nd, 5th, 10th …
 // like the line chart; a bar of a group spans the numbers of its readings.
-void placeBars(QChart *chart, QAbstractBarSeries *series, int bars, int perSlot, int readings)
+// The axes are named, so that a redrawing of the same kind finds them again.
+const QString kBarPositions = QStringLiteral("bar positions");
+const QString kValues = QStringLiteral("values");
+const QString kReadingNumbers = QStringLiteral("reading numbers");
+
+QValueAxis *namedAxis(QChart *chart, const QString &name)
 {
-    auto *positions = new QValueAxis();
-    positions->setRange(-0.5, qMax(bars, 1) - 0.5);
+    for (QAbstractAxis *axis : chart->axes()) {
+        if (axis->objectName() == name)
+            return qobject_cast<QValueAxis *>(axis);
+    }
+    return nullptr;
+}
+
+QValueAxis *addNamedAxis(QChart *chart, const QString &name, Qt::Alignment alignment)
+{
+    auto *axis = new QValueAxis();
+    axis->setObjectName(name);
+    chart->addAxis(axis, alignment);
+    return axis;
+}
+
+void addBarAxes(QChart *chart, QAbstractBarSeries *series, int bars)
+{
+    QValueAxis *positions = addNamedAxis(chart, kBarPositions, Qt::AlignBottom);
     positions->setVisible(false);
     positions->setGridLineVisible(false);
-    chart->addAxis(positions, Qt::AlignBottom);
     series->attachAxis(positions);
-    auto *values = new QValueAxis();
-    chart->addAxis(values, Qt::AlignLeft);
-    series->attachAxis(values);
+    series->attachAxis(addNamedAxis(chart, kValues, Qt::AlignLeft));
     if (bars == 0)
         return;
-    // Bar k (from 1) stands at k - 1, spanning readings (k - 1) * perSlot + 0.5 to k * perSlot + 0.5.
-    auto *numbers = new QValueAxis();
-    numbers->setRange(0.5, bars * perSlot + 0.5);
+    QValueAxis *numbers = addNamedAxis(chart, kReadingNumbers, Qt::AlignBottom);
     numbers->setLabelFormat(QStringLiteral("%d"));
     numbers->setGridLineVisible(false);
-    placeTicksOnReadingNumbers(numbers, qMax(readings, bars));
-    chart->addAxis(numbers, Qt::AlignBottom);
+}
+
+void arrangeBarAxes(QChart *chart, int bars, int perSlot, int readings)
+{
+    namedAxis(chart, kBarPositions)->setRange(-0.5, qMax(bars, 1) - 0.5);
+    // Bar k (from 1) stands at k - 1, spanning readings (k - 1) * perSlot + 0.5 to k * perSlot + 0.5.
+    if (QValueAxis *numbers = namedAxis(chart, kReadingNumbers)) {
+        numbers->setRange(0.5, bars * perSlot + 0.5);
+        placeTicksOnReadingNumbers(numbers, qMax(readings, bars));
+    }
 }
 
 void removeAxes(QChart *chart)
@@ -181,24 +205,18 @@ QBarSet *barSet(const QString &label, const QList<qreal> &values, const char *co
     return set;
 }
 
-} // namespace
+// One reading a slot: stacked, so each bar has the colour of its range and
+// a reading without a number leaves its slot empty. Grouped: the three
+// ranges side by side, each the largest of its range in the group, so a
+// reading outside the limits is never hidden by the others.
+const QString kStackedBars = QStringLiteral("stacked bars");
+const QString kGroupedBars = QStringLiteral("grouped bars");
 
-void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forReport)
+QAbstractBarSeries *newBarSeries(const BarValues &values, int perSlot)
 {
-    if (!view)
-        return;
-    QChart *chart = view->chart();
-    chart->removeAllSeries();
-
-    const int readings = measurement.readings.size();
-    const int perSlot = readingsPerSlot(readings, kMostBars);
-    const BarValues values = barValues(measurement, perSlot);
-    // One reading a slot: stacked, so each bar has the colour of its range and
-    // a reading without a number leaves its slot empty. Grouped: the three
-    // ranges side by side, each the largest of its range in the group, so a
-    // reading outside the limits is never hidden by the others.
     QAbstractBarSeries *series = perSlot == 1 ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries())
                                               : static_cast<QAbstractBarSeries *>(new QBarSeries());
+    series->setObjectName(perSlot == 1 ? kStackedBars : kGroupedBars);
     series->append(barSet(QStringLiteral("nomal"), values.normal, "#ff6a14"));
     series->append(barSet(QStringLiteral("hi"), values.high, "#fc4715"));
     series->append(barSet(QStringLiteral("low"), values.low, "#1473e6"));
@@ -208,9 +226,62 @@ void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forR
         for (QBarSet *set : series->barSets())
             set->setPen(Qt::NoPen);
     }
-    removeAxes(chart);
-    chart->addSeries(series);
-    placeBars(chart, series, values.normal.size(), perSlot, readings);
+    return series;
+}
+
+// Only the values that differ: a live reading changes the last bar or adds one.
+void replaceValues(QBarSet *set, const QList<qreal> &values)
+{
+    const int kept = qMin(set->count(), values.size());
+    for (int i = 0; i < kept; ++i) {
+        if (set->at(i) != values.at(i))
+            set->replace(i, values.at(i));
+    }
+    if (set->count() > values.size())
+        set->remove(values.size(), set->count() - values.size());
+    else if (values.size() > kept)
+        set->append(values.mid(kept));
+}
+
+// The chart's bar series when it is the one this drawing would build, with
+// its axes (live readings redraw many times a second; building the series and
+// axes anew costs far more than changing their values).
+QAbstractBarSeries *reusableBars(QChart *chart, int perSlot, int bars)
+{
+    const QList<QAbstractSeries *> series = chart->series();
+    if (series.size() != 1 || series.first()->objectName() != (perSlot == 1 ? kStackedBars : kGroupedBars))
+        return nullptr;
+    // A chart of no bars has no axis of reading numbers.
+    if (bars == 0 || !namedAxis(chart, kReadingNumbers))
+        return nullptr;
+    return qobject_cast<QAbstractBarSeries *>(series.first());
+}
+
+} // namespace
+
+void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forReport)
+{
+    if (!view)
+        return;
+    QChart *chart = view->chart();
+    const int readings = measurement.readings.size();
+    const int perSlot = readingsPerSlot(readings, kMostBars);
+    const BarValues values = barValues(measurement, perSlot);
+    const int bars = values.normal.size();
+
+    if (QAbstractBarSeries *series = reusableBars(chart, perSlot, bars)) {
+        const QList<QBarSet *> sets = series->barSets();
+        replaceValues(sets.at(0), values.normal);
+        replaceValues(sets.at(1), values.high);
+        replaceValues(sets.at(2), values.low);
+    } else {
+        chart->removeAllSeries();
+        removeAxes(chart);
+        QAbstractBarSeries *fresh = newBarSeries(values, perSlot);
+        chart->addSeries(fresh);
+        addBarAxes(chart, fresh, bars);
+    }
+    arrangeBarAxes(chart, bars, perSlot, readings);
 
     chart->legend()->hide();
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -273,18 +344,16 @@ QList<QList<LinePoint>> lineRuns(const Measurement_T &measurement, int perSlot, 
 }
 
 // The area under the line, down to 0 at every gap, so that a gap is no area either.
-QLineSeries *areaOutline(const QList<QList<LinePoint>> &runs, QObject *parent)
+QVector<QPointF> areaOutline(const QList<QList<LinePoint>> &runs)
 {
-    auto *outline = new QLineSeries(parent);
-    QList<QPointF> points;
+    QVector<QPointF> points;
     for (const QList<LinePoint> &run : runs) {
         points.append(QPointF(run.first().average.x(), 0));
         for (const LinePoint &point : run)
             points.append(point.average);
         points.append(QPointF(run.last().average.x(), 0));
     }
-    outline->append(points);
-    return outline;
+    return points;
 }
 
 QAreaSeries *gradientArea(QLineSeries *upper)
@@ -306,25 +375,137 @@ QAreaSeries *gradientArea(QLineSeries *upper)
     return area;
 }
 
-// Grouped: each group's smallest and largest reading, as thin lines beside
-// the line of averages. (Filled as a band they cost more to paint than
-// everything else in the window together.)
-QList<QLineSeries *> extremesOf(const QList<LinePoint> &run)
+// The series of a line chart, in the order they are drawn, each with its
+// points: for single readings the area, the line of each run and the markers;
+// for groups, each run's thin lines through the groups' largest and smallest
+// reading (filled as a band they cost more to paint than everything else in
+// the window together), then the line of each run through the averages.
+enum class LineSeriesKind { Area, Line, Markers, Extreme };
+
+struct LineSeriesPoints
 {
-    auto *highs = new QLineSeries();
-    auto *lows = new QLineSeries();
-    QList<QPointF> high, low;
-    for (const LinePoint &point : run) {
-        high.append(QPointF(point.average.x(), point.high));
-        low.append(QPointF(point.average.x(), point.low));
+    LineSeriesKind kind;
+    QVector<QPointF> points;
+};
+
+QList<LineSeriesPoints> lineChartSeries(const QList<QList<LinePoint>> &runs, int perSlot)
+{
+    QList<LineSeriesPoints> series;
+    if (perSlot == 1) {
+        series.append({ LineSeriesKind::Area, areaOutline(runs) });
+    } else {
+        for (const QList<LinePoint> &run : runs) {
+            QVector<QPointF> high, low;
+            for (const LinePoint &point : run) {
+                high.append(QPointF(point.average.x(), point.high));
+                low.append(QPointF(point.average.x(), point.low));
+            }
+            series.append({ LineSeriesKind::Extreme, high });
+            series.append({ LineSeriesKind::Extreme, low });
+        }
     }
-    highs->append(high);
-    lows->append(low);
-    QPen pen(QColor(QStringLiteral("#f3a841")).lighter(130));
-    pen.setWidthF(1.0);
-    highs->setPen(pen);
-    lows->setPen(pen);
-    return { highs, lows };
+    QVector<QPointF> allPoints;
+    for (const QList<LinePoint> &run : runs) {
+        QVector<QPointF> points;
+        for (const LinePoint &point : run)
+            points.append(point.average);
+        allPoints += points;
+        series.append({ LineSeriesKind::Line, points });
+    }
+    // Markers on single readings; groups are drawn as a line alone.
+    if (perSlot == 1)
+        series.append({ LineSeriesKind::Markers, allPoints });
+    return series;
+}
+
+QString kindName(LineSeriesKind kind)
+{
+    switch (kind) {
+    case LineSeriesKind::Area:
+        return QStringLiteral("area");
+    case LineSeriesKind::Line:
+        return QStringLiteral("line");
+    case LineSeriesKind::Markers:
+        return QStringLiteral("markers");
+    case LineSeriesKind::Extreme:
+        break;
+    }
+    return QStringLiteral("extreme");
+}
+
+QAbstractSeries *newLineChartSeries(const LineSeriesPoints &spec)
+{
+    QPen pen(QColor(QStringLiteral("#f3a841")));
+    pen.setWidth(3);
+    QAbstractSeries *series = nullptr;
+    switch (spec.kind) {
+    case LineSeriesKind::Area: {
+        auto *outline = new QLineSeries();
+        outline->replace(spec.points);
+        series = gradientArea(outline);
+        break;
+    }
+    case LineSeriesKind::Line: {
+        auto *line = new QLineSeries();
+        line->setPen(pen);
+        line->replace(spec.points);
+        series = line;
+        break;
+    }
+    case LineSeriesKind::Markers: {
+        auto *scatter = new QScatterSeries();
+        scatter->replace(spec.points);
+        scatter->setMarkerSize(6.0);
+        pen.setColor(QColor(QStringLiteral("#fb7f1e")));
+        scatter->setPen(pen);
+        series = scatter;
+        break;
+    }
+    case LineSeriesKind::Extreme: {
+        auto *extreme = new QLineSeries();
+        extreme->replace(spec.points);
+        QPen thin(QColor(QStringLiteral("#f3a841")).lighter(130));
+        thin.setWidthF(1.0);
+        extreme->setPen(thin);
+        series = extreme;
+        break;
+    }
+    }
+    series->setObjectName(kindName(spec.kind));
+    return series;
+}
+
+// Points into the chart's own series, each in one call, when the chart holds
+// the series this drawing would build; false (and nothing changed) when not.
+bool replaceLineChartPoints(QChart *chart, const QList<LineSeriesPoints> &specs)
+{
+    const QList<QAbstractSeries *> series = chart->series();
+    if (series.size() != specs.size())
+        return false;
+    for (int i = 0; i < specs.size(); ++i) {
+        if (series.at(i)->objectName() != kindName(specs.at(i).kind))
+            return false;
+    }
+    for (int i = 0; i < specs.size(); ++i) {
+        auto *area = qobject_cast<QAreaSeries *>(series.at(i));
+        auto *points = area ? area->upperSeries() : qobject_cast<QXYSeries *>(series.at(i));
+        points->replace(specs.at(i).points);
+    }
+    return true;
+}
+
+void arrangeLineAxes(QChart *chart, int readings, const QVector<QPointF> &line, float max)
+{
+    QValueAxis *horizontal = namedAxis(chart, kReadingNumbers);
+    setValueRange(chart, max);
+    // From the first to the last reading, like the bars, whichever of them have a number.
+    if (readings > 1 && !line.isEmpty())
+        horizontal->setRange(1, readings);
+    else if (!line.isEmpty())
+        horizontal->setRange(line.first().x() - 1, line.first().x() + 1);
+    horizontal->setVisible(true);
+    horizontal->setLabelFormat(QStringLiteral("%d"));
+    placeTicksOnReadingNumbers(horizontal, readings);
 }
 
 } // namespace
@@ -334,65 +515,34 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
     if (!view)
         return;
     QChart *chart = view->chart();
-    chart->removeAllSeries();
-    removeAxes(chart);
-
     const int readings = measurement.readings.size();
     const int perSlot = readingsPerSlot(readings, kMostPoints);
     float max = 0.0f;
     const QList<QList<LinePoint>> runs = lineRuns(measurement, perSlot, &max);
+    const QList<LineSeriesPoints> specs = lineChartSeries(runs, perSlot);
 
-    QList<QAbstractSeries *> series;
-    if (perSlot == 1) {
-        series.append(gradientArea(areaOutline(runs, nullptr)));
-    } else {
-        for (const QList<LinePoint> &run : runs) {
-            for (QLineSeries *extreme : extremesOf(run))
-                series.append(extreme);
+    // Live readings redraw many times a second: the same series with new
+    // points cost far less than new series and axes. A chart without points
+    // is built anew, so that no range of an earlier drawing stays.
+    if (runs.isEmpty() || !namedAxis(chart, kReadingNumbers) || !replaceLineChartPoints(chart, specs)) {
+        chart->removeAllSeries();
+        removeAxes(chart);
+        QValueAxis *horizontal = addNamedAxis(chart, kReadingNumbers, Qt::AlignBottom);
+        QValueAxis *vertical = addNamedAxis(chart, kValues, Qt::AlignLeft);
+        for (const LineSeriesPoints &spec : specs) {
+            QAbstractSeries *one = newLineChartSeries(spec);
+            chart->addSeries(one);
+            one->attachAxis(horizontal);
+            one->attachAxis(vertical);
         }
     }
-    QPen pen(QColor(QStringLiteral("#f3a841")));
-    pen.setWidth(3);
-    QList<QPointF> allPoints;
-    for (const QList<LinePoint> &run : runs) {
-        QList<QPointF> points;
-        for (const LinePoint &point : run)
-            points.append(point.average);
-        allPoints += points;
-        auto *line = new QLineSeries();
-        line->setPen(pen);
-        line->append(points);
-        series.append(line);
-    }
-    // Markers on single readings; groups are drawn as a line alone.
-    if (perSlot == 1) {
-        auto *scatter = new QScatterSeries();
-        scatter->append(allPoints);
-        scatter->setMarkerSize(6.0);
-        pen.setColor(QColor(QStringLiteral("#fb7f1e")));
-        scatter->setPen(pen);
-        series.append(scatter);
-    }
-
     chart->legend()->hide();
-    auto *horizontal = new QValueAxis();
-    auto *vertical = new QValueAxis();
-    chart->addAxis(horizontal, Qt::AlignBottom);
-    chart->addAxis(vertical, Qt::AlignLeft);
-    for (QAbstractSeries *one : series) {
-        chart->addSeries(one);
-        one->attachAxis(horizontal);
-        one->attachAxis(vertical);
+    QVector<QPointF> line;
+    for (const LineSeriesPoints &spec : specs) {
+        if (spec.kind == LineSeriesKind::Line)
+            line += spec.points;
     }
-    setValueRange(chart, max);
-    // From the first to the last reading, like the bars, whichever of them have a number.
-    if (readings > 1 && !allPoints.isEmpty())
-        horizontal->setRange(1, readings);
-    else if (!allPoints.isEmpty())
-        horizontal->setRange(allPoints.first().x() - 1, allPoints.first().x() + 1);
-    horizontal->setVisible(true);
-    horizontal->setLabelFormat(QStringLiteral("%d"));
-    placeTicksOnReadingNumbers(horizontal, readings);
+    arrangeLineAxes(chart, readings, line, max);
     setGroupingTitle(chart,
         perSlot == 1 ? QString()
                      : QCoreApplication::translate("Charts", "%1 个读数，每点 %2 个的平均值；细线为各组最小值和最大值")

@@ -215,8 +215,8 @@ void TestMwReports::chartsFollowTheCurrentMeasurement()
     QCOMPARE(lineOf(lineChart), QStringLiteral("1:480 2:470"));
 
     // Live readings go into a measurement made for them (a record opened from a
-    // file takes none). They redraw the chart on screen on the next screen
-    // frame; the other one as it is shown.
+    // file takes none). They redraw the chart on screen at the next refresh;
+    // the other one as it is shown.
     driver::selectItem(window, 0);
     driver::click(window, "pushButton_insert");
     window.show();
