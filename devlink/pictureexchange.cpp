@@ -53,9 +53,9 @@ ExchangeStep_T PictureExchange::onFrame(const FrameCodec::Frame &frame, qint64)
     return take(events);
 }
 
-ExchangeStep_T PictureExchange::onDamage(int bytes)
+ExchangeStep_T PictureExchange::onDamage(const FrameCodec::Damage &damage)
 {
-    m_download.noteDamage(bytes);
+    m_download.noteDamage(damage.bytes, damage.frameStarts);
     return {};
 }
 

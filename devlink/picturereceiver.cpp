@@ -77,8 +77,10 @@ PictureEvents_T PictureDownload::accept(const QByteArray &data)
 // A picture being received loses the chunk that frame was (its place stays a hole). Before
 // the picture's first chunk ever came its chunk size is unknown: that attempt is given up.
 // Damage that cannot have been one chunk of the picture being received may have been any
-// picture of the first request, headers and all, which nothing names then.
-void PictureDownload::noteDamage(int bytes)
+// picture of the first request, headers and all, which nothing names then. So may the
+// picture's last chunk: a frame cut short there and the next picture's headers, their own
+// header bytes damaged, make one slice no longer than that chunk.
+void PictureDownload::noteDamage(int bytes, int frameStarts)
 {
     if (!m_running)
         return;
@@ -102,15 +104,24 @@ void PictureDownload::noteDamage(int bytes)
     }
     // A lost chunk when the bytes already came to the announced size: more frames came than
     // the picture has (one sent twice), so the holes are not where they seem.
-    if (picture.chunkSize == 0 || received.bytes.size() >= picture.announced || bytes < 0
-        || bytes > picture.chunkSize + kLargestChunkOverhead) {
+    if (picture.chunkSize == 0 || received.bytes.size() >= picture.announced
+        || !isOneChunk(picture, bytes, frameStarts)) {
         dropCurrentAttempt(State::Failed);
         m_discardRoom = 0;
         m_unresolvedDamage = true;
         return;
     }
+    const bool lastChunk = picture.announced - received.bytes.size() <= picture.chunkSize;
     picture.receiving.skip(picture.chunkSize, picture.announced);
     m_holeInCurrent = true;
+    m_unresolvedDamage = m_unresolvedDamage || lastChunk;
+}
+
+// One frame (a single header pair) no longer than the chunk due next can have been that chunk.
+bool PictureDownload::isOneChunk(const Slot &picture, int bytes, int frameStarts) const
+{
+    const qint64 due = qMin<qint64>(picture.chunkSize, picture.announced - picture.receiving.bytes.size());
+    return bytes >= 0 && frameStarts == 1 && bytes <= due + kLargestChunkOverhead;
 }
 
 void PictureDownload::dropCurrentAttempt(State state)

@@ -57,8 +57,9 @@ public:
 
     // A header (at least 8 data bytes) or a chunk of the stored-picture transfer.
     PictureEvents_T accept(const QByteArray &data);
-    // A frame of the exchange failed its checks: `bytes` long (-1 unknown).
-    void noteDamage(int bytes);
+    // A slice of the exchange failed its checks: `bytes` long (-1 unknown), with `frameStarts`
+    // header pairs in it.
+    void noteDamage(int bytes, int frameStarts = 1);
     PictureEvents_T stalled(bool heard);
     PictureEvents_T interrupt(InterruptCause cause);
 
@@ -89,6 +90,7 @@ private:
     int slotFor(int number);
     enum class Closed { ByHeader, CutOff };
     void closeCurrent(Closed closed);
+    bool isOneChunk(const Slot &picture, int bytes, int frameStarts) const;
     void dropCurrentAttempt(State state);
     void discardUpTo(qint64 room);
     PictureEvents_T endOfRequest(bool implied);

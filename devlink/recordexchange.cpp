@@ -82,7 +82,7 @@ ExchangeStep_T RecordExchange::values(const QByteArray &data, qint64 now)
 }
 
 // While only the end frame is due, a damaged frame is most likely that end frame.
-ExchangeStep_T RecordExchange::onDamage(int)
+ExchangeStep_T RecordExchange::onDamage(const FrameCodec::Damage &)
 {
     m_download.noteDamage();
     if (m_endDueBy != kNoDeadline)

@@ -307,7 +307,7 @@ void SerialHandle::handleRead_RX(QByteArray s, QDateTime time_raw)
         if (frame)
             dispatch(slice, *frame, now);
         else
-            damaged(now, slice.isEmpty() ? -1 : slice.size());
+            damaged(now, FrameCodec::damageOf(slice));
     }
     if (m_splitter.heldBytes() > 0) {
         for (Exchange *exchange : exchanges())
@@ -316,10 +316,10 @@ void SerialHandle::handleRead_RX(QByteArray s, QDateTime time_raw)
 }
 
 // Something was lost: it may have belonged to any exchange running.
-void SerialHandle::damaged(qint64 now, int bytes)
+void SerialHandle::damaged(qint64 now, const FrameCodec::Damage &damage)
 {
     for (Exchange *exchange : exchanges())
-        apply(*exchange, exchange->damaged(now, bytes));
+        apply(*exchange, exchange->damaged(now, damage));
 }
 
 void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &frame, qint64 now)
@@ -346,7 +346,7 @@ void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &fr
         if (Protocol::byteAt(data, 0) == Protocol::kPictureHeader
             && data.size() < Protocol::kStoredPictureHeaderSize) {
             FrameCodec::logCheckFailure(FrameCodec::FrameCheck::BadSum, slice);
-            damaged(now, slice.size());
+            damaged(now, FrameCodec::damageOf(slice));
             return;
         }
         break;

@@ -143,7 +143,7 @@ private:
     QList<Exchange *> exchanges();
     void dispatch(const QByteArray &slice, const FrameCodec::Frame &frame, qint64 now);
     Exchange *ownerOf(const FrameCodec::Frame &frame);
-    void damaged(qint64 now, int bytes);
+    void damaged(qint64 now, const FrameCodec::Damage &damage);
     void apply(Exchange &exchange, const ExchangeStep_T &step);
     void finished(Exchange &exchange);
     void handleScreenshotFrame(const QByteArray &data, qint64 now);

@@ -475,7 +475,7 @@ private:
                     && Protocol::byteAt(frame->data, 0) == Protocol::kPictureHeader
                     && frame->data.size() < Protocol::kStoredPictureHeaderSize)) {
                 trace(at, "  damaged", slice);
-                take(m_exchange.damaged(ms(at), slice.isEmpty() ? -1 : slice.size()));
+                take(m_exchange.damaged(ms(at), FrameCodec::damageOf(slice)));
             } else if (m_exchange.isRunning() && m_exchange.owns(*frame)) {
                 trace(at, "  frame", slice.left(12));
                 take(m_exchange.frame(*frame, ms(at)));
@@ -986,7 +986,30 @@ private slots:
     void settingsRead() { runKind("settingsRead", runSettingsRead); }
     void settingsWrite() { runKind("settingsWrite", runSettingsWrite); }
     void storedNumbers() { runKind("storedNumbers", runStoredNumbers); }
+    // Seeds that once broke an invariant in a longer search, replayed in every run.
+    void seedsFoundBefore_data();
+    void seedsFoundBefore();
 };
+
+void TestExchangeSim::seedsFoundBefore_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<quint64>("seed");
+    // The cut end of one picture, a cut search header and the next picture's only chunk came as
+    // one damaged slice no longer than the chunk it cut: the picture between was never named.
+    QTest::newRow("picture boundary inside one damaged slice") << "pictures" << quint64(649937);
+}
+
+void TestExchangeSim::seedsFoundBefore()
+{
+    QFETCH(QString, kind);
+    QFETCH(quint64, seed);
+    const std::map<QString, std::function<QString(quint64)>> kinds { { "records", runRecords },
+        { "pictures", runPictures }, { "settingsRead", runSettingsRead },
+        { "settingsWrite", runSettingsWrite }, { "storedNumbers", runStoredNumbers } };
+    const QString violation = kinds.at(kind)(seed);
+    QVERIFY2(violation.isEmpty(), qPrintable(QStringLiteral("%1 seed %2: %3").arg(kind).arg(seed).arg(violation)));
+}
 
 void TestExchangeSim::initTestCase()
 {

@@ -285,8 +285,13 @@ void TestPictures::endsAsTheFramesSay_data()
         << all << "P5d1 P6 E P5d3 E" << QStringList { "33 02 00 05 00 05" } << complete << QList<int> { 5, 6 }
         << none << none;
     // The chunk size is known from the first attempt, so even the first chunk leaves its hole.
+    // The last chunk's damage may have taken the next picture's headers with it: every picture
+    // is asked for again.
     QTest::newRow("last chunk damaged, then the first")
-        << all << "P5d3 E P5d0 E" << QStringList { "33 02 00 05 00 05" } << complete << QList<int> { 5 }
+        << all << "P5d3 E P5d0 E" << QStringList { "33 01 01" } << complete << QList<int> { 5 } << none
+        << none;
+    QTest::newRow("last chunk damaged when asked again, then the first")
+        << all << "P5d1 E P5d3 E" << QStringList { "33 02 00 05 00 05" } << complete << QList<int> { 5 }
         << none << none;
     QTest::newRow("the same chunk damaged every time")
         << all << "P5d2 E P5d2 E P5d2 E P5d2 E"
