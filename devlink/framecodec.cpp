@@ -70,6 +70,7 @@ Damage damageOf(const QByteArray &slice, const FrameRules &rules)
     if (slice.isEmpty())
         return damage;
     damage.bytes = slice.size();
+    damage.longFrame = slice.size() > 1 && byteAt(slice, 1) == kLongMarker;
     damage.frameStarts = 0;
     for (int at = 0; at + 1 < slice.size(); ++at) {
         if (byteAt(slice, at) == kHeader && isMarker(byteAt(slice, at + 1), rules))

@@ -55,7 +55,7 @@ ExchangeStep_T PictureExchange::onFrame(const FrameCodec::Frame &frame, qint64)
 
 ExchangeStep_T PictureExchange::onDamage(const FrameCodec::Damage &damage)
 {
-    m_download.noteDamage(damage.bytes, damage.frameStarts);
+    m_download.noteDamage(damage);
     return {};
 }
 

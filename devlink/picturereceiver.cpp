@@ -80,7 +80,7 @@ PictureEvents_T PictureDownload::accept(const QByteArray &data)
 // picture of the first request, headers and all, which nothing names then. So may the
 // picture's last chunk: a frame cut short there and the next picture's headers, their own
 // header bytes damaged, make one slice no longer than that chunk.
-void PictureDownload::noteDamage(int bytes, int frameStarts)
+void PictureDownload::noteDamage(const FrameCodec::Damage &damage)
 {
     if (!m_running)
         return;
@@ -105,7 +105,7 @@ void PictureDownload::noteDamage(int bytes, int frameStarts)
     // A lost chunk when the bytes already came to the announced size: more frames came than
     // the picture has (one sent twice), so the holes are not where they seem.
     if (picture.chunkSize == 0 || received.bytes.size() >= picture.announced
-        || !isOneChunk(picture, bytes, frameStarts)) {
+        || !isOneChunk(picture, damage)) {
         dropCurrentAttempt(State::Failed);
         m_discardRoom = 0;
         m_unresolvedDamage = true;
@@ -117,11 +117,16 @@ void PictureDownload::noteDamage(int bytes, int frameStarts)
     m_unresolvedDamage = m_unresolvedDamage || lastChunk;
 }
 
-// One frame (a single header pair) no longer than the chunk due next can have been that chunk.
-bool PictureDownload::isOneChunk(const Slot &picture, int bytes, int frameStarts) const
+// Only one frame (a single header pair) of exactly the size of the chunk due can have been that
+// chunk: a frame damaged on the line keeps its size, and a chunk lost whole without a trace
+// while a header of the same answer is damaged must not have the header taken for the chunk.
+// A chunk as long as a picture header cannot be told from one.
+bool PictureDownload::isOneChunk(const Slot &picture, const FrameCodec::Damage &damage) const
 {
     const qint64 due = qMin<qint64>(picture.chunkSize, picture.announced - picture.receiving.bytes.size());
-    return bytes >= 0 && frameStarts == 1 && bytes <= due + kLargestChunkOverhead;
+    const int chunkFrame = damage.frameSizeAround(1 + int(due));
+    return damage.frameStarts == 1 && damage.bytes == chunkFrame
+        && chunkFrame != damage.frameSizeAround(Protocol::kStoredPictureHeaderSize);
 }
 
 void PictureDownload::dropCurrentAttempt(State state)
@@ -405,7 +410,7 @@ PictureEvents_T PictureDownload::endOfRequest(bool implied)
     // picture searched for last, and for the first request any picture after it.
     m_afterStall = implied;
     if (implied) {
-        noteDamage(-1);
+        noteDamage({});
         if (m_searching && !isWhole(*m_searching))
             m_lost.insert(*m_searching);
         m_unplacedChunks = m_unplacedChunks || m_askingInitial;

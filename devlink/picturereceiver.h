@@ -7,6 +7,7 @@
 // buffers never grow past that size.
 
 #include "bmpcheck.h"
+#include "framecodec.h"
 #include "picturepieces.h"
 #include "transferoutcome.h"
 
@@ -57,9 +58,8 @@ public:
 
     // A header (at least 8 data bytes) or a chunk of the stored-picture transfer.
     PictureEvents_T accept(const QByteArray &data);
-    // A slice of the exchange failed its checks: `bytes` long (-1 unknown), with `frameStarts`
-    // header pairs in it.
-    void noteDamage(int bytes, int frameStarts = 1);
+    // A slice of the exchange failed its checks.
+    void noteDamage(const FrameCodec::Damage &damage);
     PictureEvents_T stalled(bool heard);
     PictureEvents_T interrupt(InterruptCause cause);
 
@@ -81,7 +81,6 @@ private:
     };
     using Run = QPair<quint16, quint16>;
     static constexpr int kDiscard = -2; // chunks of a picture that is not wanted
-    static constexpr int kLargestChunkOverhead = 8; // long header, command, sub-code, sum
 
     PictureEvents_T header(const QByteArray &data);
     void answerBegins(quint8 state, int number);
@@ -90,7 +89,7 @@ private:
     int slotFor(int number);
     enum class Closed { ByHeader, CutOff };
     void closeCurrent(Closed closed);
-    bool isOneChunk(const Slot &picture, int bytes, int frameStarts) const;
+    bool isOneChunk(const Slot &picture, const FrameCodec::Damage &damage) const;
     void dropCurrentAttempt(State state);
     void discardUpTo(qint64 room);
     PictureEvents_T endOfRequest(bool implied);

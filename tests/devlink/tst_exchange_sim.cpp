@@ -998,6 +998,9 @@ void TestExchangeSim::seedsFoundBefore_data()
     // The cut end of one picture, a cut search header and the next picture's only chunk came as
     // one damaged slice no longer than the chunk it cut: the picture between was never named.
     QTest::newRow("picture boundary inside one damaged slice") << "pictures" << quint64(649937);
+    // A chunk lost whole and the end header damaged: the header was taken for the last chunk, the
+    // count came right and the next chunk's bytes were kept in the lost one's place.
+    QTest::newRow("damaged header taken for the chunk due") << "pictures" << quint64(1286209);
 }
 
 void TestExchangeSim::seedsFoundBefore()

@@ -137,7 +137,7 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
             data = { headerData(0xFF, 0, 0) };
             break;
         case 'D':
-            download.noteDamage(-1);
+            download.noteDamage({});
             continue;
         case 'S':
         case 's':
@@ -149,7 +149,7 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
         }
         for (const QByteArray &frame : data) {
             if (frame.isEmpty())
-                download.noteDamage(damagedSize);
+                download.noteDamage(FrameCodec::Damage { damagedSize });
             else
                 take(download.accept(frame));
         }
@@ -432,7 +432,7 @@ void TestPictures::attemptsThatDisagreeAreNotJoined()
         PictureEvents_T last;
         for (int i = 0; i < data.size(); ++i) {
             if (i == 2 + damagedChunk)
-                download.noteDamage(data.at(i).size() + kFrameOverhead);
+                download.noteDamage(FrameCodec::Damage { data.at(i).size() + kFrameOverhead });
             else
                 last = download.accept(data.at(i));
         }
