@@ -9,7 +9,7 @@
 //    it arrived whole;
 //  - 1,000 records over a line that damages 1 % of the frames, request to the download's
 //    outcome, records asked for again included, against the wire time of the clean download
-//    of the same instrument (target at most 1.15 times that), for three instruments (seeds),
+//    of the same instrument (target at most 1.05 times that), for three instruments (seeds),
 //    each with its own damage; the archive must be the clean one.
 //  - 2,000 records of 30 readings whose end frame comes damaged (it never arrives whole),
 //    request to the outcome, against the same download with its end frame whole (target at
@@ -33,7 +33,7 @@ namespace {
 
 constexpr double kLinkBytesPerSecond = 25600.0;
 constexpr double kTargetRatio = 1.05;
-constexpr double kCorruptedTargetRatio = 1.15;
+constexpr double kCorruptedTargetRatio = 1.05;
 constexpr double kLostEndTargetRatio = 1.2;
 constexpr int kVid = 0x5656;
 constexpr int kPid = 0x1001;

@@ -1001,6 +1001,9 @@ void TestExchangeSim::seedsFoundBefore_data()
     // A chunk lost whole and the end header damaged: the header was taken for the last chunk, the
     // count came right and the next chunk's bytes were kept in the lost one's place.
     QTest::newRow("damaged header taken for the chunk due") << "pictures" << quint64(1286209);
+    // Requests back to back: the end frame of an empty answer sent twice, the next request lost,
+    // and that run's records were taken as not stored.
+    QTest::newRow("repeated end frame behind another request") << "records" << quint64(62245);
 }
 
 void TestExchangeSim::seedsFoundBefore()
