@@ -41,7 +41,12 @@ void LinkWriter::send(const QList<QByteArray> &frames, qint64 readyNs)
         pacedBytes = 0;
     }
     for (const QByteArray &frame : frames) {
-        const QByteArray bytes = corrupted(frame, ++queuedFrames);
+        if (options.dropFrames.contains(++queuedFrames)) {
+            if (log)
+                log(QStringLiteral("frame %1 lost: %2").arg(queuedFrames).arg(QString::fromLatin1(frame.left(8).toHex(' '))));
+            continue;
+        }
+        const QByteArray bytes = corrupted(frame, queuedFrames);
         if (queuedFrames == options.cutFrame)
             pauseAt = streamQueued + qBound(1, options.cutAfter, bytes.size() - 1);
         pending.append(bytes);
