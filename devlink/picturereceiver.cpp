@@ -524,10 +524,9 @@ QList<QByteArray> PictureDownload::pictures() const
     return pictures;
 }
 
-ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data, qint64 now)
+ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data)
 {
     Events events;
-    m_progressAt = now;
     if (byteAt(data, 0) == kPictureHeader)
         return header(data);
     if (byteAt(data, 0) != kPictureChunk || !m_receiving)
@@ -545,15 +544,10 @@ ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data, qi
     return events;
 }
 
-ScreenshotReceiver::Events ScreenshotReceiver::tick(qint64 now, int stallMs)
+void ScreenshotReceiver::clear()
 {
-    Events events;
-    if (!m_receiving || now - m_progressAt < stallMs)
-        return events;
     m_receiving = false;
     m_bytes.clear();
-    events.problem = Problem::Short;
-    return events;
 }
 
 ScreenshotReceiver::Events ScreenshotReceiver::header(const QByteArray &data)

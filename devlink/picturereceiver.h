@@ -125,8 +125,8 @@ private:
     TransferOutcome_T m_outcome;
 };
 
-// The screenshot the instrument sends on its own: start header, chunks, end header. Whole
-// when the bytes equal the announced size and the BMP header fits them.
+// The bytes of the screenshot the instrument sends on its own: start header, chunks, end header.
+// Whole when the bytes equal the announced size and the BMP header fits them.
 class ScreenshotReceiver
 {
 public:
@@ -138,10 +138,9 @@ public:
         Problem problem = Problem::None; // given up
     };
 
-    // A frame at `now` (milliseconds on any steady clock).
-    Events accept(const QByteArray &data, qint64 now = 0);
-    // A screenshot begun that got no new bytes for `stallMs` is given up (Problem::Short).
-    Events tick(qint64 now, int stallMs);
+    Events accept(const QByteArray &data);
+    // Gives the screenshot being received up.
+    void clear();
     const QString &name() const { return m_name; }
     const QByteArray &bytes() const { return m_bytes; }
 
@@ -153,7 +152,6 @@ private:
     qint64 m_announced = 0;
     QByteArray m_bytes;
     bool m_receiving = false;
-    qint64 m_progressAt = 0;
 };
 
 // received x 100 / announced in 64 bits (a picture length fills 32 bits), 0 for an
