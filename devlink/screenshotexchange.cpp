@@ -49,6 +49,11 @@ ExchangeStep_T ScreenshotExchange::onFrame(const FrameCodec::Frame &frame, qint6
     return step;
 }
 
+ExchangeStep_T ScreenshotExchange::onDamage(const FrameCodec::Damage &)
+{
+    return giveUp(Problem::Short, TransferResult::Incomplete);
+}
+
 ExchangeStep_T ScreenshotExchange::onStall(bool)
 {
     return giveUp(Problem::Short, TransferResult::Interrupted, InterruptCause::Stalled);

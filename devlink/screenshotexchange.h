@@ -6,8 +6,8 @@
 // The screenshot as one exchange. Nothing asks for it: the instrument sends it on its own, and
 // its start header starts the exchange (again, when one was running). It ends whole with the end
 // header, or given up: announced too large, short, long, no picture, no new bytes for the stall
-// time, the port closed. A damaged chunk cannot be asked for again; the end header finds the
-// screenshot short.
+// time, the port closed, a frame damaged meanwhile. Nothing can be asked for again, and a
+// damaged chunk with another sent twice would make up the announced size with the wrong bytes.
 class ScreenshotExchange : public Exchange
 {
 public:
@@ -25,7 +25,7 @@ public:
 protected:
     ExchangeStep_T onStart() override;
     ExchangeStep_T onFrame(const FrameCodec::Frame &frame, qint64 now) override;
-    ExchangeStep_T onDamage(const FrameCodec::Damage &) override { return {}; }
+    ExchangeStep_T onDamage(const FrameCodec::Damage &) override;
     ExchangeStep_T onStall(bool heard) override;
     ExchangeStep_T onInterrupt(InterruptCause cause) override;
 

@@ -21,6 +21,7 @@
 #include "pictureexchange.h"
 #include "protocol.h"
 #include "recordexchange.h"
+#include "screenshotexchange.h"
 #include "shortexchanges.h"
 
 #include <QDateTime>
@@ -150,11 +151,15 @@ struct Settings
     }
 };
 
+// Stands for the button on the instrument that sends its screen: no request of the program.
+const QByteArray kScreenButton("screen");
+
 // The model instrument: answers each request it hears with frames.
 struct Instrument
 {
     QList<Record> records;
     QList<Picture> pictures;
+    QByteArray screen;
     Settings settings;
     QList<int> refusedCodes; // single-setting writes it does not take
     int chunk = 64;
@@ -220,6 +225,22 @@ struct Instrument
         return out << pictureHeader(Protocol::PicturesEnd, lastSent, 0);
     }
 
+    QList<QByteArray> screenshot() const
+    {
+        const auto header = [this](quint8 state) {
+            QByteArray data(1, char(Protocol::kPictureHeader));
+            data += char(state);
+            data += QByteArray("screen.bmp").leftJustified(20, '\0');
+            data += word(screen.size() >> 16) + word(screen.size() & 0xFFFF);
+            return frameOf(Protocol::Screenshot, data, false);
+        };
+        QList<QByteArray> out { header(Protocol::ScreenshotStart) };
+        for (int at = 0; at < screen.size(); at += chunk)
+            out << frameOf(Protocol::Screenshot,
+                QByteArray(1, char(Protocol::kPictureChunk)) + screen.mid(at, chunk), longChunks);
+        return out << header(Protocol::ScreenshotEnd);
+    }
+
     void write(const QByteArray &payload)
     {
         const int code = quint8(payload.at(1));
@@ -255,6 +276,8 @@ struct Instrument
     QList<QByteArray> answer(const QByteArray &payload)
     {
         const QByteArray hex = payload.toHex();
+        if (payload == kScreenButton)
+            return screenshot();
         if (hex == "304e")
             return { frameOf(Protocol::SettingsBlock, settings.block(), false) };
         if (hex.startsWith("30") && payload.size() >= 3) {
@@ -364,6 +387,19 @@ public:
         if (chance(m_rng, 0.3)) // a header begun and never finished
             stale += m_instrument.header(1, 9, 4).left(draw(m_rng, 1, 20));
         deliver(stale, 0);
+    }
+
+    // An exchange nothing asks for: the instrument sends on its own, and the frame `startsIt`
+    // accepts starts the exchange (again), as the connection does.
+    void playUnasked(const std::function<bool(const FrameCodec::Frame &)> &startsIt)
+    {
+        m_startsIt = startsIt;
+        m_lastActivity = m_now;
+        send(kScreenButton);
+        while ((m_exchange.isRunning() || !m_bursts.empty()) && m_violation.isEmpty())
+            advanceTo(nextEventTime());
+        if (m_violation.isEmpty() && m_outcomes > 1)
+            fail(QStringLiteral("%1 outcomes").arg(m_outcomes));
     }
 
     void play()
@@ -476,6 +512,11 @@ private:
                     && frame->data.size() < Protocol::kStoredPictureHeaderSize)) {
                 trace(at, "  damaged", slice);
                 take(m_exchange.damaged(ms(at), FrameCodec::damageOf(slice)));
+            } else if (m_startsIt && m_startsIt(*frame)) {
+                trace(at, "  start", slice.left(12));
+                m_exchange.abandon();
+                take(m_exchange.start(ms(at)));
+                take(m_exchange.frame(*frame, ms(at)));
             } else if (m_exchange.isRunning() && m_exchange.owns(*frame)) {
                 trace(at, "  frame", slice.left(12));
                 take(m_exchange.frame(*frame, ms(at)));
@@ -595,6 +636,7 @@ private:
     std::map<std::pair<qint64, quint64>, QByteArray> m_bursts; // by delivery time, then order
     bool m_closed = false;
     bool m_repeatsAlone = false;
+    std::function<bool(const FrameCodec::Frame &)> m_startsIt;
     int m_outcomes = 0;
     int m_requests = 0;
     QString m_violation;
@@ -792,6 +834,28 @@ QString runPictures(quint64 seed)
     return checkPictures(exchange, instrument, asked);
 }
 
+// The screen the instrument sends on its own: complete only with its bytes, nothing to name missing.
+QString runScreenshot(quint64 seed)
+{
+    Rng setup(seed);
+    Instrument instrument;
+    instrument.screen = bmpOf(setup, draw(setup, 1, 12), draw(setup, 1, 6));
+    instrument.chunk = draw(setup, 16, 128);
+    instrument.longChunks = chance(setup, 0.3);
+    ScreenshotExchange exchange;
+    exchange.setStallMs(kStallMs);
+    Run run(setup(), exchange, instrument);
+    run.staleBytes();
+    run.playUnasked(&ScreenshotExchange::isStart);
+    if (!run.violation().isEmpty())
+        return run.violation();
+    if (exchange.outcome().isComplete() && run.outcomes() == 1 && exchange.bytes() != instrument.screen)
+        return QStringLiteral("complete, but not the instrument's screen");
+    if (!exchange.outcome().isComplete() && !exchange.bytes().isEmpty())
+        return QStringLiteral("given up, and still holds bytes");
+    return QString();
+}
+
 Settings randomSettings(Rng &rng)
 {
     Settings s;
@@ -986,6 +1050,7 @@ private slots:
     void settingsRead() { runKind("settingsRead", runSettingsRead); }
     void settingsWrite() { runKind("settingsWrite", runSettingsWrite); }
     void storedNumbers() { runKind("storedNumbers", runStoredNumbers); }
+    void screenshot() { runKind("screenshot", runScreenshot); }
     // Seeds that once broke an invariant in a longer search, replayed in every run.
     void seedsFoundBefore_data();
     void seedsFoundBefore();
@@ -1004,6 +1069,8 @@ void TestExchangeSim::seedsFoundBefore_data()
     // Requests back to back: the end frame of an empty answer sent twice, the next request lost,
     // and that run's records were taken as not stored.
     QTest::newRow("repeated end frame behind another request") << "records" << quint64(62245);
+    // A chunk of the screen damaged and another sent twice: the size came right with wrong bytes.
+    QTest::newRow("screenshot chunk damaged, another repeated") << "screenshot" << quint64(134);
 }
 
 void TestExchangeSim::seedsFoundBefore()
@@ -1012,7 +1079,8 @@ void TestExchangeSim::seedsFoundBefore()
     QFETCH(quint64, seed);
     const std::map<QString, std::function<QString(quint64)>> kinds { { "records", runRecords },
         { "pictures", runPictures }, { "settingsRead", runSettingsRead },
-        { "settingsWrite", runSettingsWrite }, { "storedNumbers", runStoredNumbers } };
+        { "settingsWrite", runSettingsWrite }, { "storedNumbers", runStoredNumbers },
+        { "screenshot", runScreenshot } };
     const QString violation = kinds.at(kind)(seed);
     QVERIFY2(violation.isEmpty(), qPrintable(QStringLiteral("%1 seed %2: %3").arg(kind).arg(seed).arg(violation)));
 }
