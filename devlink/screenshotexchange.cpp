@@ -12,7 +12,8 @@ ScreenshotExchange::ScreenshotExchange()
 
 bool ScreenshotExchange::isStart(const FrameCodec::Frame &frame)
 {
-    return frame.command == Protocol::Screenshot && Protocol::byteAt(frame.data, 0) == Protocol::kPictureHeader
+    return frame.command == Protocol::Screenshot
+        && Protocol::byteAt(frame.data, 0) == Protocol::kPictureHeader
         && frame.data.size() >= Protocol::kScreenshotHeaderSize
         && Protocol::byteAt(frame.data, 1) == Protocol::ScreenshotStart;
 }

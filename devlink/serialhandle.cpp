@@ -361,10 +361,10 @@ void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &fr
 // The question for the stored numbers is answered before any transfer that follows it.
 Exchange *SerialHandle::ownerOf(const FrameCodec::Frame &frame)
 {
-    for (Exchange *exchange : { static_cast<Exchange *>(&m_recordNumbers),
-             static_cast<Exchange *>(&m_pictureNumbers), static_cast<Exchange *>(&m_settings),
-             static_cast<Exchange *>(&m_records), static_cast<Exchange *>(&m_pictures),
-             static_cast<Exchange *>(&m_screenshot) }) {
+    for (Exchange *exchange :
+        { static_cast<Exchange *>(&m_recordNumbers), static_cast<Exchange *>(&m_pictureNumbers),
+            static_cast<Exchange *>(&m_settings), static_cast<Exchange *>(&m_records),
+            static_cast<Exchange *>(&m_pictures), static_cast<Exchange *>(&m_screenshot) }) {
         if (exchange->isRunning() && exchange->owns(frame))
             return exchange;
     }

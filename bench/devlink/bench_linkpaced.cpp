@@ -258,12 +258,13 @@ bool benchLostEndFrame()
     QByteArray clean;
     const double cleanMs = timeDownload(records, 2000, &clean);
     bool ok = cleanMs >= 0;
-    for (const auto &[fault, option] : { std::pair { "damaged", "--corrupt-frame" }, { "lost", "--drop-frame" } }) {
+    for (const auto &[fault, option] :
+        { std::pair { "damaged", "--corrupt-frame" }, { "lost", "--drop-frame" } }) {
         QByteArray lost;
         const double lostMs = timeDownload(records + QStringList { option, "4002" }, 2000, &lost);
         if (cleanMs < 0 || lostMs < 0 || clean != lost) {
-            std::printf("end frame %s: the download did not end complete (%.1f ms, %.1f ms)\n", fault, cleanMs,
-                lostMs);
+            std::printf("end frame %s: the download did not end complete (%.1f ms, %.1f ms)\n", fault,
+                cleanMs, lostMs);
             ok = false;
             continue;
         }

@@ -1082,7 +1082,8 @@ void TestExchangeSim::seedsFoundBefore()
         { "settingsWrite", runSettingsWrite }, { "storedNumbers", runStoredNumbers },
         { "screenshot", runScreenshot } };
     const QString violation = kinds.at(kind)(seed);
-    QVERIFY2(violation.isEmpty(), qPrintable(QStringLiteral("%1 seed %2: %3").arg(kind).arg(seed).arg(violation)));
+    QVERIFY2(
+        violation.isEmpty(), qPrintable(QStringLiteral("%1 seed %2: %3").arg(kind).arg(seed).arg(violation)));
 }
 
 void TestExchangeSim::initTestCase()

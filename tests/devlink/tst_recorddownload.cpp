@@ -152,9 +152,9 @@ void TestRecordDownload::endsAsTheFramesSay_data()
         << QList<int> { 1, 2, 3, 4, 5, 6, 7 } << nothing << nothing;
     // The instrument answers a round's requests in order: they go out together.
     QTest::newRow("a round's requests go out together")
-        << all << 1 << 7 << "H1 V1 H4 V4 H7 V7 E X" << QStringList { "31 02 00 02 00 03", "31 02 00 05 00 06" }
-        << interrupted << InterruptCause::Disconnected << QList<int> { 1, 4, 7 } << QList<int> { 2, 3, 5, 6 }
-        << nothing;
+        << all << 1 << 7 << "H1 V1 H4 V4 H7 V7 E X"
+        << QStringList { "31 02 00 02 00 03", "31 02 00 05 00 06" } << interrupted
+        << InterruptCause::Disconnected << QList<int> { 1, 4, 7 } << QList<int> { 2, 3, 5, 6 } << nothing;
     // The next answer's header shows that the end frame before it was lost.
     QTest::newRow("end frame of a run lost, the next answer begins")
         << all << 1 << 7 << "H1 V1 H4 V4 H7 V7 E H2 V2 H3 V3 H5 V5 H6 V6 E"

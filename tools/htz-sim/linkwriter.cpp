@@ -43,7 +43,9 @@ void LinkWriter::send(const QList<QByteArray> &frames, qint64 readyNs)
     for (const QByteArray &frame : frames) {
         if (options.dropFrames.contains(++queuedFrames)) {
             if (log)
-                log(QStringLiteral("frame %1 lost: %2").arg(queuedFrames).arg(QString::fromLatin1(frame.left(8).toHex(' '))));
+                log(QStringLiteral("frame %1 lost: %2")
+                        .arg(queuedFrames)
+                        .arg(QString::fromLatin1(frame.left(8).toHex(' '))));
             continue;
         }
         const QByteArray bytes = corrupted(frame, queuedFrames);
