@@ -26,11 +26,8 @@ PictureExchange::PictureExchange()
 
 bool PictureExchange::owns(const FrameCodec::Frame &frame) const
 {
-    if (frame.command != Protocol::StoredPicture)
-        return false;
-    const quint8 subCode = Protocol::byteAt(frame.data, 0);
-    return subCode == Protocol::kPictureChunk
-        || (subCode == Protocol::kPictureHeader && frame.data.size() >= Protocol::kStoredPictureHeaderSize);
+    return frame.command == Protocol::StoredPicture
+        && Protocol::isPictureFrameData(frame.data, Protocol::kStoredPictureHeaderSize);
 }
 
 ExchangeStep_T PictureExchange::onStart()

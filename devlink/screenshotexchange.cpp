@@ -20,11 +20,8 @@ bool ScreenshotExchange::isStart(const FrameCodec::Frame &frame)
 
 bool ScreenshotExchange::owns(const FrameCodec::Frame &frame) const
 {
-    if (frame.command != Protocol::Screenshot)
-        return false;
-    const quint8 subCode = Protocol::byteAt(frame.data, 0);
-    return subCode == Protocol::kPictureChunk
-        || (subCode == Protocol::kPictureHeader && frame.data.size() >= Protocol::kScreenshotHeaderSize);
+    return frame.command == Protocol::Screenshot
+        && Protocol::isPictureFrameData(frame.data, Protocol::kScreenshotHeaderSize);
 }
 
 ExchangeStep_T ScreenshotExchange::onStart()
