@@ -57,10 +57,12 @@ bool RecordDownload::acceptHeader(const RecordHeader_T &header)
         return false;
     if (!isPlausible(header) && !advanceToRunOf(header.recordNumber)) {
         // Perhaps the late answer to an earlier request: then the empty answers seen so far may
-        // have been the ends of other requests too, and prove no gap in the numbers.
+        // have been the ends of other requests too, and prove no gap in the numbers, nor may the
+        // bare end frames still to come.
         noteDamage();
         m_answeredEmpty.clear();
         m_notStored.clear();
+        m_endOwed = true;
         return false;
     }
     if (!m_rangeKnown) {

@@ -1069,6 +1069,9 @@ void TestExchangeSim::seedsFoundBefore_data()
     // Requests back to back: the end frame of an empty answer sent twice, the next request lost,
     // and that run's records were taken as not stored.
     QTest::newRow("repeated end frame behind another request") << "records" << quint64(62245);
+    // An end frame sent twice put every later empty answer one request behind: the late answer of
+    // a run showed it, but the bare end frames after it still proved a stored record not stored.
+    QTest::newRow("bare end frames after a late answer") << "records" << quint64(624312);
     // A chunk of the screen damaged and another sent twice: the size came right with wrong bytes.
     QTest::newRow("screenshot chunk damaged, another repeated") << "screenshot" << quint64(134);
 }
