@@ -138,12 +138,16 @@ bool RecordDownload::requestAnsweredInFull() const
 }
 
 // The damaged frame may have been the values frame of the header waiting: the next values
-// frame would then belong to a later record whose header was lost too.
+// frame would then belong to a later record whose header was lost too. While missing records
+// are asked for again, it may also have been the header that would have shown an answer to
+// come one request late (an end frame sent twice shifts every later empty answer): from then
+// on a bare end frame proves no gap in the numbers.
 void RecordDownload::noteDamage()
 {
     if (!m_running)
         return;
     m_damaged = true;
+    m_endOwed = m_endOwed || !m_askingInitial;
     m_header.reset();
 }
 

@@ -1072,6 +1072,8 @@ void TestExchangeSim::seedsFoundBefore_data()
     // An end frame sent twice put every later empty answer one request behind: the late answer of
     // a run showed it, but the bare end frames after it still proved a stored record not stored.
     QTest::newRow("bare end frames after a late answer") << "records" << quint64(624312);
+    // The same shift, shown only by values frames whose headers were lost while asking again.
+    QTest::newRow("bare end frames after damage while asking again") << "records" << quint64(1274494);
     // A chunk of the screen damaged and another sent twice: the size came right with wrong bytes.
     QTest::newRow("screenshot chunk damaged, another repeated") << "screenshot" << quint64(134);
 }
