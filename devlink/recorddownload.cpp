@@ -55,7 +55,9 @@ bool RecordDownload::acceptHeader(const RecordHeader_T &header)
 {
     if (!m_running)
         return false;
-    if (!isPlausible(header) && !advanceToRunOf(header.recordNumber)) {
+    const bool plausible
+        = isPlausible(header) || (advanceToRunOf(header.recordNumber) && isPlausible(header));
+    if (!plausible) {
         // Perhaps the late answer to an earlier request: then the empty answers seen so far may
         // have been the ends of other requests too, and prove no gap in the numbers, nor may the
         // bare end frames still to come.

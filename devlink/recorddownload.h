@@ -116,8 +116,9 @@ private:
     QList<Run> m_askAlone; // runs answered empty while other answers were on their way
     bool m_damaged = false; // something of the request in flight was lost
     bool m_everDamaged = false; // ... of any request while no header came through
-    // A request ended without its end frame: a bare end frame may be that one, late, and is
-    // no proof that a run of numbers is not stored.
+    // A request ended without its end frame, an answer came late, or something was lost while
+    // asking again: a bare end frame may be an earlier request's, late, and is no proof that a
+    // run of numbers is not stored.
     bool m_endOwed = false;
     int m_headersInRequest = 0;
     int m_presentInAsked = 0; // records of the request in flight already here

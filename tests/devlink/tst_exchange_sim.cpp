@@ -4,8 +4,9 @@
 // repeated or cut at any offset, requests lost on the way, stale bytes before the exchange,
 // pauses, hang-ups with and without the port closing. The real exchange objects, the real
 // splitter and the real frame checks are driven the way the connection drives them, and after
-// every run the invariants are checked:
-//  - exactly one outcome;
+// every run the invariants are checked (the screenshot, which nothing asks for, is started by its
+// start header as the connection does):
+//  - exactly one outcome (at most one for the screenshot, whose start header may be lost);
 //  - whatever is handed on is the instrument's, byte for byte; complete means all of it;
 //  - not complete: every item not handed on is named missing (or lies after the picture an
 //    all-pictures transfer says it stopped after, or its number never came through and the
