@@ -135,6 +135,8 @@ void MainWindow::handleTransferFinished(const TransferOutcome_T &outcome)
     case TransferKind::PictureNumbers:
         showStoredNumbersOutcome(outcome);
         break;
+    case TransferKind::Screenshot: // told by updatePic and screenshotFailed
+        break;
     }
 }
 

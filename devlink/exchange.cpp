@@ -47,11 +47,11 @@ ExchangeStep_T Exchange::frame(const FrameCodec::Frame &frame, qint64 now)
     return settle(onFrame(frame, now), now);
 }
 
-ExchangeStep_T Exchange::damaged(qint64 now, int bytes)
+ExchangeStep_T Exchange::damaged(qint64 now, const FrameCodec::Damage &damage)
 {
     if (!m_running)
         return {};
-    ExchangeStep_T step = settle(onDamage(bytes), now);
+    ExchangeStep_T step = settle(onDamage(damage), now);
     m_heard = true;
     return step;
 }

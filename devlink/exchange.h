@@ -56,9 +56,8 @@ public:
     // Whether a whole frame belongs to this exchange.
     virtual bool owns(const FrameCodec::Frame &frame) const = 0;
     ExchangeStep_T frame(const FrameCodec::Frame &frame, qint64 now);
-    // A slice of `bytes` failed its checks (-1: bytes dropped before a header, how many
-    // frames they were is not known): it may have been part of this exchange.
-    ExchangeStep_T damaged(qint64 now, int bytes = -1);
+    // A slice failed its checks: it may have been part of this exchange.
+    ExchangeStep_T damaged(qint64 now, const FrameCodec::Damage &damage = {});
     // Acts on a deadline that has come.
     ExchangeStep_T tick(qint64 now);
     ExchangeStep_T interrupt(InterruptCause cause);
@@ -68,7 +67,7 @@ public:
 protected:
     virtual ExchangeStep_T onStart() = 0;
     virtual ExchangeStep_T onFrame(const FrameCodec::Frame &frame, qint64 now) = 0;
-    virtual ExchangeStep_T onDamage(int bytes) = 0;
+    virtual ExchangeStep_T onDamage(const FrameCodec::Damage &damage) = 0;
     // No progress for the stall time; `heard`: bytes came meanwhile.
     virtual ExchangeStep_T onStall(bool heard) = 0;
     virtual ExchangeStep_T onInterrupt(InterruptCause cause) = 0;

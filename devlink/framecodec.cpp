@@ -64,6 +64,21 @@ bool isMarker(quint8 byte, const FrameRules &rules)
     return byte == kShortMarker || (rules.acceptLongFrames && byte == kLongMarker);
 }
 
+Damage damageOf(const QByteArray &slice, const FrameRules &rules)
+{
+    Damage damage;
+    if (slice.isEmpty())
+        return damage;
+    damage.bytes = slice.size();
+    damage.longFrame = slice.size() > 1 && byteAt(slice, 1) == kLongMarker;
+    damage.frameStarts = 0;
+    for (int at = 0; at + 1 < slice.size(); ++at) {
+        if (byteAt(slice, at) == kHeader && isMarker(byteAt(slice, at + 1), rules))
+            ++damage.frameStarts;
+    }
+    return damage;
+}
+
 int lengthFieldSize(quint8 marker)
 {
     return marker == kLongMarker ? 2 : 1;

@@ -52,6 +52,20 @@ int announcedFrameSize(const QByteArray &bytes, int at, const FrameRules &rules 
 
 bool isMarker(quint8 byte, const FrameRules &rules = {});
 
+// A slice that failed its checks, as the exchanges weigh it.
+struct Damage
+{
+    int bytes = -1; // -1: bytes dropped before a header, how many frames they were is not known
+    // Header pairs in the slice: each may have begun a frame of its own (a frame cut short and
+    // the frames after it, themselves damaged, come out as one slice).
+    int frameStarts = 1;
+    bool longFrame = false; // it begins with the long frame's header pair
+    // The size of a whole frame of this kind around `dataBytes` bytes of response data.
+    int frameSizeAround(int dataBytes) const { return dataBytes + (longFrame ? 7 : 6); }
+};
+// The damage of a non-empty slice; an empty one stands for bytes dropped before a header.
+Damage damageOf(const QByteArray &slice, const FrameRules &rules = {});
+
 // The header, length, sum and content checks of one candidate slice.
 FrameCheck checkFrame(const QByteArray &slice, const FrameRules &rules = {});
 

@@ -26,11 +26,8 @@ PictureExchange::PictureExchange()
 
 bool PictureExchange::owns(const FrameCodec::Frame &frame) const
 {
-    if (frame.command != Protocol::StoredPicture)
-        return false;
-    const quint8 subCode = Protocol::byteAt(frame.data, 0);
-    return subCode == Protocol::kPictureChunk
-        || (subCode == Protocol::kPictureHeader && frame.data.size() >= Protocol::kStoredPictureHeaderSize);
+    return frame.command == Protocol::StoredPicture
+        && Protocol::isPictureFrameData(frame.data, Protocol::kStoredPictureHeaderSize);
 }
 
 ExchangeStep_T PictureExchange::onStart()
@@ -53,9 +50,9 @@ ExchangeStep_T PictureExchange::onFrame(const FrameCodec::Frame &frame, qint64)
     return take(events);
 }
 
-ExchangeStep_T PictureExchange::onDamage(int bytes)
+ExchangeStep_T PictureExchange::onDamage(const FrameCodec::Damage &damage)
 {
-    m_download.noteDamage(bytes);
+    m_download.noteDamage(damage);
     return {};
 }
 

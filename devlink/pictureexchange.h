@@ -20,7 +20,7 @@ public:
 protected:
     ExchangeStep_T onStart() override;
     ExchangeStep_T onFrame(const FrameCodec::Frame &frame, qint64 now) override;
-    ExchangeStep_T onDamage(int bytes) override;
+    ExchangeStep_T onDamage(const FrameCodec::Damage &damage) override;
     ExchangeStep_T onStall(bool heard) override;
     ExchangeStep_T onInterrupt(InterruptCause cause) override;
     void onAbandon() override { m_download.clear(); }

@@ -77,8 +77,10 @@ PictureEvents_T PictureDownload::accept(const QByteArray &data)
 // A picture being received loses the chunk that frame was (its place stays a hole). Before
 // the picture's first chunk ever came its chunk size is unknown: that attempt is given up.
 // Damage that cannot have been one chunk of the picture being received may have been any
-// picture of the first request, headers and all, which nothing names then.
-void PictureDownload::noteDamage(int bytes)
+// picture of the first request, headers and all, which nothing names then. So may the
+// picture's last chunk: a frame cut short there and the next picture's headers, their own
+// header bytes damaged, make one slice no longer than that chunk.
+void PictureDownload::noteDamage(const FrameCodec::Damage &damage)
 {
     if (!m_running)
         return;
@@ -102,15 +104,29 @@ void PictureDownload::noteDamage(int bytes)
     }
     // A lost chunk when the bytes already came to the announced size: more frames came than
     // the picture has (one sent twice), so the holes are not where they seem.
-    if (picture.chunkSize == 0 || received.bytes.size() >= picture.announced || bytes < 0
-        || bytes > picture.chunkSize + kLargestChunkOverhead) {
+    if (picture.chunkSize == 0 || received.bytes.size() >= picture.announced
+        || !isOneChunk(picture, damage)) {
         dropCurrentAttempt(State::Failed);
         m_discardRoom = 0;
         m_unresolvedDamage = true;
         return;
     }
+    const bool lastChunk = picture.announced - received.bytes.size() <= picture.chunkSize;
     picture.receiving.skip(picture.chunkSize, picture.announced);
     m_holeInCurrent = true;
+    m_unresolvedDamage = m_unresolvedDamage || lastChunk;
+}
+
+// Only one frame (a single header pair) of exactly the size of the chunk due can have been that
+// chunk: a frame damaged on the line keeps its size, and a chunk lost whole without a trace
+// while a header of the same answer is damaged must not have the header taken for the chunk.
+// A chunk as long as a picture header cannot be told from one.
+bool PictureDownload::isOneChunk(const Slot &picture, const FrameCodec::Damage &damage) const
+{
+    const qint64 due = qMin<qint64>(picture.chunkSize, picture.announced - picture.receiving.bytes.size());
+    const int chunkFrame = damage.frameSizeAround(1 + int(due));
+    return damage.frameStarts == 1 && damage.bytes == chunkFrame
+        && chunkFrame != damage.frameSizeAround(Protocol::kStoredPictureHeaderSize);
 }
 
 void PictureDownload::dropCurrentAttempt(State state)
@@ -394,7 +410,7 @@ PictureEvents_T PictureDownload::endOfRequest(bool implied)
     // picture searched for last, and for the first request any picture after it.
     m_afterStall = implied;
     if (implied) {
-        noteDamage(-1);
+        noteDamage({});
         if (m_searching && !isWhole(*m_searching))
             m_lost.insert(*m_searching);
         m_unplacedChunks = m_unplacedChunks || m_askingInitial;
@@ -508,10 +524,9 @@ QList<QByteArray> PictureDownload::pictures() const
     return pictures;
 }
 
-ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data, qint64 now)
+ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data)
 {
     Events events;
-    m_progressAt = now;
     if (byteAt(data, 0) == kPictureHeader)
         return header(data);
     if (byteAt(data, 0) != kPictureChunk || !m_receiving)
@@ -529,15 +544,10 @@ ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data, qi
     return events;
 }
 
-ScreenshotReceiver::Events ScreenshotReceiver::tick(qint64 now, int stallMs)
+void ScreenshotReceiver::clear()
 {
-    Events events;
-    if (!m_receiving || now - m_progressAt < stallMs)
-        return events;
     m_receiving = false;
     m_bytes.clear();
-    events.problem = Problem::Short;
-    return events;
 }
 
 ScreenshotReceiver::Events ScreenshotReceiver::header(const QByteArray &data)

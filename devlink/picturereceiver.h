@@ -7,6 +7,7 @@
 // buffers never grow past that size.
 
 #include "bmpcheck.h"
+#include "framecodec.h"
 #include "picturepieces.h"
 #include "transferoutcome.h"
 
@@ -57,8 +58,8 @@ public:
 
     // A header (at least 8 data bytes) or a chunk of the stored-picture transfer.
     PictureEvents_T accept(const QByteArray &data);
-    // A frame of the exchange failed its checks: `bytes` long (-1 unknown).
-    void noteDamage(int bytes);
+    // A slice of the exchange failed its checks.
+    void noteDamage(const FrameCodec::Damage &damage);
     PictureEvents_T stalled(bool heard);
     PictureEvents_T interrupt(InterruptCause cause);
 
@@ -80,7 +81,6 @@ private:
     };
     using Run = QPair<quint16, quint16>;
     static constexpr int kDiscard = -2; // chunks of a picture that is not wanted
-    static constexpr int kLargestChunkOverhead = 8; // long header, command, sub-code, sum
 
     PictureEvents_T header(const QByteArray &data);
     void answerBegins(quint8 state, int number);
@@ -89,6 +89,7 @@ private:
     int slotFor(int number);
     enum class Closed { ByHeader, CutOff };
     void closeCurrent(Closed closed);
+    bool isOneChunk(const Slot &picture, const FrameCodec::Damage &damage) const;
     void dropCurrentAttempt(State state);
     void discardUpTo(qint64 room);
     PictureEvents_T endOfRequest(bool implied);
@@ -124,8 +125,8 @@ private:
     TransferOutcome_T m_outcome;
 };
 
-// The screenshot the instrument sends on its own: start header, chunks, end header. Whole
-// when the bytes equal the announced size and the BMP header fits them.
+// The bytes of the screenshot the instrument sends on its own: start header, chunks, end header.
+// Whole when the bytes equal the announced size and the BMP header fits them.
 class ScreenshotReceiver
 {
 public:
@@ -137,10 +138,9 @@ public:
         Problem problem = Problem::None; // given up
     };
 
-    // A frame at `now` (milliseconds on any steady clock).
-    Events accept(const QByteArray &data, qint64 now = 0);
-    // A screenshot begun that got no new bytes for `stallMs` is given up (Problem::Short).
-    Events tick(qint64 now, int stallMs);
+    Events accept(const QByteArray &data);
+    // Gives the screenshot being received up.
+    void clear();
     const QString &name() const { return m_name; }
     const QByteArray &bytes() const { return m_bytes; }
 
@@ -152,7 +152,6 @@ private:
     qint64 m_announced = 0;
     QByteArray m_bytes;
     bool m_receiving = false;
-    qint64 m_progressAt = 0;
 };
 
 // received x 100 / announced in 64 bits (a picture length fills 32 bits), 0 for an

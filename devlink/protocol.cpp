@@ -113,6 +113,14 @@ std::optional<NumberRange> rangeOf(const QByteArray &payload)
     return NumberRange { qMin(first, last), qMax(first, last) };
 }
 
+bool isPictureFrameData(const QByteArray &data, int headerSize)
+{
+    if (data.isEmpty())
+        return false;
+    const quint8 subCode = byteAt(data, 0);
+    return subCode == kPictureChunk || (subCode == kPictureHeader && data.size() >= headerSize);
+}
+
 quint8 byteAt(const QByteArray &data, int i)
 {
     return static_cast<quint8>(data.at(i));

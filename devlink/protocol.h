@@ -80,6 +80,10 @@ Request requestOf(const QByteArray &payload);
 // The numbers a range request (31 02 / 33 02) asks for, lowest first; nothing for another payload.
 std::optional<NumberRange> rangeOf(const QByteArray &payload);
 
+// The data of a picture frame (stored picture or screenshot): a chunk, or a header with at least
+// `headerSize` bytes.
+bool isPictureFrameData(const QByteArray &data, int headerSize);
+
 // Numbers inside answers; the caller has checked the size.
 quint8 byteAt(const QByteArray &data, int i);
 quint16 wordAt(const QByteArray &data, int i);

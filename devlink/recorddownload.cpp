@@ -55,12 +55,16 @@ bool RecordDownload::acceptHeader(const RecordHeader_T &header)
 {
     if (!m_running)
         return false;
-    if (!isPlausible(header)) {
+    const bool plausible
+        = isPlausible(header) || (advanceToRunOf(header.recordNumber) && isPlausible(header));
+    if (!plausible) {
         // Perhaps the late answer to an earlier request: then the empty answers seen so far may
-        // have been the ends of other requests too, and prove no gap in the numbers.
+        // have been the ends of other requests too, and prove no gap in the numbers, nor may the
+        // bare end frames still to come.
         noteDamage();
         m_answeredEmpty.clear();
         m_notStored.clear();
+        m_endOwed = true;
         return false;
     }
     if (!m_rangeKnown) {
@@ -73,6 +77,20 @@ bool RecordDownload::acceptHeader(const RecordHeader_T &header)
         m_damaged = true;
     m_header = header;
     ++m_headersInRequest;
+    return true;
+}
+
+// A header of a run asked for later in this round: the end frames of the answers before it
+// were lost.
+bool RecordDownload::advanceToRunOf(quint16 number)
+{
+    const auto later = std::find_if(m_runsToAsk.cbegin(), m_runsToAsk.cend(),
+        [number](const InFlight &asked) { return number >= asked.run.first && number <= asked.run.second; });
+    if (later == m_runsToAsk.cend())
+        return false;
+    m_endOwed = true;
+    for (int skipped = int(later - m_runsToAsk.cbegin()); skipped >= 0; --skipped)
+        nextRun();
     return true;
 }
 
@@ -122,12 +140,16 @@ bool RecordDownload::requestAnsweredInFull() const
 }
 
 // The damaged frame may have been the values frame of the header waiting: the next values
-// frame would then belong to a later record whose header was lost too.
+// frame would then belong to a later record whose header was lost too. While missing records
+// are asked for again, it may also have been the header that would have shown an answer to
+// come one request late (an end frame sent twice shifts every later empty answer): from then
+// on a bare end frame proves no gap in the numbers.
 void RecordDownload::noteDamage()
 {
     if (!m_running)
         return;
     m_damaged = true;
+    m_endOwed = m_endOwed || !m_askingInitial;
     m_header.reset();
 }
 
@@ -155,7 +177,7 @@ RecordDownload::Step RecordDownload::stalled(bool heard)
         return endOfRequest(true);
     }
     // Silence: the end frame may have been the last thing lost.
-    if (m_rangeKnown && m_runsToAsk.isEmpty() && missingNumbers().isEmpty())
+    if (m_rangeKnown && m_runsToAsk.isEmpty() && m_runsUnsent.isEmpty() && missingNumbers().isEmpty())
         return finish(TransferResult::Complete);
     return finish(TransferResult::Interrupted, InterruptCause::Stalled);
 }
@@ -165,7 +187,7 @@ void RecordDownload::interrupt(InterruptCause cause)
     if (!m_running)
         return;
     // Only the end frame was still due.
-    if (m_rangeKnown && m_runsToAsk.isEmpty() && missingNumbers().isEmpty())
+    if (m_rangeKnown && m_runsToAsk.isEmpty() && m_runsUnsent.isEmpty() && missingNumbers().isEmpty())
         finish(TransferResult::Complete);
     else
         finish(TransferResult::Interrupted, cause);
@@ -179,15 +201,28 @@ RecordDownload::Step RecordDownload::endOfRequest(bool implied)
         noteDamage();
     // A run asked for again that comes back empty and undamaged twice is not stored: the
     // instrument's numbers have a gap there. Once is not enough: an end frame sent twice
-    // looks just like the empty answer to the request that went out after the first.
+    // looks just like the empty answer to the request that went out after the first. Nor is
+    // an empty answer to a request that followed another on the line: the earlier answer's end
+    // frame sent twice looks the same. Such a run is asked for alone in the next round.
     if (!m_askingInitial && m_headersInRequest == 0 && !m_damaged && !m_endOwed) {
-        if (m_answeredEmpty.contains(m_asked))
+        if (!m_askedAlone)
+            m_askAlone.append(m_asked);
+        else if (m_answeredEmpty.contains(m_asked))
             m_notStored.append(m_asked);
         else
             m_answeredEmpty.append(m_asked);
     }
-    if (!m_runsToAsk.isEmpty())
-        return nextRequest();
+    // The rest of the round was asked for with this request: after a stall its answers are not
+    // coming either, and the next round asks again for what is missing.
+    if (implied) {
+        m_runsToAsk.clear();
+        m_runsUnsent.clear();
+    }
+    if (!m_runsToAsk.isEmpty() || !m_runsUnsent.isEmpty()) {
+        const Step step = askMore();
+        nextRun();
+        return step;
+    }
 
     const TransferResult unfinished = implied ? TransferResult::Interrupted : TransferResult::Incomplete;
     const InterruptCause cause = implied ? InterruptCause::Stalled : InterruptCause::None;
@@ -201,7 +236,7 @@ RecordDownload::Step RecordDownload::endOfRequest(bool implied)
         if (m_round == kRefetchRounds)
             return finish(unfinished, cause);
         ++m_round;
-        return nextRequest();
+        return askInitialAgain();
     }
     const QList<int> missing = missingNumbers();
     if (missing.isEmpty())
@@ -209,28 +244,67 @@ RecordDownload::Step RecordDownload::endOfRequest(bool implied)
     if (m_round == kRefetchRounds)
         return finish(unfinished, cause);
     ++m_round;
-    m_runsToAsk = runsOf<Run>(missing);
-    return nextRequest();
+    // The runs to be asked for alone go first, one by one; the others follow back to back.
+    const QList<Run> runs = runsOf<Run>(missing);
+    for (const Run &run : runs) {
+        if (mustAskAlone(run))
+            m_runsUnsent << run;
+    }
+    for (const Run &run : runs) {
+        if (!mustAskAlone(run))
+            m_runsUnsent << run;
+    }
+    const Step step = askMore();
+    nextRun();
+    return step;
 }
 
-// The next run of this round, or the first request again while the range is unknown.
-RecordDownload::Step RecordDownload::nextRequest()
+RecordDownload::Step RecordDownload::askInitialAgain()
 {
     Step step;
-    m_askingInitial = m_runsToAsk.isEmpty();
-    if (m_askingInitial) {
-        step.request = m_initialRequest;
-        m_asked = Protocol::rangeOf(m_initialRequest).value_or(Run { 0, 0xFFFF });
-    } else {
-        const Run run = m_runsToAsk.takeFirst();
-        m_asked = run;
-        step.request = Protocol::recordRange(run.first, run.second);
+    step.requests << m_initialRequest;
+    m_runsToAsk << InFlight { Protocol::rangeOf(m_initialRequest).value_or(Run { 0, 0xFFFF }), true };
+    nextRun();
+    m_askingInitial = true;
+    return step;
+}
+
+// Whether an empty answer to the run proves something only when nothing else is on the line.
+bool RecordDownload::mustAskAlone(const Run &run) const
+{
+    return m_askAlone.contains(run) || m_answeredEmpty.contains(run);
+}
+
+// Fills the line up to kRequestsAhead requests, or sends the next run that must go alone once
+// nothing else is on its way. An answer that just ended is still counted until nextRun().
+RecordDownload::Step RecordDownload::askMore()
+{
+    Step step;
+    while (!m_runsUnsent.isEmpty() && m_runsToAsk.size() < kRequestsAhead) {
+        const Run run = m_runsUnsent.first();
+        const bool alone = m_runsToAsk.isEmpty();
+        if (mustAskAlone(run) && !alone)
+            break;
+        m_runsUnsent.removeFirst();
+        m_runsToAsk << InFlight { run, alone };
+        step.requests << Protocol::recordRange(run.first, run.second);
+        if (mustAskAlone(run))
+            break;
     }
+    return step;
+}
+
+// The answer to the next request on the line begins.
+void RecordDownload::nextRun()
+{
+    m_askingInitial = false;
+    const InFlight next = m_runsToAsk.takeFirst();
+    m_asked = next.run;
+    m_askedAlone = next.alone;
     m_damaged = false;
     m_headersInRequest = 0;
     m_header.reset();
     countPresentInAsked();
-    return step;
 }
 
 QList<int> RecordDownload::missingNumbers() const
@@ -254,6 +328,7 @@ RecordDownload::Step RecordDownload::finish(TransferResult result, InterruptCaus
     m_running = false;
     m_header.reset();
     m_runsToAsk.clear();
+    m_runsUnsent.clear();
     m_outcome = TransferOutcome_T();
     m_outcome.kind = TransferKind::Records;
     m_outcome.result = result;

@@ -16,9 +16,11 @@
 // outcome. A record counts when its own header and its values frame both arrived; a values
 // frame without a fresh header is dropped, never added to another record. When the
 // instrument's end frame comes, the numbers are checked against the range the headers
-// announced, and what is missing is asked for again (31 02 start end, one run of numbers at
-// a time) for a bounded number of rounds. Bytes in, decisions out: the connection owns the
-// port and the clock.
+// announced, and what is missing is asked for again (31 02 start end for each run of numbers)
+// for a bounded number of rounds. The requests of a round go out back to back: the instrument
+// answers them in order, each answer closed by its end frame, so a round costs the wire time
+// of its records and one turn of the line rather than one per run. Bytes in, decisions out:
+// the connection owns the port and the clock.
 class RecordDownload
 {
     Q_DECLARE_TR_FUNCTIONS(RecordDownload)
@@ -29,6 +31,9 @@ public:
     // record in about six million is still missing, so a fourth round would only delay
     // the verdict on a line that is really broken.
     static constexpr int kRefetchRounds = 3;
+    // Requests of a round on their way at a time: 160 bytes for the instrument to hold, and
+    // answers enough to keep the line busy while the next request travels.
+    static constexpr int kRequestsAhead = 16;
 
     // A downloaded archive's name, after the date of the record it is dated by.
     static QString archiveName(const QDateTime &recordTime);
@@ -36,7 +41,7 @@ public:
     // What the connection does next.
     struct Step
     {
-        QByteArray request; // a payload to send, when not empty
+        QList<QByteArray> requests; // payloads to send, in this order
         bool finished = false; // the outcome is decided
     };
 
@@ -79,8 +84,12 @@ private:
     bool isPlausible(const RecordHeader_T &header) const;
     Run askedWithinRange() const;
     void countPresentInAsked();
+    bool advanceToRunOf(quint16 number);
     Step endOfRequest(bool implied);
-    Step nextRequest();
+    Step askInitialAgain();
+    bool mustAskAlone(const Run &run) const;
+    Step askMore();
+    void nextRun();
     Step finish(TransferResult result, InterruptCause cause = InterruptCause::None);
     QList<int> missingNumbers() const;
 
@@ -96,11 +105,20 @@ private:
     QList<Run> m_notStored; // ... and twice
     std::optional<RecordHeader_T> m_header; // the header whose values frame is due
     int m_round = 0;
-    QList<Run> m_runsToAsk; // the rest of this round
+    struct InFlight
+    {
+        Run run;
+        bool alone = false; // asked for while no other answer was on its way
+    };
+    QList<InFlight> m_runsToAsk; // the runs of this round asked for after the one being answered
+    QList<Run> m_runsUnsent; // ... and those not asked for yet
+    bool m_askedAlone = true; // the run being answered was asked for alone
+    QList<Run> m_askAlone; // runs answered empty while other answers were on their way
     bool m_damaged = false; // something of the request in flight was lost
     bool m_everDamaged = false; // ... of any request while no header came through
-    // A request ended without its end frame: a bare end frame may be that one, late, and is
-    // no proof that a run of numbers is not stored.
+    // A request ended without its end frame, an answer came late, or something was lost while
+    // asking again: a bare end frame may be an earlier request's, late, and is no proof that a
+    // run of numbers is not stored.
     bool m_endOwed = false;
     int m_headersInRequest = 0;
     int m_presentInAsked = 0; // records of the request in flight already here

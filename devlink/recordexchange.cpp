@@ -48,6 +48,9 @@ ExchangeStep_T RecordExchange::onFrame(const FrameCodec::Frame &frame, qint64 no
         const RecordHeader_T header = parseRecordHeader(data);
         if (!m_download.acceptHeader(header))
             qDebug() << "record header" << header.recordNumber << "answers no request: ignored";
+        // It may open the answer to the next request of the round, its end frame lost.
+        if (!m_download.requestAnsweredInFull())
+            m_endDueBy = kNoDeadline;
         return {};
     }
     if (askedDuringBurst()) {
@@ -82,7 +85,7 @@ ExchangeStep_T RecordExchange::values(const QByteArray &data, qint64 now)
 }
 
 // While only the end frame is due, a damaged frame is most likely that end frame.
-ExchangeStep_T RecordExchange::onDamage(int)
+ExchangeStep_T RecordExchange::onDamage(const FrameCodec::Damage &)
 {
     m_download.noteDamage();
     if (m_endDueBy != kNoDeadline)
@@ -104,7 +107,7 @@ ExchangeStep_T RecordExchange::onStall(bool heard)
 ExchangeStep_T RecordExchange::onInterrupt(InterruptCause cause)
 {
     m_download.interrupt(cause);
-    return take({ QByteArray(), true });
+    return take({ {}, true });
 }
 
 void RecordExchange::onAbandon()
@@ -122,7 +125,6 @@ ExchangeStep_T RecordExchange::take(const RecordDownload::Step &step)
         return finished;
     }
     ExchangeStep_T next;
-    if (!step.request.isEmpty())
-        next.requests << step.request;
+    next.requests = step.requests;
     return next;
 }

@@ -171,7 +171,7 @@ void SerialHandle::setStallTimeout(int ms)
 
 QList<Exchange *> SerialHandle::exchanges()
 {
-    return { &m_records, &m_pictures, &m_recordNumbers, &m_pictureNumbers, &m_settings };
+    return { &m_records, &m_pictures, &m_recordNumbers, &m_pictureNumbers, &m_settings, &m_screenshot };
 }
 
 bool SerialHandle::isTransferRunning() const
@@ -262,7 +262,6 @@ void SerialHandle::handleTimeOut_RX()
     const qint64 now = m_clock.elapsed();
     for (Exchange *exchange : exchanges())
         apply(*exchange, exchange->tick(now));
-    applyScreenshot(m_screenshot.tick(now, m_records.stallMs()));
     emit updateCOMInfo(open ? 1 : 0);
 }
 
@@ -307,7 +306,7 @@ void SerialHandle::handleRead_RX(QByteArray s, QDateTime time_raw)
         if (frame)
             dispatch(slice, *frame, now);
         else
-            damaged(now, slice.isEmpty() ? -1 : slice.size());
+            damaged(now, FrameCodec::damageOf(slice));
     }
     if (m_splitter.heldBytes() > 0) {
         for (Exchange *exchange : exchanges())
@@ -316,10 +315,10 @@ void SerialHandle::handleRead_RX(QByteArray s, QDateTime time_raw)
 }
 
 // Something was lost: it may have belonged to any exchange running.
-void SerialHandle::damaged(qint64 now, int bytes)
+void SerialHandle::damaged(qint64 now, const FrameCodec::Damage &damage)
 {
     for (Exchange *exchange : exchanges())
-        apply(*exchange, exchange->damaged(now, bytes));
+        apply(*exchange, exchange->damaged(now, damage));
 }
 
 void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &frame, qint64 now)
@@ -340,13 +339,15 @@ void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &fr
         }
         break;
     case Protocol::Screenshot:
-        handleScreenshotFrame(data, now);
-        return;
+        // Nothing asks for a screenshot: its start header starts it.
+        if (ScreenshotExchange::isStart(frame))
+            startExchange(m_screenshot);
+        break;
     case Protocol::StoredPicture:
         if (Protocol::byteAt(data, 0) == Protocol::kPictureHeader
             && data.size() < Protocol::kStoredPictureHeaderSize) {
             FrameCodec::logCheckFailure(FrameCodec::FrameCheck::BadSum, slice);
-            damaged(now, slice.size());
+            damaged(now, FrameCodec::damageOf(slice));
             return;
         }
         break;
@@ -360,9 +361,10 @@ void SerialHandle::dispatch(const QByteArray &slice, const FrameCodec::Frame &fr
 // The question for the stored numbers is answered before any transfer that follows it.
 Exchange *SerialHandle::ownerOf(const FrameCodec::Frame &frame)
 {
-    for (Exchange *exchange : { static_cast<Exchange *>(&m_recordNumbers),
-             static_cast<Exchange *>(&m_pictureNumbers), static_cast<Exchange *>(&m_settings),
-             static_cast<Exchange *>(&m_records), static_cast<Exchange *>(&m_pictures) }) {
+    for (Exchange *exchange :
+        { static_cast<Exchange *>(&m_recordNumbers), static_cast<Exchange *>(&m_pictureNumbers),
+            static_cast<Exchange *>(&m_settings), static_cast<Exchange *>(&m_records),
+            static_cast<Exchange *>(&m_pictures), static_cast<Exchange *>(&m_screenshot) }) {
         if (exchange->isRunning() && exchange->owns(frame))
             return exchange;
     }
@@ -381,11 +383,12 @@ void SerialHandle::apply(Exchange &exchange, const ExchangeStep_T &step)
         emit updatePicPercent(step.percent);
     for (const QString &message : step.messages)
         emit printMsg(message);
-    if (step.finished)
+    if (step.finished && &exchange != &m_screenshot)
         emit transferFinished(exchange.outcome());
 }
 
-// What goes out before the outcome: the archive, the pictures, the settings check.
+// What goes out before the outcome: the archive, the pictures, the settings check; the
+// screenshot's outcome is told only here.
 void SerialHandle::finished(Exchange &exchange)
 {
     const TransferOutcome_T &outcome = exchange.outcome();
@@ -395,25 +398,8 @@ void SerialHandle::finished(Exchange &exchange)
         emit updatePic(2, m_screenshot.name());
     else if (&exchange == &m_settings && m_settings.isWrite() && outcome.isComplete())
         emit settingsWriteChecked(m_settings.notTaken());
-}
-
-void SerialHandle::handleScreenshotFrame(const QByteArray &data, qint64 now)
-{
-    const quint8 subCode = Protocol::byteAt(data, 0);
-    if ((subCode != Protocol::kPictureHeader || data.size() < Protocol::kScreenshotHeaderSize)
-        && subCode != Protocol::kPictureChunk)
-        return;
-    applyScreenshot(m_screenshot.accept(data, now));
-}
-
-void SerialHandle::applyScreenshot(const ScreenshotReceiver::Events &events)
-{
-    if (events.finished)
+    else if (&exchange == &m_screenshot && outcome.isComplete())
         emit updatePic(1, QString());
-    if (events.percent >= 0)
-        emit updatePicPercent(events.percent);
-    if (events.problem != ScreenshotReceiver::Problem::None) {
-        qDebug() << "screenshot given up:" << int(events.problem);
-        emit screenshotFailed(int(events.problem));
-    }
+    else if (&exchange == &m_screenshot)
+        emit screenshotFailed(int(m_screenshot.problem()));
 }

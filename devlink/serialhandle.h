@@ -7,6 +7,7 @@
 #include "portpoll.h"
 #include "protocol.h"
 #include "recordexchange.h"
+#include "screenshotexchange.h"
 #include "settingsmessages.h"
 #include "shortexchanges.h"
 #include "transferoutcome.h"
@@ -25,7 +26,8 @@ class SerialThread;
 // link worker, builds and sends request frames, turns every received frame into a
 // typed signal, and reports every 20 ms whether the port is open.
 //
-// Every exchange (records, pictures, the stored numbers, the settings read and write) is an
+// Every exchange (records, pictures, the stored numbers, the settings read and write, the
+// screenshot) is an
 // object of its own with its state, deadlines and outcome: this connection only starts it,
 // routes each received frame to the exchange that owns it, passes the clock in, sends what
 // the exchange asks for and emits what it reports. Each ends in transferFinished whatever
@@ -144,11 +146,9 @@ private:
     QList<Exchange *> exchanges();
     void dispatch(const QByteArray &slice, const FrameCodec::Frame &frame, qint64 now);
     Exchange *ownerOf(const FrameCodec::Frame &frame);
-    void damaged(qint64 now, int bytes);
+    void damaged(qint64 now, const FrameCodec::Damage &damage);
     void apply(Exchange &exchange, const ExchangeStep_T &step);
     void finished(Exchange &exchange);
-    void handleScreenshotFrame(const QByteArray &data, qint64 now);
-    void applyScreenshot(const ScreenshotReceiver::Events &events);
     void portClosed();
 
     SerialThread *m_thread;
@@ -168,5 +168,5 @@ private:
     StoredNumbersExchange m_recordNumbers { TransferKind::RecordNumbers };
     StoredNumbersExchange m_pictureNumbers { TransferKind::PictureNumbers };
     SettingsExchange m_settings;
-    ScreenshotReceiver m_screenshot;
+    ScreenshotExchange m_screenshot;
 };

@@ -12,7 +12,7 @@ ExchangeStep_T SingleAnswerExchange::onStart()
     return step;
 }
 
-ExchangeStep_T SingleAnswerExchange::onDamage(int)
+ExchangeStep_T SingleAnswerExchange::onDamage(const FrameCodec::Damage &)
 {
     return askAgainOrGiveUp();
 }
@@ -121,7 +121,7 @@ ExchangeStep_T SettingsExchange::onFrame(const FrameCodec::Frame &frame, qint64)
 {
     m_settings = parseSettingsBlock(frame.data);
     if (!m_settings)
-        return onDamage(frame.data.size());
+        return onDamage({});
     m_notTaken = m_written ? settingsNotTaken(*m_written, *m_settings) : QList<SettingField>();
     return answered(TransferOutcome_T());
 }

@@ -25,7 +25,7 @@ protected:
     virtual QList<QByteArray> preamble() const { return {}; }
 
     ExchangeStep_T onStart() override;
-    ExchangeStep_T onDamage(int bytes) override;
+    ExchangeStep_T onDamage(const FrameCodec::Damage &damage) override;
     ExchangeStep_T onStall(bool heard) override;
     ExchangeStep_T onInterrupt(InterruptCause cause) override;
     ExchangeStep_T answered(TransferOutcome_T outcome);

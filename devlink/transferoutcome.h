@@ -13,6 +13,7 @@ enum class TransferKind {
     Settings,
     RecordNumbers, // the stored record numbers (31 01 02)
     PictureNumbers, // the stored picture numbers (33 01 02)
+    Screenshot, // the screen the instrument sends on its own (told by updatePic and screenshotFailed)
 };
 
 enum class TransferResult {

@@ -9,11 +9,11 @@
 //    it arrived whole;
 //  - 1,000 records over a line that damages 1 % of the frames, request to the download's
 //    outcome, records asked for again included, against the wire time of the clean download
-//    of the same instrument (target at most 1.15 times that), for three instruments (seeds),
+//    of the same instrument (target at most 1.05 times that), for three instruments (seeds),
 //    each with its own damage; the archive must be the clean one.
-//  - 2,000 records of 30 readings whose end frame comes damaged (it never arrives whole),
-//    request to the outcome, against the same download with its end frame whole (target at
-//    most 1.2 times that).
+//  - 2,000 records of 30 readings whose end frame comes damaged (it never arrives whole), and
+//    the same with the end frame lost without a trace, request to the outcome, each against the
+//    same download with its end frame whole (target at most 1.2 times that).
 #include "programprocess.h"
 #include "recordcodec.h"
 #include "serialhandle.h"
@@ -33,7 +33,7 @@ namespace {
 
 constexpr double kLinkBytesPerSecond = 25600.0;
 constexpr double kTargetRatio = 1.05;
-constexpr double kCorruptedTargetRatio = 1.15;
+constexpr double kCorruptedTargetRatio = 1.05;
 constexpr double kLostEndTargetRatio = 1.2;
 constexpr int kVid = 0x5656;
 constexpr int kPid = 0x1001;
@@ -256,19 +256,25 @@ bool benchLostEndFrame()
 {
     const QStringList records { "--records", "2000", "--readings", "30", "--pace", "--seed", "7" };
     QByteArray clean;
-    QByteArray lost;
     const double cleanMs = timeDownload(records, 2000, &clean);
-    const double lostMs = timeDownload(records + QStringList { "--corrupt-frame", "4002" }, 2000, &lost);
-    if (cleanMs < 0 || lostMs < 0 || clean != lost) {
-        std::printf(
-            "end frame lost: the download did not end complete (%.1f ms, %.1f ms)\n", cleanMs, lostMs);
-        return false;
+    bool ok = cleanMs >= 0;
+    for (const auto &[fault, option] :
+        { std::pair { "damaged", "--corrupt-frame" }, { "lost", "--drop-frame" } }) {
+        QByteArray lost;
+        const double lostMs = timeDownload(records + QStringList { option, "4002" }, 2000, &lost);
+        if (cleanMs < 0 || lostMs < 0 || clean != lost) {
+            std::printf("end frame %s: the download did not end complete (%.1f ms, %.1f ms)\n", fault,
+                cleanMs, lostMs);
+            ok = false;
+            continue;
+        }
+        const double ratio = lostMs / cleanMs;
+        std::printf("end frame %s: 2000 records x 30 readings, clean %.1f ms, end frame %s %.1f ms, ratio "
+                    "%.3fx (target <= %.2fx) %s\n",
+            fault, cleanMs, fault, lostMs, ratio, kLostEndTargetRatio,
+            ratio <= kLostEndTargetRatio ? "OK" : "MISSED");
     }
-    const double ratio = lostMs / cleanMs;
-    std::printf("end frame lost: 2000 records x 30 readings, clean %.1f ms, end frame damaged %.1f ms, ratio "
-                "%.3fx (target <= %.2fx) %s\n",
-        cleanMs, lostMs, ratio, kLostEndTargetRatio, ratio <= kLostEndTargetRatio ? "OK" : "MISSED");
-    return true;
+    return ok;
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 // repeated or cut at any offset, requests lost on the way, stale bytes before the exchange,
 // pauses, hang-ups with and without the port closing. The real exchange objects, the real
 // splitter and the real frame checks are driven the way the connection drives them, and after
-// every run the invariants are checked:
-//  - exactly one outcome;
+// every run the invariants are checked (the screenshot, which nothing asks for, is started by its
+// start header as the connection does):
+//  - exactly one outcome (at most one for the screenshot, whose start header may be lost);
 //  - whatever is handed on is the instrument's, byte for byte; complete means all of it;
 //  - not complete: every item not handed on is named missing (or lies after the picture an
 //    all-pictures transfer says it stopped after, or its number never came through and the
@@ -21,6 +22,7 @@
 #include "pictureexchange.h"
 #include "protocol.h"
 #include "recordexchange.h"
+#include "screenshotexchange.h"
 #include "shortexchanges.h"
 #include "testframes.h"
 
@@ -134,11 +136,15 @@ struct Settings
     }
 };
 
+// Stands for the button on the instrument that sends its screen: no request of the program.
+const QByteArray kScreenButton("screen");
+
 // The model instrument: answers each request it hears with frames.
 struct Instrument
 {
     QList<Record> records;
     QList<Picture> pictures;
+    QByteArray screen;
     Settings settings;
     QList<int> refusedCodes; // single-setting writes it does not take
     int chunk = 64;
@@ -204,6 +210,22 @@ struct Instrument
         return out << pictureHeader(Protocol::PicturesEnd, lastSent, 0);
     }
 
+    QList<QByteArray> screenshot() const
+    {
+        const auto header = [this](quint8 state) {
+            QByteArray data(1, char(Protocol::kPictureHeader));
+            data += char(state);
+            data += QByteArray("screen.bmp").leftJustified(20, '\0');
+            data += word(screen.size() >> 16) + word(screen.size() & 0xFFFF);
+            return frameOf(Protocol::Screenshot, data, false);
+        };
+        QList<QByteArray> out { header(Protocol::ScreenshotStart) };
+        for (int at = 0; at < screen.size(); at += chunk)
+            out << frameOf(Protocol::Screenshot,
+                QByteArray(1, char(Protocol::kPictureChunk)) + screen.mid(at, chunk), longChunks);
+        return out << header(Protocol::ScreenshotEnd);
+    }
+
     void write(const QByteArray &payload)
     {
         const int code = quint8(payload.at(1));
@@ -239,6 +261,8 @@ struct Instrument
     QList<QByteArray> answer(const QByteArray &payload)
     {
         const QByteArray hex = payload.toHex();
+        if (payload == kScreenButton)
+            return screenshot();
         if (hex == "304e")
             return { TestFrames::shortFrame(Protocol::SettingsBlock, settings.block()) };
         if (hex.startsWith("30") && payload.size() >= 3) {
@@ -350,6 +374,19 @@ public:
         deliver(stale, 0);
     }
 
+    // An exchange nothing asks for: the instrument sends on its own, and the frame `startsIt`
+    // accepts starts the exchange (again), as the connection does.
+    void playUnasked(const std::function<bool(const FrameCodec::Frame &)> &startsIt)
+    {
+        m_startsIt = startsIt;
+        m_lastActivity = m_now;
+        send(kScreenButton);
+        while ((m_exchange.isRunning() || !m_bursts.empty()) && m_violation.isEmpty())
+            advanceTo(nextEventTime());
+        if (m_violation.isEmpty() && m_outcomes > 1)
+            fail(QStringLiteral("%1 outcomes").arg(m_outcomes));
+    }
+
     void play()
     {
         m_lastActivity = m_now;
@@ -459,7 +496,12 @@ private:
                     && Protocol::byteAt(frame->data, 0) == Protocol::kPictureHeader
                     && frame->data.size() < Protocol::kStoredPictureHeaderSize)) {
                 trace(at, "  damaged", slice);
-                take(m_exchange.damaged(ms(at), slice.isEmpty() ? -1 : slice.size()));
+                take(m_exchange.damaged(ms(at), FrameCodec::damageOf(slice)));
+            } else if (m_startsIt && m_startsIt(*frame)) {
+                trace(at, "  start", slice.left(12));
+                m_exchange.abandon();
+                take(m_exchange.start(ms(at)));
+                take(m_exchange.frame(*frame, ms(at)));
             } else if (m_exchange.isRunning() && m_exchange.owns(*frame)) {
                 trace(at, "  frame", slice.left(12));
                 take(m_exchange.frame(*frame, ms(at)));
@@ -579,6 +621,7 @@ private:
     std::map<std::pair<qint64, quint64>, QByteArray> m_bursts; // by delivery time, then order
     bool m_closed = false;
     bool m_repeatsAlone = false;
+    std::function<bool(const FrameCodec::Frame &)> m_startsIt;
     int m_outcomes = 0;
     int m_requests = 0;
     QString m_violation;
@@ -776,6 +819,28 @@ QString runPictures(quint64 seed)
     return checkPictures(exchange, instrument, asked);
 }
 
+// The screen the instrument sends on its own: complete only with its bytes, nothing to name missing.
+QString runScreenshot(quint64 seed)
+{
+    Rng setup(seed);
+    Instrument instrument;
+    instrument.screen = bmpOf(setup, draw(setup, 1, 12), draw(setup, 1, 6));
+    instrument.chunk = draw(setup, 16, 128);
+    instrument.longChunks = chance(setup, 0.3);
+    ScreenshotExchange exchange;
+    exchange.setStallMs(kStallMs);
+    Run run(setup(), exchange, instrument);
+    run.staleBytes();
+    run.playUnasked(&ScreenshotExchange::isStart);
+    if (!run.violation().isEmpty())
+        return run.violation();
+    if (exchange.outcome().isComplete() && run.outcomes() == 1 && exchange.bytes() != instrument.screen)
+        return QStringLiteral("complete, but not the instrument's screen");
+    if (!exchange.outcome().isComplete() && !exchange.bytes().isEmpty())
+        return QStringLiteral("given up, and still holds bytes");
+    return QString();
+}
+
 Settings randomSettings(Rng &rng)
 {
     Settings s;
@@ -970,7 +1035,46 @@ private slots:
     void settingsRead() { runKind("settingsRead", runSettingsRead); }
     void settingsWrite() { runKind("settingsWrite", runSettingsWrite); }
     void storedNumbers() { runKind("storedNumbers", runStoredNumbers); }
+    void screenshot() { runKind("screenshot", runScreenshot); }
+    // Seeds that once broke an invariant in a longer search, replayed in every run.
+    void seedsFoundBefore_data();
+    void seedsFoundBefore();
 };
+
+void TestExchangeSim::seedsFoundBefore_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<quint64>("seed");
+    // The cut end of one picture, a cut search header and the next picture's only chunk came as
+    // one damaged slice no longer than the chunk it cut: the picture between was never named.
+    QTest::newRow("picture boundary inside one damaged slice") << "pictures" << quint64(649937);
+    // A chunk lost whole and the end header damaged: the header was taken for the last chunk, the
+    // count came right and the next chunk's bytes were kept in the lost one's place.
+    QTest::newRow("damaged header taken for the chunk due") << "pictures" << quint64(1286209);
+    // Requests back to back: the end frame of an empty answer sent twice, the next request lost,
+    // and that run's records were taken as not stored.
+    QTest::newRow("repeated end frame behind another request") << "records" << quint64(62245);
+    // An end frame sent twice put every later empty answer one request behind: the late answer of
+    // a run showed it, but the bare end frames after it still proved a stored record not stored.
+    QTest::newRow("bare end frames after a late answer") << "records" << quint64(624312);
+    // The same shift, shown only by values frames whose headers were lost while asking again.
+    QTest::newRow("bare end frames after damage while asking again") << "records" << quint64(1274494);
+    // A chunk of the screen damaged and another sent twice: the size came right with wrong bytes.
+    QTest::newRow("screenshot chunk damaged, another repeated") << "screenshot" << quint64(134);
+}
+
+void TestExchangeSim::seedsFoundBefore()
+{
+    QFETCH(QString, kind);
+    QFETCH(quint64, seed);
+    const std::map<QString, std::function<QString(quint64)>> kinds { { "records", runRecords },
+        { "pictures", runPictures }, { "settingsRead", runSettingsRead },
+        { "settingsWrite", runSettingsWrite }, { "storedNumbers", runStoredNumbers },
+        { "screenshot", runScreenshot } };
+    const QString violation = kinds.at(kind)(seed);
+    QVERIFY2(
+        violation.isEmpty(), qPrintable(QStringLiteral("%1 seed %2: %3").arg(kind).arg(seed).arg(violation)));
+}
 
 void TestExchangeSim::initTestCase()
 {

@@ -346,6 +346,8 @@ void TestLinkSim::faultyInstrumentOrLine_data()
             << QList<int>();
     QTest::newRow("end frame cut") << QStringList { "--cut-frame", "82:2" } << complete << none
                                    << QList<int>();
+    QTest::newRow("end frame lost without a trace")
+        << QStringList { "--drop-frame", "82" } << complete << none << QList<int>();
     QTest::newRow("end frame repeated") << QStringList { "--repeat-end" } << complete << none << QList<int>();
     // The repeat comes after the request for the lost record went out: it ends nothing.
     QTest::newRow("values corrupted, end frame repeated")

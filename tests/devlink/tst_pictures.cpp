@@ -5,6 +5,7 @@
 #include "logcapture.h"
 #include "openhandle.h"
 #include "picturereceiver.h"
+#include "screenshotexchange.h"
 #include "testframes.h"
 
 #include <QBuffer>
@@ -137,7 +138,7 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
             data = { headerData(0xFF, 0, 0) };
             break;
         case 'D':
-            download.noteDamage(-1);
+            download.noteDamage({});
             continue;
         case 'S':
         case 's':
@@ -149,7 +150,7 @@ Played play(PictureDownload &download, const QString &script, const QMap<int, QB
         }
         for (const QByteArray &frame : data) {
             if (frame.isEmpty())
-                download.noteDamage(damagedSize);
+                download.noteDamage(FrameCodec::Damage { damagedSize });
             else
                 take(download.accept(frame));
         }
@@ -285,8 +286,13 @@ void TestPictures::endsAsTheFramesSay_data()
         << all << "P5d1 P6 E P5d3 E" << QStringList { "33 02 00 05 00 05" } << complete << QList<int> { 5, 6 }
         << none << none;
     // The chunk size is known from the first attempt, so even the first chunk leaves its hole.
+    // The last chunk's damage may have taken the next picture's headers with it: every picture
+    // is asked for again.
     QTest::newRow("last chunk damaged, then the first")
-        << all << "P5d3 E P5d0 E" << QStringList { "33 02 00 05 00 05" } << complete << QList<int> { 5 }
+        << all << "P5d3 E P5d0 E" << QStringList { "33 01 01" } << complete << QList<int> { 5 } << none
+        << none;
+    QTest::newRow("last chunk damaged when asked again, then the first")
+        << all << "P5d1 E P5d3 E" << QStringList { "33 02 00 05 00 05" } << complete << QList<int> { 5 }
         << none << none;
     QTest::newRow("the same chunk damaged every time")
         << all << "P5d2 E P5d2 E P5d2 E P5d2 E"
@@ -361,20 +367,36 @@ void TestPictures::endsAsTheFramesSay()
 void TestPictures::screenshotThatStopsIsGivenUp()
 {
     const QByteArray screen = bmp(10, 10, 3);
-    const auto data = [](const QByteArray &frame) { return frame.mid(4, frame.size() - 6); };
-    ScreenshotReceiver receiver;
-    receiver.accept(data(screenshotHeader(1, "s.bmp", quint32(screen.size()))), 0);
-    receiver.accept(chunkData(screen.left(100)), 1000);
-    QCOMPARE(receiver.tick(3999, 3000).problem, ScreenshotReceiver::Problem::None);
-    QCOMPARE(receiver.tick(4000, 3000).problem, ScreenshotReceiver::Problem::Short);
-    QVERIFY(receiver.bytes().isEmpty());
-    QCOMPARE(receiver.tick(9000, 3000).problem, ScreenshotReceiver::Problem::None);
+    const auto frame = [](const QByteArray &bytes) { return *FrameCodec::parseFrame(bytes); };
+    const FrameCodec::Frame start = frame(screenshotHeader(1, "s.bmp", quint32(screen.size())));
+    const FrameCodec::Frame end = frame(screenshotHeader(2, "s.bmp", quint32(screen.size())));
+    const auto chunk = [](const QByteArray &bytes) { return FrameCodec::Frame { 0x32, chunkData(bytes) }; };
+    QVERIFY(ScreenshotExchange::isStart(start));
+    QVERIFY(!ScreenshotExchange::isStart(end));
 
-    ScreenshotReceiver whole;
-    whole.accept(data(screenshotHeader(1, "s.bmp", quint32(screen.size()))), 0);
-    whole.accept(chunkData(screen), 10);
-    QVERIFY(whole.accept(data(screenshotHeader(2, "s.bmp", quint32(screen.size()))), 20).finished);
-    QCOMPARE(whole.tick(9000, 3000).problem, ScreenshotReceiver::Problem::None);
+    ScreenshotExchange cutOff;
+    cutOff.setStallMs(3000);
+    cutOff.start(0);
+    cutOff.frame(start, 0);
+    cutOff.frame(chunk(screen.left(100)), 1000);
+    QVERIFY(!cutOff.tick(3999).finished);
+    QVERIFY(cutOff.tick(4000).finished);
+    QCOMPARE(cutOff.outcome().result, TransferResult::Interrupted);
+    QCOMPARE(cutOff.outcome().cause, InterruptCause::Stalled);
+    QCOMPARE(cutOff.problem(), ScreenshotReceiver::Problem::Short);
+    QVERIFY(cutOff.bytes().isEmpty());
+    QCOMPARE(cutOff.deadline(), kNoDeadline);
+
+    ScreenshotExchange whole;
+    whole.setStallMs(3000);
+    whole.start(0);
+    whole.frame(start, 0);
+    QCOMPARE(whole.frame(chunk(screen), 10).percent, 100);
+    const ExchangeStep_T ended = whole.frame(end, 20);
+    QVERIFY(ended.finished);
+    QVERIFY(whole.outcome().isComplete());
+    QCOMPARE(whole.problem(), ScreenshotReceiver::Problem::None);
+    QVERIFY(!whole.tick(9000).finished);
     QCOMPARE(whole.bytes(), screen);
 }
 
@@ -427,7 +449,7 @@ void TestPictures::attemptsThatDisagreeAreNotJoined()
         PictureEvents_T last;
         for (int i = 0; i < data.size(); ++i) {
             if (i == 2 + damagedChunk)
-                download.noteDamage(data.at(i).size() + kFrameOverhead);
+                download.noteDamage(FrameCodec::Damage { data.at(i).size() + kFrameOverhead });
             else
                 last = download.accept(data.at(i));
         }

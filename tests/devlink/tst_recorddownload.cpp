@@ -53,8 +53,8 @@ QStringList play(RecordDownload &download, const QString &script, int start, int
 {
     QStringList requests;
     const auto take = [&](const RecordDownload::Step &step) {
-        if (!step.request.isEmpty())
-            requests << hexOf(step.request);
+        for (const QByteArray &request : step.requests)
+            requests << hexOf(request);
         *finishes += step.finished ? 1 : 0;
     };
     const auto interrupt = [&](InterruptCause cause) {
@@ -150,6 +150,24 @@ void TestRecordDownload::endsAsTheFramesSay_data()
         << all << 1 << 7 << "H1 V1 H4 V4 H7 V7 E H2 V2 H3 V3 E H5 V5 H6 V6 E"
         << QStringList { "31 02 00 02 00 03", "31 02 00 05 00 06" } << complete << none
         << QList<int> { 1, 2, 3, 4, 5, 6, 7 } << nothing << nothing;
+    // The instrument answers a round's requests in order: they go out together.
+    QTest::newRow("a round's requests go out together")
+        << all << 1 << 7 << "H1 V1 H4 V4 H7 V7 E X"
+        << QStringList { "31 02 00 02 00 03", "31 02 00 05 00 06" } << interrupted
+        << InterruptCause::Disconnected << QList<int> { 1, 4, 7 } << QList<int> { 2, 3, 5, 6 } << nothing;
+    // The next answer's header shows that the end frame before it was lost.
+    QTest::newRow("end frame of a run lost, the next answer begins")
+        << all << 1 << 7 << "H1 V1 H4 V4 H7 V7 E H2 V2 H3 V3 H5 V5 H6 V6 E"
+        << QStringList { "31 02 00 02 00 03", "31 02 00 05 00 06" } << complete << none
+        << QList<int> { 1, 2, 3, 4, 5, 6, 7 } << nothing << nothing;
+    // Record 2 is not stored, record 4 was damaged; the end frame of the answer for 2 comes twice
+    // and the request for 4 is lost. The second end frame is no proof that 4 is not stored: a
+    // run answered empty while another answer was on its way is asked for again alone.
+    QTest::newRow("an empty answer behind another request proves nothing")
+        << all << 1 << 5 << "H1 V1 H3 V3 D H5 V5 E E E E E H4 V4 E"
+        << QStringList { "31 02 00 02 00 02", "31 02 00 04 00 04", "31 02 00 02 00 02", "31 02 00 04 00 04",
+               "31 02 00 04 00 04" }
+        << complete << none << QList<int> { 1, 3, 4, 5 } << nothing << nothing;
     QTest::newRow("gap in the instrument's numbers")
         << all << 1 << 4 << "H1 V1 H2 V2 H4 V4 E E E"
         << QStringList { "31 02 00 03 00 03", "31 02 00 03 00 03" } << complete << none

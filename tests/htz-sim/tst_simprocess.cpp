@@ -63,6 +63,7 @@ private slots:
     void recordFaults_data();
     void recordFaults();
     void chosenFramesCorruptedOnce();
+    void chosenFramesDroppedOnce();
     void stallKeepsTheLineOpen();
     void cutFrameComesInTwoBursts();
     void endlessValuesFrames();
@@ -288,6 +289,23 @@ void TestSimProcess::chosenFramesCorruptedOnce()
     read = scanFrames(sim.readDownload());
     QCOMPARE(read.size(), 7);
     QVERIFY(std::all_of(read.begin(), read.end(), [](const ScannedFrame &f) { return f.sumOk; }));
+}
+
+// Frames 2 and 5 (record 1's values, record 3's header) never go out, the first time only.
+void TestSimProcess::chosenFramesDroppedOnce()
+{
+    SimRun sim;
+    QVERIFY(sim.start({ "--records", "3", "--drop-frame", "2,5" }));
+    QVERIFY(sim.openLine());
+    QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+    QList<ScannedFrame> read = scanFrames(sim.readDownload());
+    QList<int> commands;
+    for (const ScannedFrame &frame : read)
+        commands << frame.command;
+    QCOMPARE(commands, (QList<int> { 0x03, 0x03, 0x04, 0x04, 0x03 }));
+    QVERIFY(std::all_of(read.begin(), read.end(), [](const ScannedFrame &f) { return f.sumOk; }));
+    QVERIFY(sim.send(hexBytes(allRecordsRequest)));
+    QCOMPARE(scanFrames(sim.readDownload()).size(), 7);
 }
 
 void TestSimProcess::stallKeepsTheLineOpen()
@@ -579,6 +597,7 @@ void TestSimProcess::badArguments_data()
     QTest::newRow("block timeout 0") << QStringList { "--block-timeout", "0" } << "--block-timeout";
     QTest::newRow("unknown option") << QStringList { "--baud", "9600" } << "baud";
     QTest::newRow("corrupt frame 0") << QStringList { "--corrupt-frame", "0" } << "--corrupt-frame";
+    QTest::newRow("drop frame 0") << QStringList { "--drop-frame", "0" } << "--drop-frame";
     QTest::newRow("cut frame without bytes") << QStringList { "--cut-frame", "3" } << "--cut-frame";
     QTest::newRow("drop header of no number") << QStringList { "--drop-header", "x" } << "--drop-header";
 }

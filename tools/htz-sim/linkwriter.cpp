@@ -43,6 +43,13 @@ void LinkWriter::send(const QList<QByteArray> &frames, qint64 readyNs)
     }
     for (const QByteArray &frame : frames) {
         const int number = ++queuedFrames;
+        if (options.dropFrames.contains(number)) {
+            if (log)
+                log(QStringLiteral("frame %1 lost: %2")
+                        .arg(number)
+                        .arg(QString::fromLatin1(frame.left(8).toHex(' '))));
+            continue;
+        }
         const QByteArray bytes = withDamagedLength(corrupted(frame, number), number);
         if (queuedFrames == options.cutFrame)
             pauseAt = streamQueued + qBound(1, options.cutAfter, bytes.size() - 1);

@@ -20,6 +20,7 @@ struct LinkOptions
     double corrupt = 0; // share of frames sent with a wrong sum
     QSet<int> corruptFrames; // these frames (counted from 1 since start) go out with a wrong sum
     QSet<int> damagedLengths; // these frames go out with a length byte that promises more bytes
+    QSet<int> dropFrames; // these frames (counted the same way) never go out: lost without a trace
     int cutFrame = 0; // this frame goes out in two pieces with a pause between (0: none)
     int cutAfter = 0; // bytes of it in the first piece
     int hangupAfter = 0; // hang up after this many frames (0: never)

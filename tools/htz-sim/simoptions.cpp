@@ -204,6 +204,10 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         "Send these frames (counted from 1 since start, the settings answer of a connect included) with a "
         "wrong sum, once: a byte damaged on the line.",
         "N[,N...]");
+    const QCommandLineOption dropFrame("drop-frame",
+        "Never send these frames (counted as for --corrupt-frame): frames lost on the line without a "
+        "trace, such as the end frame of a download.",
+        "N[,N...]");
     const QCommandLineOption cutFrame("cut-frame",
         "Send frame N in two pieces, the first B bytes of it, a pause of 50 ms, then the rest.", "N:B");
     const IntOption stall { QCommandLineOption("stall-after",
@@ -282,7 +286,7 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         "PATH");
     for (const QCommandLineOption &o : { seed.option, records.option, pictures.option, readings.option,
              pictureSize, dat, live.option, chunk.option, pace, fragment.option, corrupt, corruptFrame,
-             cutFrame, hangup.option, stall.option, dropHeader, dropValues, repeatEnd, floodUnasked.option,
+             dropFrame, cutFrame, hangup.option, stall.option, dropHeader, dropValues, repeatEnd, floodUnasked.option,
              floodLive.option, endlessValues, hugeBmp, blockLength.option, blockTimeout.option, corruptBlocks,
              loseLastBlock, repeatRequests, verifyDelay.option, stopReading.option, saveFirmware,
              restartAfterUpgrade, returnAfter.option, firmwareVersion, verbose, exitOnEof, link, block, unit.option })
@@ -315,6 +319,7 @@ OptionsOutcome parseOptions(const QStringList &arguments, SimOptions *options, Q
         || !readInt(parser, floodUnasked, &options->faults.floodUnasked, error)
         || !readInt(parser, floodLive, &options->faults.floodLive, error)
         || !readNumbers(parser, corruptFrame, &options->link.corruptFrames, error)
+        || !readNumbers(parser, dropFrame, &options->link.dropFrames, error)
         || !readCut(parser, cutFrame, &options->link, error)
         || !readNumbers(parser, dropHeader, &options->faults.dropHeaders, error)
         || !readNumbers(parser, dropValues, &options->faults.dropValues, error)
