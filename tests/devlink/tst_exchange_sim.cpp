@@ -217,12 +217,12 @@ struct Instrument
             data += char(state);
             data += QByteArray("screen.bmp").leftJustified(20, '\0');
             data += word(screen.size() >> 16) + word(screen.size() & 0xFFFF);
-            return frameOf(Protocol::Screenshot, data, false);
+            return TestFrames::shortFrame(Protocol::Screenshot, data);
         };
         QList<QByteArray> out { header(Protocol::ScreenshotStart) };
         for (int at = 0; at < screen.size(); at += chunk)
-            out << frameOf(Protocol::Screenshot,
-                QByteArray(1, char(Protocol::kPictureChunk)) + screen.mid(at, chunk), longChunks);
+            out << (longChunks ? TestFrames::longFrame : TestFrames::shortFrame)(Protocol::Screenshot,
+                QByteArray(1, char(Protocol::kPictureChunk)) + screen.mid(at, chunk));
         return out << header(Protocol::ScreenshotEnd);
     }
 
