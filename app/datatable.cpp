@@ -1,5 +1,6 @@
 #include "datatable.h"
 
+#include "applogging.h"
 #include "codetables.h"
 #include "measurement.h"
 #include "navbutton.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -242,7 +242,7 @@ void DataTable::handleTableMenu(Measurement_T *measurement, int index)
     try {
         runMenuAction(*measurement, index);
     } catch (...) {
-        qDebug() << "catch error";
+        qCDebug(lcApp) << "catch error";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "applogging.h"
 #include "datatable.h"
 #include "picturepanel.h"
 #include "prompt.h"
@@ -11,7 +12,6 @@
 #include "uiconfig.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -221,7 +221,7 @@ void MainWindow::handleSettingConfig(const QByteArray &setting)
     const QString previousDataDir = appSettings.dataDir;
     AppSettings received;
     if (!decodeSettingsBlob(setting, &received)) {
-        qWarning() << "settings not applied: malformed settings blob of" << setting.size() << "bytes";
+        qCWarning(lcApp) << "settings not applied: malformed settings blob of" << setting.size() << "bytes";
         prompt().information(this, QString(), tr("设置无法读取，没有生效。"));
         return;
     }

@@ -1,6 +1,7 @@
 // What the instrument sends, as it reaches the window, and the window's
 // device commands: connecting, reading records, settings and pictures, and
 // handing the port to the firmware upgrade tool.
+#include "applogging.h"
 #include "atomicfile.h"
 #include "autoconnect.h"
 #include "codetables.h"
@@ -22,7 +23,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -188,7 +188,7 @@ void MainWindow::handleReadFromDev(QByteArray s)
 {
     Archive_T archive(Qt::Uninitialized);
     if (!decodeArchive(s, &archive)) {
-        qWarning() << "download not added: undecodable archive of" << s.size() << "bytes";
+        qCWarning(lcApp) << "download not added: undecodable archive of" << s.size() << "bytes";
         return;
     }
     archives.append(archive);
@@ -270,7 +270,7 @@ void MainWindow::on_pushButton_read_setting_clicked()
 
 void MainWindow::handleUpdateSetting(QByteArray s)
 {
-    qDebug() << "updateSetting" << s.toHex();
+    qCDebug(lcApp) << "updateSetting" << s.toHex();
     const std::optional<DeviceSettings_T> block = parseSettingsBlock(s);
     if (!block)
         return;

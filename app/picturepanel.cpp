@@ -1,5 +1,6 @@
 #include "picturepanel.h"
 
+#include "applogging.h"
 #include "atomicfile.h"
 #include "codetables.h"
 #include "datatable.h"
@@ -13,7 +14,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -129,7 +129,7 @@ bool PicturePanel::importPicture(Measurement_T *measurement)
         return false;
     }
     const ImportedPicture imported = readImportedPicture(path, kMeasurementPictureLimits);
-    qDebug() << "import picture" << path << imported.outcome << imported.error;
+    qCDebug(lcApp) << "import picture" << path << imported.outcome << imported.error;
     const bool changed
         = imported.outcome == ImportedPicture::Loaded || imported.outcome == ImportedPicture::ScaledDown;
     if (changed)
@@ -190,7 +190,7 @@ void PicturePanel::showInstrumentPicture(
     QListWidgetItem *item, const QList<QByteArray> &pictures, const QList<int> &numbers)
 {
     if (pictures.size() != numbers.size()) {
-        qDebug() << "数量对不上" << pictures.size() << numbers.size();
+        qCDebug(lcApp) << "数量对不上" << pictures.size() << numbers.size();
         return;
     }
     if (!item || item->listWidget() == nullptr || item->listWidget()->row(item) < 0)
@@ -218,7 +218,7 @@ void PicturePanel::showScreenPictureMenu(const QPoint &globalPos)
 void PicturePanel::handlePictureMunuRightClicked(
     int code, const Measurement_T *measurement, const QString &dataDir)
 {
-    qDebug() << "handlePictureMunuRightClicked" << code;
+    qCDebug(lcApp) << "handlePictureMunuRightClicked" << code;
     const QPixmap measurementPicture = measurement ? measurement->picture.pixmap() : QPixmap();
     switch (code) {
     case CopyMeasurementPicture:
@@ -269,6 +269,6 @@ void PicturePanel::savePicture(const QImage &image, const QString &dataDir)
         emit pictureSaved(path);
         return;
     }
-    qWarning() << "picture not saved:" << path << why;
+    qCWarning(lcApp) << "picture not saved:" << path << why;
     prompt().information(dialogParent, QString(), writeFailureText(path, why), QMessageBox::Ok);
 }

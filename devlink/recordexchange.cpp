@@ -1,8 +1,7 @@
 #include "recordexchange.h"
 
+#include "linklogging.h"
 #include "protocol.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -47,11 +46,11 @@ ExchangeStep_T RecordExchange::onFrame(const FrameCodec::Frame &frame, qint64 no
     if (isHeader(data)) {
         const RecordHeader_T header = parseRecordHeader(data);
         if (!m_download.acceptHeader(header))
-            qDebug() << "record header" << header.recordNumber << "answers no request: ignored";
+            qCDebug(lcLink) << "record header" << header.recordNumber << "answers no request: ignored";
         return {};
     }
     if (askedDuringBurst()) {
-        qDebug() << "end frame read before the request just sent (a repeat): ignored";
+        qCDebug(lcLink) << "end frame read before the request just sent (a repeat): ignored";
         return {};
     }
     return take(m_download.acceptEnd());
@@ -63,10 +62,10 @@ ExchangeStep_T RecordExchange::values(const QByteArray &data, qint64 now)
     case RecordDownload::Values::NewRecord:
         break;
     case RecordDownload::Values::Repeated:
-        qDebug() << "record" << m_download.lastNumber() << "sent again: kept once";
+        qCDebug(lcLink) << "record" << m_download.lastNumber() << "sent again: kept once";
         return {};
     case RecordDownload::Values::Orphan:
-        qDebug() << "values frame without its header: dropped";
+        qCDebug(lcLink) << "values frame without its header: dropped";
         return {};
     case RecordDownload::Values::Ignored:
         return {};
@@ -92,7 +91,7 @@ ExchangeStep_T RecordExchange::onDamage(int)
 
 ExchangeStep_T RecordExchange::onOwnDeadline()
 {
-    qDebug() << "end frame lost: the request had all its records";
+    qCDebug(lcLink) << "end frame lost: the request had all its records";
     return take(m_download.endWithoutEndFrame());
 }
 

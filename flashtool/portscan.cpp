@@ -1,6 +1,7 @@
 #include "portscan.h"
 
-#include <QDebug>
+#include "flashlogging.h"
+
 #include <QSerialPortInfo>
 
 namespace flashtool {
@@ -24,9 +25,9 @@ QStringList matchingPorts(const QList<PortEntry> &ports, int vid, int pid)
 {
     QStringList matches;
     for (const PortEntry &port : ports) {
-        qDebug() << port.vid << port.pid;
+        qCDebug(lcFlash) << port.vid << port.pid;
         if (port.hasIdentifiers && port.vid == vid && port.pid == pid && !port.busy) {
-            qDebug() << port.name;
+            qCDebug(lcFlash) << port.name;
             matches << port.name;
         }
     }

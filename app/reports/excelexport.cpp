@@ -5,12 +5,12 @@
 #include "excelsheet.h"
 #include "fileviewer.h"
 #include "prompt.h"
+#include "reportslogging.h"
 #include "writefailure.h"
 #include "traceabilityblock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -225,7 +225,7 @@ bool SheetNamer::isTaken(const QString &name) const
 bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error,
     const std::optional<QList<VerificationRecord_T>> &verifications)
 {
-    qDebug() << "exportXls";
+    qCDebug(lcReports) << "exportXls";
     const qint64 parts = mostZipParts(archives);
     if (parts > kMaxZipParts) {
         if (error)
@@ -292,7 +292,7 @@ QString exportExcel(QWidget *parent, const QList<Archive_T> &archives, const App
 
     QString error;
     if (!writeExcelWorkbook(path, archives, &error, workbookTraceability(settings.dataDir))) {
-        qWarning() << "workbook not written:" << path << error;
+        qCWarning(lcReports) << "workbook not written:" << path << error;
         prompt().information(parent, QString(), writeFailureText(path, error));
         return QString();
     }

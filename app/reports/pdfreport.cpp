@@ -9,12 +9,12 @@
 #include "pictureimport.h"
 #include "prompt.h"
 #include "reportfont.h"
+#include "reportslogging.h"
 #include "traceabilityblock.h"
 #include "writefailure.h"
 
 #include <QChartView>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLocale>
@@ -541,7 +541,7 @@ QString exportPdfReport(QWidget *parent, const Measurement_T &measurement, const
 
     QString error;
     if (!writePdfReport(fileName, content, &error)) {
-        qWarning() << "report not written:" << fileName << error;
+        qCWarning(lcReports) << "report not written:" << fileName << error;
         prompt().information(parent, QString(), writeFailureText(fileName, error));
         return QString();
     }
