@@ -26,7 +26,6 @@ public:
     void hold();
     // The user asked for a connection: from now on the window connects by itself again.
     void release();
-    bool isHeld() const { return m_held; }
 
     // The port of the last connection made here, once: the status line names it when the
     // settings read at the connection come in. Empty when the user connected.

@@ -1,5 +1,6 @@
 #include "datatable.h"
 
+#include "applogging.h"
 #include "archivedocument.h"
 #include "codetables.h"
 #include "measurement.h"
@@ -9,7 +10,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -243,7 +243,7 @@ void DataTable::handleTableMenu(ArchiveDocument *document, int index)
     try {
         runMenuAction(*document, index);
     } catch (...) {
-        qDebug() << "catch error";
+        qCDebug(lcApp) << "catch error";
     }
 }
 

@@ -1,9 +1,9 @@
+#include "applogging.h"
 #include "filelocations.h"
 #include "mainwindow.h"
 #include "startup.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QLocale>
 #include <QTimer>
 #include <cstdio>
@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     const AppSettings settings = readStartupSettings(locations.settingsFile, QLocale::system());
     Translators translators;
     loadTranslators(&translators, locations.resourceDir);
-    qDebug() << "lang" << settings.language;
+    qCDebug(lcApp) << "lang" << settings.language;
     installTranslators(&translators, settings.language);
     if (qobject_cast<QApplication *>(app.get()))
         setApplicationFont(settings.language);
@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     }
 
     if (!createUserFolders(locations))
-        qWarning() << "cannot create" << locations.configDir << "or" << locations.dataDir;
+        qCWarning(lcApp) << "cannot create" << locations.configDir << "or" << locations.dataDir;
     MainWindow window;
     window.setPortOverride(commandLine.portPath);
     window.setLanguage(settings.language);

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "applogging.h"
 #include "datatable.h"
 #include "devicecontroller.h"
 #include "picturepanel.h"
@@ -12,7 +13,6 @@
 #include "uiconfig.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -222,7 +222,7 @@ void MainWindow::handleSettingConfig(const QByteArray &setting)
     const QString previousDataDir = appSettings.dataDir;
     AppSettings received;
     if (!decodeSettingsBlob(setting, &received)) {
-        qWarning() << "settings not applied: malformed settings blob of" << setting.size() << "bytes";
+        qCWarning(lcApp) << "settings not applied: malformed settings blob of" << setting.size() << "bytes";
         prompt().information(this, QString(), tr("设置无法读取，没有生效。"));
         return;
     }

@@ -2,6 +2,7 @@
 // device commands: connecting, reading records, settings and pictures, and
 // handing the port to the firmware upgrade tool. The DeviceController does
 // the work; the window shows what it reports and asks what it needs.
+#include "applogging.h"
 #include "codetables.h"
 #include "devicecontroller.h"
 #include "formreaddevdata.h"
@@ -16,7 +17,6 @@
 #include "settingspanel.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -136,7 +136,7 @@ void MainWindow::handleReadFromDev(QByteArray s)
 {
     Archive_T archive(Qt::Uninitialized);
     if (!decodeArchive(s, &archive)) {
-        qWarning() << "download not added: undecodable archive of" << s.size() << "bytes";
+        qCWarning(lcApp) << "download not added: undecodable archive of" << s.size() << "bytes";
         return;
     }
     document->appendArchive(archive);
@@ -204,7 +204,7 @@ void MainWindow::on_pushButton_read_setting_clicked()
 
 void MainWindow::handleUpdateSetting(QByteArray s)
 {
-    qDebug() << "updateSetting" << s.toHex();
+    qCDebug(lcApp) << "updateSetting" << s.toHex();
     const std::optional<DeviceSettings_T> block = device->takeSettings(s);
     if (!block)
         return;

@@ -1,5 +1,6 @@
 // What the window writes and reads: .dat files, the PDF report and the Excel
 // workbook, the settings (through the settings dialog) and the data folder.
+#include "applogging.h"
 #include "datfile.h"
 #include "folderbrowser.h"
 #include "formexport.h"
@@ -12,7 +13,6 @@
 #include "writefailure.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -71,14 +71,14 @@ bool MainWindow::saveArchives()
         showStatusMessage(tr("已保存到 %1").arg(QDir::toNativeSeparators(path)));
         return true;
     case DatWriteResult::PicturesTooLarge:
-        qWarning() << "not saved" << path << why;
+        qCWarning(lcApp) << "not saved" << path << why;
         prompt().information(this, QString(),
             tr("测量的图片太大：这样保存的文件将无法再打开。请删除或换小一些图片后再保存。"));
         return false;
     case DatWriteResult::Failed:
         break;
     }
-    qWarning() << "cannot save" << path << why;
+    qCWarning(lcApp) << "cannot save" << path << why;
     prompt().information(this, QString(), writeFailureText(path, why));
     return false;
 }
@@ -255,7 +255,7 @@ void MainWindow::openDataDir()
     const QString dir = appSettings.dataDir;
     if (!QDir(dir).exists()) {
         const bool created = QDir().mkpath(dir);
-        qDebug() << "新建目录是否成功" << created;
+        qCDebug(lcApp) << "新建目录是否成功" << created;
     }
     if (!QDir(dir).exists() || !openFolderInBrowser(dir))
         prompt().information(this, QString(), tr("无法打开文件夹：%1").arg(QDir::toNativeSeparators(dir)));

@@ -1,6 +1,7 @@
 // How transfers from the instrument end, as the user sees them: the status line, one message
 // box at a time (never opened while received bytes are handled), the read buttons while a
 // transfer runs, the downloaded archive selected; and live readings redrawn a few times a second.
+#include "applogging.h"
 #include "devicecontroller.h"
 #include "devicefeedback.h"
 #include "mainwindow.h"
@@ -13,7 +14,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDebug>
 #include <QMessageBox>
 #include <QSignalBlocker>
 
@@ -144,7 +144,7 @@ void MainWindow::handleTransferFinished(const TransferOutcome_T &outcome)
 void MainWindow::showStoredNumbersOutcome(const TransferOutcome_T &outcome)
 {
     if (outcome.isComplete() && outcome.firstStored >= 0) {
-        qDebug() << "handleUpdateStartEndNumber";
+        qCDebug(lcApp) << "handleUpdateStartEndNumber";
         openRangeDialog();
         return;
     }

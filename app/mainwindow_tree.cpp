@@ -1,6 +1,7 @@
 // The archive tree: archives as top-level items, their measurements as
 // children, and the operations on them. The tree is rebuilt from the document
 // after every change and holds nothing of its own.
+#include "applogging.h"
 #include "devicecontroller.h"
 #include "formnewtable.h"
 #include "formrename.h"
@@ -10,7 +11,6 @@
 #include "ui_mainwindow.h"
 
 #include <QBuffer>
-#include <QDebug>
 #include <QDialog>
 #include <QMenu>
 #include <QPixmap>
@@ -145,7 +145,7 @@ void MainWindow::on_treeWidget_customContextMenuRequested(const QPoint &pos)
 
 void MainWindow::handle_tree_view_menu_clicked(int index)
 {
-    qDebug() << "handle_tree_view_menu_clicked" << index;
+    qCDebug(lcApp) << "handle_tree_view_menu_clicked" << index;
     switch (index) {
     case 0:
         newArchive();

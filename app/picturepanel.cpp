@@ -1,5 +1,6 @@
 #include "picturepanel.h"
 
+#include "applogging.h"
 #include "archivedocument.h"
 #include "atomicfile.h"
 #include "codetables.h"
@@ -14,7 +15,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -139,7 +139,7 @@ bool PicturePanel::importPicture(ArchiveDocument *document)
         return false;
     }
     const ImportedPicture imported = readImportedPicture(path, kMeasurementPictureLimits);
-    qDebug() << "import picture" << path << imported.outcome << imported.error;
+    qCDebug(lcApp) << "import picture" << path << imported.outcome << imported.error;
     const bool changed
         = imported.outcome == ImportedPicture::Loaded || imported.outcome == ImportedPicture::ScaledDown;
     if (changed)
@@ -201,7 +201,7 @@ void PicturePanel::showInstrumentPicture(
     QListWidgetItem *item, const QList<QByteArray> &pictures, const QList<int> &numbers)
 {
     if (pictures.size() != numbers.size()) {
-        qDebug() << "数量对不上" << pictures.size() << numbers.size();
+        qCDebug(lcApp) << "数量对不上" << pictures.size() << numbers.size();
         return;
     }
     if (!item || item->listWidget() == nullptr || item->listWidget()->row(item) < 0)
@@ -229,7 +229,7 @@ void PicturePanel::showScreenPictureMenu(const QPoint &globalPos)
 void PicturePanel::handlePictureMunuRightClicked(
     int code, const Measurement_T *measurement, const QString &dataDir)
 {
-    qDebug() << "handlePictureMunuRightClicked" << code;
+    qCDebug(lcApp) << "handlePictureMunuRightClicked" << code;
     const QPixmap measurementPicture = measurement ? measurement->picture.pixmap() : QPixmap();
     switch (code) {
     case CopyMeasurementPicture:
@@ -280,6 +280,6 @@ void PicturePanel::savePicture(const QImage &image, const QString &dataDir)
         emit pictureSaved(path);
         return;
     }
-    qWarning() << "picture not saved:" << path << why;
+    qCWarning(lcApp) << "picture not saved:" << path << why;
     prompt().information(dialogParent, QString(), writeFailureText(path, why), QMessageBox::Ok);
 }

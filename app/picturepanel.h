@@ -81,8 +81,6 @@ public:
     // `dataDir` is where the save dialog starts.
     void handlePictureMunuRightClicked(int code, const Measurement_T *measurement, const QString &dataDir);
 
-    QPixmap placeholderPicture() const { return placeholder; }
-
 signals:
     // Step of the refresh where the histogram and line chart are redrawn for
     // a current measurement; the chart views connect here.

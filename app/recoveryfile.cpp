@@ -1,9 +1,9 @@
 #include "recoveryfile.h"
 
+#include "applogging.h"
 #include "datfile.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -115,7 +115,7 @@ private:
         }
         QString why;
         if (!writeDatFile(m_path, archives, &why) && why != m_lastError) {
-            qWarning() << "recovery file not written:" << m_path << why;
+            qCWarning(lcApp) << "recovery file not written:" << m_path << why;
             m_lastError = why;
         }
     }
@@ -152,14 +152,14 @@ RecoveryFile::RecoveryFile(const QString &folder, Snapshot snapshot, QObject *pa
     m_timer->setInterval(kDefaultIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &RecoveryFile::write);
     if (!QDir().mkpath(folder)) {
-        qWarning() << "no recovery file: cannot create" << folder;
+        qCWarning(lcApp) << "no recovery file: cannot create" << folder;
         return;
     }
     claimSlots(folder);
     if (isActive())
         m_writer = std::make_unique<RecoveryWriter>(m_path, this);
     else
-        qWarning() << "no recovery file: no free slot in" << folder;
+        qCWarning(lcApp) << "no recovery file: no free slot in" << folder;
 }
 
 RecoveryFile::~RecoveryFile()

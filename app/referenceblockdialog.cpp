@@ -34,20 +34,6 @@ ReferenceBlock_T ReferenceBlockDialog::block() const
     return block;
 }
 
-void ReferenceBlockDialog::setBlock(const ReferenceBlock_T &block)
-{
-    ui->lineEdit_id->setText(block.id);
-    ui->doubleSpinBox_value->setValue(block.value);
-    ui->comboBox_unit->setCurrentIndex(block.unit - 1);
-    ui->doubleSpinBox_tolerance->setValue(block.tolerance);
-    ui->checkBox_spread->setChecked(block.spreadLimit.has_value());
-    if (block.spreadLimit)
-        ui->doubleSpinBox_spread->setValue(*block.spreadLimit);
-    ui->checkBox_due->setChecked(block.due.isValid());
-    if (block.due.isValid())
-        ui->dateEdit_due->setDate(block.due);
-}
-
 void ReferenceBlockDialog::accept()
 {
     const ReferenceBlock_T entered = block();

@@ -20,8 +20,6 @@ public:
 
     // The block as entered.
     ReferenceBlock_T block() const;
-    // Shows `block` for editing.
-    void setBlock(const ReferenceBlock_T &block);
 
 public slots:
     // Closes only with a usable block; otherwise says what is missing.

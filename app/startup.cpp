@@ -1,8 +1,9 @@
 #include "startup.h"
 
+#include "applogging.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -54,7 +55,7 @@ AppSettings readStartupSettings(const QString &configPath, const QLocale &system
 {
     AppSettings settings = startupDefaults(systemLocale);
     if (loadConfigFile(configPath, &settings) == ConfigFileResult::Unusable)
-        qDebug() << "file load fail";
+        qCDebug(lcApp) << "file load fail";
     return settings;
 }
 

@@ -1,5 +1,6 @@
 #include "uiconfig.h"
 
+#include "applogging.h"
 #include "navbutton.h"
 #include "pictureimport.h"
 #include "prompt.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -195,7 +195,7 @@ void UI_Config::styleCancelButton()
 void UI_Config::loadSettings(const QByteArray &setting)
 {
     if (!decodeSettingsBlob(setting, &settings))
-        qWarning() << "settings blob of" << setting.size() << "bytes ends early or is malformed";
+        qCWarning(lcApp) << "settings blob of" << setting.size() << "bytes ends early or is malformed";
     const AppSettings loaded = settings; // the widgets' slots write back while they are set
     showDataDir();
     showLogo();
@@ -304,7 +304,7 @@ void UI_Config::on_PB_pdf_logo_2_clicked()
     lastLogoPath = file;
     const ImportedPicture logo = readImportedPicture(file, kLogoLimits);
     if (logo.image.isNull()) {
-        qDebug() << "logo not loaded" << file << logo.outcome << logo.error;
+        qCDebug(lcApp) << "logo not loaded" << file << logo.outcome << logo.error;
         prompt().information(this, QString(),
             logo.outcome == ImportedPicture::TooLarge ? tr("图片太大，无法用作标志。标志没有改变。")
                                                       : tr("无法读取这个图片文件。标志没有改变。"));
@@ -328,11 +328,11 @@ void UI_Config::on_pushButton_cancel_clicked()
 void UI_Config::on_pushButton_confirm_clicked()
 {
     const QByteArray blob = encodeSettingsBlob(settings);
-    qDebug() << "save" << settings.language << settings.dataDir;
+    qCDebug(lcApp) << "save" << settings.language << settings.dataDir;
     AppSettings readBack;
     // A logo the reader would leave out counts as settings that do not read back.
     if (!decodeSettingsBlob(blob, &readBack) || readBack.pdfLogo.isNull() != settings.pdfLogo.isNull()) {
-        qWarning() << "settings not saved: their blob of" << blob.size() << "bytes does not read back";
+        qCWarning(lcApp) << "settings not saved: their blob of" << blob.size() << "bytes does not read back";
         prompt().information(this, QString(), tr("设置无法保存（例如标志图片无法存储）。设置没有改变。"));
         return;
     }

@@ -21,8 +21,6 @@ public:
 
     // Reads the log again (after a verification).
     void reload();
-    // The entries the filters let through, newest first.
-    QList<VerificationRecord_T> shownEntries() const { return m_shown; }
 
 private slots:
     void on_lineEdit_filter_textChanged(const QString &text);

@@ -1,6 +1,7 @@
 #include "framecodec.h"
 
-#include <QDebug>
+#include "linklogging.h"
+
 #include <QString>
 
 namespace FrameCodec {
@@ -23,14 +24,14 @@ void logCheckFailure(FrameCheck check, const QByteArray &slice)
 {
     switch (check) {
     case FrameCheck::BadHeader:
-        qDebug().noquote() << QStringLiteral("收到未通过帧头检验数据") << upperHex(slice);
+        qCDebug(lcLink).noquote() << QStringLiteral("收到未通过帧头检验数据") << upperHex(slice);
         break;
     case FrameCheck::BadLength:
-        qDebug().noquote() << QStringLiteral("收到未通过长度检验数据") << upperHex(slice);
+        qCDebug(lcLink).noquote() << QStringLiteral("收到未通过长度检验数据") << upperHex(slice);
         break;
     case FrameCheck::BadSum:
     case FrameCheck::NoContent:
-        qDebug().noquote() << QStringLiteral("收到未通过和检验数据") << upperHex(slice);
+        qCDebug(lcLink).noquote() << QStringLiteral("收到未通过和检验数据") << upperHex(slice);
         break;
     case FrameCheck::Ok:
         break;

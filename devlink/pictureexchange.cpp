@@ -1,8 +1,7 @@
 #include "pictureexchange.h"
 
+#include "linklogging.h"
 #include "protocol.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -41,12 +40,12 @@ ExchangeStep_T PictureExchange::onStart()
 ExchangeStep_T PictureExchange::onFrame(const FrameCodec::Frame &frame, qint64)
 {
     if (askedDuringBurst() && endsRequest(frame.data)) {
-        qDebug() << "end of pictures read before the request just sent (a repeat): ignored";
+        qCDebug(lcLink) << "end of pictures read before the request just sent (a repeat): ignored";
         return {};
     }
     const PictureEvents_T events = m_download.accept(frame.data);
     if (events.ignored)
-        qDebug() << "picture frame answers nothing outstanding: ignored";
+        qCDebug(lcLink) << "picture frame answers nothing outstanding: ignored";
     return take(events);
 }
 

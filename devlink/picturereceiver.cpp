@@ -1,8 +1,8 @@
 #include "picturereceiver.h"
 
+#include "linklogging.h"
 #include "protocol.h"
 
-#include <QDebug>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -149,7 +149,7 @@ PictureEvents_T PictureDownload::header(const QByteArray &data)
     const quint8 state = byteAt(data, 1);
     const int number = wordAt(data, 2);
     const quint32 size = longAt(data, 4);
-    qDebug() << "m_pic_file_name" << number << "m_pic_len" << size;
+    qCDebug(lcLink) << "m_pic_file_name" << number << "m_pic_len" << size;
     using namespace Protocol;
     if (state != Searching && state != Follows && state != PicturesEnd && state != NoPictures)
         return ignoredFrame();
@@ -171,7 +171,7 @@ PictureEvents_T PictureDownload::header(const QByteArray &data)
     case Follows:
         return follows(number, size);
     case PicturesEnd:
-        qDebug() << "结束" << number;
+        qCDebug(lcLink) << "结束" << number;
         return endOfRequest(false);
     default:
         // No pictures on the instrument (or none in the range asked for).
@@ -254,7 +254,7 @@ PictureEvents_T PictureDownload::follows(int number, qint64 size)
     picture.receiving = PictureBytes();
     m_current = slot;
     if (!fitsAnnouncement(size)) {
-        qDebug() << "picture" << number << "announces" << size << "bytes: refused";
+        qCDebug(lcLink) << "picture" << number << "announces" << size << "bytes: refused";
         dropCurrentAttempt(State::Refused);
         return ignoredFrame();
     }
@@ -297,7 +297,7 @@ PictureEvents_T PictureDownload::chunk(const QByteArray &data)
     // The bytes past the announced size may be the next picture's, whose headers were lost:
     // which number they belong to cannot be told.
     if (received.bytes.size() + size > picture.announced) {
-        qDebug() << "picture" << picture.number << "runs past its" << picture.announced << "bytes";
+        qCDebug(lcLink) << "picture" << picture.number << "runs past its" << picture.announced << "bytes";
         dropCurrentAttempt(State::Failed);
         m_unplacedChunks = true;
         m_damaged = true;
@@ -306,7 +306,7 @@ PictureEvents_T PictureDownload::chunk(const QByteArray &data)
     // A BMP file begins with "BM": an attempt whose first chunk does not lost its first chunk
     // without a trace, and the size of its chunks (the holes a damaged one leaves) is unknown.
     if (received.bytes.isEmpty() && !data.mid(1).startsWith("BM")) {
-        qDebug() << "picture" << picture.number << "lost its first chunk";
+        qCDebug(lcLink) << "picture" << picture.number << "lost its first chunk";
         dropCurrentAttempt(State::Failed);
         m_discardRoom = 0;
         m_damaged = true;
@@ -346,7 +346,7 @@ void PictureDownload::closeCurrent(Closed closed)
     if (closed == Closed::CutOff && m_chunkRepeated)
         picture.receiving.bytes.clear();
     if (picture.receiving.bytes.size() != picture.announced) {
-        qDebug() << "picture" << picture.number << "short:" << picture.receiving.bytes.size() << "of"
+        qCDebug(lcLink) << "picture" << picture.number << "short:" << picture.receiving.bytes.size() << "of"
                  << picture.announced << "bytes";
         picture.state = State::Failed;
         picture.receiving = PictureBytes();
@@ -540,7 +540,7 @@ ScreenshotReceiver::Events ScreenshotReceiver::accept(const QByteArray &data)
     }
     m_bytes.append(data.constData() + 1, size);
     events.percent = progressPercent(m_bytes.size(), m_announced);
-    qDebug() << m_bytes.size();
+    qCDebug(lcLink) << m_bytes.size();
     return events;
 }
 
@@ -556,7 +556,7 @@ ScreenshotReceiver::Events ScreenshotReceiver::header(const QByteArray &data)
     const int nameEnd = nameField.indexOf('\0');
     const QString name = QString::fromUtf8(nameEnd < 0 ? nameField : nameField.left(nameEnd));
     const qint64 size = longAt(data, 2 + kScreenshotNameSize);
-    qDebug() << data.size() << "m_pic_file_name" << name << "m_pic_len" << size;
+    qCDebug(lcLink) << data.size() << "m_pic_file_name" << name << "m_pic_len" << size;
 
     Events events;
     const quint8 state = byteAt(data, 1);
@@ -600,7 +600,7 @@ ScreenshotReceiver::Events ScreenshotReceiver::end()
 QByteArray repairScreenshotColours(QByteArray bmp)
 {
     if (bmp.size() < kSmallestScreenshot) {
-        qDebug() << "pic 文件结构异常";
+        qCDebug(lcLink) << "pic 文件结构异常";
         return bmp;
     }
     char *entry = bmp.data() + kColourTableAt;

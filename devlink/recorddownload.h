@@ -49,7 +49,6 @@ public:
 
     // A request goes out: 31 01 01 (every record) or 31 02 first last.
     void start(const QByteArray &request);
-    const QByteArray &initialRequest() const { return m_initialRequest; }
     // Idle, nothing kept.
     void clear();
 

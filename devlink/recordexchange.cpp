@@ -1,8 +1,7 @@
 #include "recordexchange.h"
 
+#include "linklogging.h"
 #include "protocol.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -47,14 +46,14 @@ ExchangeStep_T RecordExchange::onFrame(const FrameCodec::Frame &frame, qint64 no
     if (isHeader(data)) {
         const RecordHeader_T header = parseRecordHeader(data);
         if (!m_download.acceptHeader(header))
-            qDebug() << "record header" << header.recordNumber << "answers no request: ignored";
+            qCDebug(lcLink) << "record header" << header.recordNumber << "answers no request: ignored";
         // It may open the answer to the next request of the round, its end frame lost.
         if (!m_download.requestAnsweredInFull())
             m_endDueBy = kNoDeadline;
         return {};
     }
     if (askedDuringBurst()) {
-        qDebug() << "end frame read before the request just sent (a repeat): ignored";
+        qCDebug(lcLink) << "end frame read before the request just sent (a repeat): ignored";
         return {};
     }
     return take(m_download.acceptEnd());
@@ -66,10 +65,10 @@ ExchangeStep_T RecordExchange::values(const QByteArray &data, qint64 now)
     case RecordDownload::Values::NewRecord:
         break;
     case RecordDownload::Values::Repeated:
-        qDebug() << "record" << m_download.lastNumber() << "sent again: kept once";
+        qCDebug(lcLink) << "record" << m_download.lastNumber() << "sent again: kept once";
         return {};
     case RecordDownload::Values::Orphan:
-        qDebug() << "values frame without its header: dropped";
+        qCDebug(lcLink) << "values frame without its header: dropped";
         return {};
     case RecordDownload::Values::Ignored:
         return {};
@@ -95,7 +94,7 @@ ExchangeStep_T RecordExchange::onDamage(const FrameCodec::Damage &)
 
 ExchangeStep_T RecordExchange::onOwnDeadline()
 {
-    qDebug() << "end frame lost: the request had all its records";
+    qCDebug(lcLink) << "end frame lost: the request had all its records";
     return take(m_download.endWithoutEndFrame());
 }
 

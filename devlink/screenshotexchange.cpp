@@ -1,8 +1,7 @@
 #include "screenshotexchange.h"
 
+#include "linklogging.h"
 #include "protocol.h"
-
-#include <QDebug>
 
 using Problem = ScreenshotReceiver::Problem;
 
@@ -64,7 +63,7 @@ ExchangeStep_T ScreenshotExchange::onInterrupt(InterruptCause cause)
 
 ExchangeStep_T ScreenshotExchange::giveUp(Problem problem, TransferResult result, InterruptCause cause)
 {
-    qDebug() << "screenshot given up:" << int(problem);
+    qCDebug(lcLink) << "screenshot given up:" << int(problem);
     m_receiver.clear();
     m_problem = problem;
     TransferOutcome_T outcome;

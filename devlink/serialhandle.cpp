@@ -1,9 +1,9 @@
 #include "serialhandle.h"
 
+#include "linklogging.h"
 #include "recordcodec.h"
 #include "serialthread.h"
 
-#include <QDebug>
 #include <QTimer>
 #include <cerrno>
 
@@ -95,7 +95,7 @@ bool SerialHandle::isOpen() const
 bool SerialHandle::writeFrame(const QByteArray &payload)
 {
     const QByteArray frame = FrameCodec::buildFrame(payload);
-    qDebug() << frame.toHex();
+    qCDebug(lcLinkFrames) << frame.toHex();
     if (!isOpen())
         return false;
     return m_thread->write(frame) == frame.size();
@@ -231,7 +231,7 @@ SerialHandle::ConnectResult SerialHandle::connectDevice(int vendorId, int produc
 bool SerialHandle::sendSettings(const SettingsPanel_T &panel)
 {
     for (const SettingsWrite_T &write : settingsWritePayloads(panel))
-        qDebug().noquote() << write.label << QString::fromLatin1(write.payload.toHex());
+        qCDebug(lcLink).noquote() << write.label << QString::fromLatin1(write.payload.toHex());
     m_settings.setWritten(panel);
     return startExchange(m_settings);
 }
@@ -239,7 +239,7 @@ bool SerialHandle::sendSettings(const SettingsPanel_T &panel)
 void SerialHandle::clearReaddataList()
 {
     m_records.abandon();
-    qDebug() << "clearReaddataList";
+    qCDebug(lcLink) << "clearReaddataList";
 }
 
 void SerialHandle::clearPictureState()
@@ -285,7 +285,7 @@ void SerialHandle::portClosed()
 
 void SerialHandle::handleErrorinfo(QByteArray s)
 {
-    qDebug() << QString::fromUtf8(s);
+    qCDebug(lcLink) << QString::fromUtf8(s);
 }
 
 void SerialHandle::handleWrite_Rx(QByteArray s)
@@ -374,7 +374,7 @@ Exchange *SerialHandle::ownerOf(const FrameCodec::Frame &frame)
 void SerialHandle::apply(Exchange &exchange, const ExchangeStep_T &step)
 {
     for (const QByteArray &request : step.requests) {
-        qDebug() << "asking:" << request.toHex();
+        qCDebug(lcLink) << "asking:" << request.toHex();
         writeFrame(request);
     }
     if (step.finished)

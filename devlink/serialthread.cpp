@@ -1,8 +1,8 @@
 #include "serialthread.h"
 
+#include "linklogging.h"
 #include "serial.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <algorithm>
 #include <cerrno>
@@ -34,7 +34,7 @@ SerialThread::~SerialThread()
     wait();
     delete port;
     if (options.logDeletion)
-        qDebug() << "SerialThread delete";
+        qCDebug(lcLink) << "SerialThread delete";
 }
 
 bool SerialThread::open(PortSettings_T settings)

@@ -1,6 +1,7 @@
 #include "dfumain.h"
 
 #include "firmwareimage.h"
+#include "flashlogging.h"
 #include "flashserialhandle.h"
 #include "prompt.h"
 #include "ui_dfumain.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
@@ -244,7 +244,7 @@ void DFUMain::connectToSelectedPort()
     const QString port = ui->comboBox->currentText();
     if (!connection->openPort(port, config.baudRate) && !port.isEmpty())
         showOpenFailure(port);
-    qDebug() << config.baudRate;
+    qCDebug(lcFlash) << config.baudRate;
     // Sent only if the port is open by then.
     QTimer::singleShot(helloDelayMs, this, [this] { connection->sendFrame(payloads::hello()); });
     QTimer::singleShot(

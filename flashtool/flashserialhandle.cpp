@@ -1,9 +1,9 @@
 #include "flashserialhandle.h"
 
+#include "flashlogging.h"
 #include "serialthread.h"
 #include "upgradeprotocol.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -261,7 +261,7 @@ void SerialHandle::takeBurstInWorker(const QByteArray &s)
 
 void SerialHandle::handleErrorinfo(QByteArray s)
 {
-    qDebug() << QString::fromUtf8(s);
+    qCDebug(lcFlash) << QString::fromUtf8(s);
     // After a read error the worker closes the port on its own.
     watchStateClosely();
 }
@@ -322,7 +322,7 @@ void SerialHandle::parseFrame(const QByteArray &frame, QVector<LinkEvent_T> &eve
         reported.info = message.info;
         events.append(reported);
         if (message.type == notice::status)
-            qDebug() << data.toHex().toUpper();
+            qCDebug(lcFlashFrames) << data.toHex().toUpper();
     }
     sendForExchange(events);
 }

@@ -1,11 +1,11 @@
 #include "appsettings.h"
 
 #include "atomicfile.h"
+#include "modellogging.h"
 #include "pngextent.h"
 #include "regularfile.h"
 
 #include <QDataStream>
-#include <QDebug>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -67,7 +67,7 @@ bool skipPng(QIODevice *device, qint64 start, const QSize &size)
     const PngExtent extent = pngExtent(rest.constData(), rest.size());
     if (extent.length == 0)
         return false;
-    qWarning() << "settings: logo of" << size.width() << "x" << size.height() << "pixels left out";
+    qCWarning(lcModel) << "settings: logo of" << size.width() << "x" << size.height() << "pixels left out";
     return device->seek(start + extent.length);
 }
 

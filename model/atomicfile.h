@@ -28,7 +28,6 @@ public:
     // Where the bytes go: the temporary file, or the target itself when it
     // is written in place. For libraries that open the file by its name.
     QString writePath() const { return m_writePath; }
-    bool writesInPlace() const { return m_inPlace; }
 
     // The file is no good (a library that wrote it reported an error):
     // commit() will refuse it.

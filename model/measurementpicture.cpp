@@ -89,14 +89,6 @@ QByteArray MeasurementPicture::png() const
     return d->png;
 }
 
-bool MeasurementPicture::isDecoded() const
-{
-    if (!d)
-        return false;
-    QMutexLocker locked(&d->lock);
-    return !d->image.isNull();
-}
-
 quint64 MeasurementPicture::cacheKey() const
 {
     return d ? d->key : 0;

@@ -35,8 +35,6 @@ public:
     operator QPixmap() const { return pixmap(); }
     // The PNG bytes to store; empty for no picture or one that cannot be encoded.
     QByteArray png() const;
-    // Whether the pixels have been decoded (or were given as pixels).
-    bool isDecoded() const;
     // The same for a picture and its copies, different for any other; 0 for no picture.
     quint64 cacheKey() const;
 

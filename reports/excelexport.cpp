@@ -3,11 +3,11 @@
 #include "atomicfile.h"
 #include "cnumberlocale.h"
 #include "excelsheet.h"
+#include "reportslogging.h"
 #include "traceabilityblock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -222,7 +222,7 @@ bool SheetNamer::isTaken(const QString &name) const
 bool writeExcelWorkbook(const QString &path, const QList<Archive_T> &archives, QString *error,
     const std::optional<QList<VerificationRecord_T>> &verifications)
 {
-    qDebug() << "exportXls";
+    qCDebug(lcReports) << "exportXls";
     const qint64 parts = mostZipParts(archives);
     if (parts > kMaxZipParts) {
         if (error)
@@ -282,6 +282,6 @@ DataExport_T exportExcelFile(const QList<Archive_T> &archives, const AppSettings
     DataExport_T result;
     result.path = dataExportPath(settings.dataDir, QStringLiteral(".xlsx"));
     if (!writeExcelWorkbook(result.path, archives, &result.error, workbookTraceability(settings.dataDir)))
-        qWarning() << "workbook not written:" << result.path << result.error;
+        qCWarning(lcReports) << "workbook not written:" << result.path << result.error;
     return result;
 }

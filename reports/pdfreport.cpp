@@ -7,12 +7,12 @@
 #include "codetables.h"
 #include "pictureimport.h"
 #include "reportfont.h"
+#include "reportslogging.h"
 #include "traceabilityblock.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPageLayout>
@@ -560,6 +560,6 @@ DataExport_T exportPdfReportFile(const Measurement_T &measurement, const AppSett
     const PdfReportContent content = pdfReportContent(
         measurement, settings, notes, settings.dataDir, { histogramReportView, lineChartReportView });
     if (!writePdfReport(result.path, content, &result.error))
-        qWarning() << "report not written:" << result.path << result.error;
+        qCWarning(lcReports) << "report not written:" << result.path << result.error;
     return result;
 }

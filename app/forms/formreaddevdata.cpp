@@ -1,11 +1,11 @@
 #include "formreaddevdata.h"
 
+#include "applogging.h"
 #include "formhost.h"
 #include "protocol.h"
 #include "serialhandle.h"
 #include "ui_formreaddevdata.h"
 
-#include <QDebug>
 #include <QDialog>
 
 FormReadDevData::FormReadDevData(QWidget *parent)
@@ -54,7 +54,7 @@ QByteArray FormReadDevData::readRequestPayload(char mode, int start, int end)
 void FormReadDevData::on_pushButton_clicked()
 {
     const QByteArray payload = readRequestPayload(mode, ui->spinBox_2->value(), ui->spinBox->value());
-    qDebug() << payload.toHex();
+    qCDebug(lcApp) << payload.toHex();
     if (serial && mode == PictureMode)
         serial->readPictures(payload);
     else if (serial)

@@ -1080,7 +1080,7 @@ void TestExchangeSim::initTestCase()
 {
     // The exchanges explain themselves in the debug log; a million lines would drown the result.
     if (!qEnvironmentVariableIsSet("HTZ_SIM_TRACE"))
-        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        QLoggingCategory::setFilterRules(QStringLiteral("htz.*.debug=false"));
 }
 
 // Records carry a picture (QPixmap), which needs the GUI application.

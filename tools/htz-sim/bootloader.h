@@ -52,7 +52,6 @@ public:
     bool upgradeRunning() const { return transfer.has_value() || verdict.has_value(); }
     // Blocks taken since start, over all upgrades.
     int blocksReceived() const { return receivedBlocks; }
-    bool inBootLoader() const { return bootLoaderActive; }
     QByteArray firmwareVersion() const { return version; }
     QString describe() const;
 

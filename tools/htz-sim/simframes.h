@@ -43,7 +43,6 @@ public:
     };
 
     Result feed(const QByteArray &bytes, qint64 nowMs);
-    int pendingBytes() const { return pending.size(); }
 
 private:
     void extract(Result *result);

@@ -1,0 +1,9 @@
+#pragma once
+
+// The Qt log categories of this library: turn them on or off with QT_LOGGING_RULES.
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcFlash)
+// Hex dumps of every frame: off unless QT_LOGGING_RULES="htz.flash.frames.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcFlashFrames)

@@ -1,0 +1,3 @@
+#include "reportslogging.h"
+
+Q_LOGGING_CATEGORY(lcReports, "htz.reports")
