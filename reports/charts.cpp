@@ -433,28 +433,28 @@ QString kindName(LineSeriesKind kind)
     return QStringLiteral("extreme");
 }
 
-QAbstractSeries *newLineChartSeries(const LineSeriesPoints &spec)
+QAbstractSeries *newLineChartSeries(const LineSeriesPoints &shape)
 {
     QPen pen(QColor(QStringLiteral("#f3a841")));
     pen.setWidth(3);
     QAbstractSeries *series = nullptr;
-    switch (spec.kind) {
+    switch (shape.kind) {
     case LineSeriesKind::Area: {
         auto *outline = new QLineSeries();
-        outline->replace(spec.points);
+        outline->replace(shape.points);
         series = gradientArea(outline);
         break;
     }
     case LineSeriesKind::Line: {
         auto *line = new QLineSeries();
         line->setPen(pen);
-        line->replace(spec.points);
+        line->replace(shape.points);
         series = line;
         break;
     }
     case LineSeriesKind::Markers: {
         auto *scatter = new QScatterSeries();
-        scatter->replace(spec.points);
+        scatter->replace(shape.points);
         scatter->setMarkerSize(6.0);
         pen.setColor(QColor(QStringLiteral("#fb7f1e")));
         scatter->setPen(pen);
@@ -463,7 +463,7 @@ QAbstractSeries *newLineChartSeries(const LineSeriesPoints &spec)
     }
     case LineSeriesKind::Extreme: {
         auto *extreme = new QLineSeries();
-        extreme->replace(spec.points);
+        extreme->replace(shape.points);
         QPen thin(QColor(QStringLiteral("#f3a841")).lighter(130));
         thin.setWidthF(1.0);
         extreme->setPen(thin);
@@ -471,25 +471,25 @@ QAbstractSeries *newLineChartSeries(const LineSeriesPoints &spec)
         break;
     }
     }
-    series->setObjectName(kindName(spec.kind));
+    series->setObjectName(kindName(shape.kind));
     return series;
 }
 
 // Points into the chart's own series, each in one call, when the chart holds
 // the series this drawing would build; false (and nothing changed) when not.
-bool replaceLineChartPoints(QChart *chart, const QList<LineSeriesPoints> &specs)
+bool replaceLineChartPoints(QChart *chart, const QList<LineSeriesPoints> &wanted)
 {
     const QList<QAbstractSeries *> series = chart->series();
-    if (series.size() != specs.size())
+    if (series.size() != wanted.size())
         return false;
-    for (int i = 0; i < specs.size(); ++i) {
-        if (series.at(i)->objectName() != kindName(specs.at(i).kind))
+    for (int i = 0; i < wanted.size(); ++i) {
+        if (series.at(i)->objectName() != kindName(wanted.at(i).kind))
             return false;
     }
-    for (int i = 0; i < specs.size(); ++i) {
+    for (int i = 0; i < wanted.size(); ++i) {
         auto *area = qobject_cast<QAreaSeries *>(series.at(i));
         auto *points = area ? area->upperSeries() : qobject_cast<QXYSeries *>(series.at(i));
-        points->replace(specs.at(i).points);
+        points->replace(wanted.at(i).points);
     }
     return true;
 }
@@ -519,18 +519,18 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
     const int perSlot = readingsPerSlot(readings, kMostPoints);
     float max = 0.0f;
     const QList<QList<LinePoint>> runs = lineRuns(measurement, perSlot, &max);
-    const QList<LineSeriesPoints> specs = lineChartSeries(runs, perSlot);
+    const QList<LineSeriesPoints> wanted = lineChartSeries(runs, perSlot);
 
     // Live readings redraw many times a second: the same series with new
     // points cost far less than new series and axes. A chart without points
     // is built anew, so that no range of an earlier drawing stays.
-    if (runs.isEmpty() || !namedAxis(chart, kReadingNumbers) || !replaceLineChartPoints(chart, specs)) {
+    if (runs.isEmpty() || !namedAxis(chart, kReadingNumbers) || !replaceLineChartPoints(chart, wanted)) {
         chart->removeAllSeries();
         removeAxes(chart);
         QValueAxis *horizontal = addNamedAxis(chart, kReadingNumbers, Qt::AlignBottom);
         QValueAxis *vertical = addNamedAxis(chart, kValues, Qt::AlignLeft);
-        for (const LineSeriesPoints &spec : specs) {
-            QAbstractSeries *one = newLineChartSeries(spec);
+        for (const LineSeriesPoints &shape : wanted) {
+            QAbstractSeries *one = newLineChartSeries(shape);
             chart->addSeries(one);
             one->attachAxis(horizontal);
             one->attachAxis(vertical);
@@ -538,9 +538,9 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
     }
     chart->legend()->hide();
     QVector<QPointF> line;
-    for (const LineSeriesPoints &spec : specs) {
-        if (spec.kind == LineSeriesKind::Line)
-            line += spec.points;
+    for (const LineSeriesPoints &shape : wanted) {
+        if (shape.kind == LineSeriesKind::Line)
+            line += shape.points;
     }
     arrangeLineAxes(chart, readings, line, max);
     setGroupingTitle(chart,
