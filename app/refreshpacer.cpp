@@ -2,22 +2,22 @@
 
 RefreshPacer::RefreshPacer(int gapMs, QObject *parent)
     : QObject(parent)
-    , gapMs(gapMs)
+    , m_gapMs(gapMs)
 {
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, this, &RefreshPacer::runDue);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &RefreshPacer::runDue);
 }
 
 void RefreshPacer::request()
 {
-    if (timer.isActive())
+    if (m_timer.isActive())
         return;
-    const qint64 wait = sinceLastEnded.isValid() ? qMax<qint64>(0, gapMs - sinceLastEnded.elapsed()) : 0;
-    timer.start(int(wait));
+    const qint64 wait = m_sinceLastEnded.isValid() ? qMax<qint64>(0, m_gapMs - m_sinceLastEnded.elapsed()) : 0;
+    m_timer.start(int(wait));
 }
 
 void RefreshPacer::runDue()
 {
     emit due();
-    sinceLastEnded.start();
+    m_sinceLastEnded.start();
 }

@@ -26,7 +26,7 @@ signals:
 private:
     void runDue();
 
-    QTimer timer;
-    QElapsedTimer sinceLastEnded;
-    int gapMs;
+    QTimer m_timer;
+    QElapsedTimer m_sinceLastEnded;
+    int m_gapMs;
 };
