@@ -4,7 +4,8 @@
 # there is none. Also installs the programs as one folder (--install DIR).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-build_dir=${BUILD_DIR:-$root/build}
+# A relative BUILD_DIR is taken from where the script was started, before any cd.
+build_dir=$(realpath -m "${BUILD_DIR:-$root/build}")
 bin=$build_dir/bin
 
 # The demo instrument: a few dozen records of varied materials, units and

@@ -4,7 +4,7 @@
 # Each prints its figures next to a baseline measured in the same run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build-bench}
+build=$(realpath -m "${BUILD_DIR:-$root/build-bench}")
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DHTZ_BENCHMARKS=ON >/dev/null

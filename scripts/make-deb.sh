@@ -7,7 +7,8 @@
 # programs (dpkg-shlibdeps).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${BUILD_DIR:-$root/build}
+# A relative BUILD_DIR is taken from where the script was started, before any cd.
+build_dir=$(realpath -m "${BUILD_DIR:-$root/build}")
 out_dir=${OUT_DIR:-$PWD}
 packaging=$root/packaging
 program_dir=/usr/lib/htz-710

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-export BUILD_DIR=${BUILD_DIR:-$root/build-asan}
+export BUILD_DIR=$(realpath -m "${BUILD_DIR:-$root/build-asan}")
 CC=clang CXX=clang++ "$root/scripts/build.sh" -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug -DHTZ_SANITIZE=ON -DHTZ_FUZZ=ON
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
