@@ -149,13 +149,17 @@ int readingsPerSlot(int readings, int most)
 
 // Says on the chart what a grouped chart shows, so that nobody takes a bar
 // or a point for one reading.
-void setGroupingTitle(QChart *chart, const QString &title, bool forReport)
+// The last step of drawing either chart: the title that says how readings were
+// grouped (empty when each has its own bar or point), and the report's fonts.
+void finishChart(QChart *chart, const QString &groupingTitle, bool forReport)
 {
     QFont font = chart->titleFont();
     if (forReport)
         font = reportFont(kReportAxisPointSize * 3 / 4, QFont::Normal);
     chart->setTitleFont(font);
-    chart->setTitle(title);
+    chart->setTitle(groupingTitle);
+    if (forReport)
+        applyReportFont(chart);
 }
 
 // One bar per reading, or per group of readings beyond kMostBars; each value
@@ -286,14 +290,12 @@ void drawHistogram(const Measurement_T &measurement, QChartView *view, bool forR
     chart->legend()->hide();
     chart->legend()->setAlignment(Qt::AlignBottom);
     setValueRange(chart, values.max);
-    setGroupingTitle(chart,
+    finishChart(chart,
         perSlot == 1 ? QString()
                      : QCoreApplication::translate("Charts", "%1 个读数，每柱 %2 个：各组正常、偏高、偏低读数中的最大值")
                            .arg(readings)
                            .arg(perSlot),
         forReport);
-    if (forReport)
-        applyReportFont(chart);
 }
 
 namespace {
@@ -543,14 +545,12 @@ void drawLineChart(const Measurement_T &measurement, QChartView *view, bool forR
             line += shape.points;
     }
     arrangeLineAxes(chart, readings, line, max);
-    setGroupingTitle(chart,
+    finishChart(chart,
         perSlot == 1 ? QString()
                      : QCoreApplication::translate("Charts", "%1 个读数，每点 %2 个的平均值；细线为各组最小值和最大值")
                            .arg(readings)
                            .arg(perSlot),
         forReport);
-    if (forReport)
-        applyReportFont(chart);
 }
 
 namespace {
